@@ -1,0 +1,36 @@
+#pragma once
+
+#include "level/RomFileHandle.h"
+
+#if !defined(_WIN32)
+
+namespace zunk {
+
+// A ROM file opened with POSIX descriptors; reads and writes are positioned (pread/pwrite).
+class PosixRomFileHandle final : public RomFileHandle {
+public:
+    // Takes ownership of an open descriptor.
+    PosixRomFileHandle(int fd, bool writable, std::string readOnlyReason);
+    ~PosixRomFileHandle() override;
+    PosixRomFileHandle(const PosixRomFileHandle&) = delete;
+    PosixRomFileHandle& operator=(const PosixRomFileHandle&) = delete;
+
+    // Opens path for reading and writing, or for reading alone when writing is refused.
+    static std::unique_ptr<RomFileHandle> Open(const std::filesystem::path& path, std::string& reason);
+
+    Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override;
+    Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override;
+    Status Flush() override;
+    Status State(RomFileState& state) override;
+    bool Writable() const override { return m_writable; }
+    const std::string& ReadOnlyReason() const override { return m_readOnlyReason; }
+
+private:
+    int m_fd;
+    bool m_writable;
+    std::string m_readOnlyReason;
+};
+
+} // namespace zunk
+
+#endif

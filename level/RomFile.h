@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "level/RomFileHandle.h"
+#include "level/Status.h"
+
+// The one ROM file of the process, addressed by zero-based byte offsets.
+
+// Opens an existing regular file as the ROM file; never creates or changes it. A file that can
+// only be read is opened read-only, and saves into it then fail with the reason.
+bool OpenRomFile(const std::filesystem::path& path);
+// Byte at offset; 0 past the end of the file, on a read error or with no file open.
+std::uint8_t ReadRomByte(std::uint64_t offset);
+// Writes one byte at offset, only inside the file (the file never grows).
+zunk::Status WriteRomByte(std::uint64_t offset, std::uint8_t value);
+// Closes the ROM file; does nothing when none is open.
+void CloseRomFile();
+
+namespace zunk {
+
+// True while a ROM file is open.
+bool IsRomFileOpen();
+// Counts successful opens: a number that names the file open now, 0 while none is open.
+std::uint64_t RomFileGeneration();
+// Why the last OpenRomFile failed (empty after a success).
+const std::string& LastOpenFailure();
+// Reads out.size() bytes at offset; bytes past the end of the file read as 0.
+Status ReadRomBlock(std::uint64_t offset, std::span<std::uint8_t> out);
+// Writes data at offset in one transfer and flushes it to the disk; the block must lie wholly
+// inside the file, which never changes length.
+Status WriteRomBlock(std::uint64_t offset, std::span<const std::uint8_t> data);
+// Replaces how files are opened (tests inject faults through it); an empty opener restores the platform's.
+void SetRomFileOpener(RomFileOpener opener);
+
+} // namespace zunk

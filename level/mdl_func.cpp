@@ -1,0 +1,70 @@
+#include "level/mdl_func.h"
+
+#include <algorithm>
+#include <array>
+
+#include "level/RomFile.h"
+#include "level/mdl_Const.h"
+
+namespace {
+
+const std::int16_t* g_curLevel = nullptr;
+// The opening of the ROM file that the grid was last loaded from (0: none).
+std::uint64_t g_loadedFrom = 0;
+
+int CurrentLevel()
+{
+    return g_curLevel ? *g_curLevel : 0;
+}
+
+bool IsLevelNumber(int level)
+{
+    return level >= 1 && level <= zunk::kLevelCount;
+}
+
+} // namespace
+
+void BindCurLevel(const std::int16_t* curLevel)
+{
+    g_curLevel = curLevel;
+}
+
+zunk::Status LoadLevel()
+{
+    const int level = CurrentLevel();
+    if (!IsLevelNumber(level))
+        return zunk::Status::Ok();
+
+    std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
+    if (auto st = zunk::ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok())
+        return st;
+
+    for (int j = 0; j < zunk::kPackedLevelSize; ++j) {
+        const std::uint8_t b = packed[j];
+        LevelBytes[j] = b;
+        LevelTiles[2 * j + 1] = static_cast<std::int16_t>(b & 0x0F);
+        LevelTiles[2 * j] = static_cast<std::int16_t>(b >> 4);
+    }
+    g_loadedFrom = zunk::RomFileGeneration();
+    return zunk::Status::Ok();
+}
+
+zunk::Status SaveLevel()
+{
+    const int level = CurrentLevel();
+    if (!IsLevelNumber(level))
+        return zunk::Status::Ok();
+    if (!zunk::IsRomFileOpen())
+        return zunk::Status::Failure("No ROM file is open.");
+    if (g_loadedFrom != zunk::RomFileGeneration())
+        return zunk::Status::Ok();
+
+    std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
+    for (int j = 0; j < zunk::kPackedLevelSize; ++j)
+        packed[j] = static_cast<std::uint8_t>(((LevelTiles[2 * j] & 0x0F) << 4) | (LevelTiles[2 * j + 1] & 0x0F));
+
+    if (auto st = zunk::WriteRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok())
+        return st;
+    std::copy(packed.begin(), packed.end(), LevelBytes.begin());
+    return zunk::Status::Ok();
+}

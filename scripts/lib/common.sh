@@ -1,0 +1,34 @@
+# Shared by the scripts in scripts/: package installation and the CMake build.
+# shellcheck shell=bash
+
+ZUNK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+ZUNK_JOBS=$(nproc 2>/dev/null || echo 2)
+
+# What building and running the editor needs.
+ZUNK_BUILD_PACKAGES=(cmake make g++ qt6-base-dev)
+
+# Installs the Debian packages given that are not installed yet (apt-get update first).
+zunk_install_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# zunk_build <build dir> [cmake options...]: configures and builds.
+zunk_build() {
+    local dir=$1
+    shift
+    cmake -S "$ZUNK_ROOT" -B "$dir" "$@"
+    cmake --build "$dir" --parallel "$ZUNK_JOBS"
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "level/RomFile.h"
+#include "level/RomFileHandle.h"
+
+namespace zunk::test {
+
+// Faults to inject into the next files opened.
+struct RomFaults {
+    bool readOnly = false;    // the file behaves as if only reading were allowed
+    bool failRead = false;
+    bool failWrite = false;
+    bool failFlush = false;
+    int writes = 0;           // counts WriteAt calls that reached the file
+    int flushes = 0;
+};
+
+// Wraps the platform's handle and fails where told to, as a disk or a permission would.
+class FaultyRomFileHandle final : public RomFileHandle {
+public:
+    FaultyRomFileHandle(std::unique_ptr<RomFileHandle> inner, RomFaults& faults)
+        : m_inner(std::move(inner)), m_faults(faults)
+    {
+    }
+
+    Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override
+    {
+        if (m_faults.failRead) {
+            got = 0;
+            return Status::Failure("Input/output error");
+        }
+        return m_inner->ReadAt(offset, out, got);
+    }
+    Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override
+    {
+        if (m_faults.failWrite)
+            return Status::Failure("No space left on device");
+        ++m_faults.writes;
+        return m_inner->WriteAt(offset, data);
+    }
+    Status Flush() override
+    {
+        ++m_faults.flushes;
+        if (m_faults.failFlush)
+            return Status::Failure("Input/output error");
+        return m_inner->Flush();
+    }
+    Status State(RomFileState& state) override { return m_inner->State(state); }
+    bool Writable() const override { return !m_faults.readOnly && m_inner->Writable(); }
+    const std::string& ReadOnlyReason() const override
+    {
+        static const std::string kDenied = "Permission denied";
+        return m_faults.readOnly ? kDenied : m_inner->ReadOnlyReason();
+    }
+
+private:
+    std::unique_ptr<RomFileHandle> m_inner;
+    RomFaults& m_faults;
+};
+
+// Installs the faulty opener for its lifetime and restores the platform's afterwards.
+class ScopedFaultyOpener {
+public:
+    explicit ScopedFaultyOpener(RomFaults& faults)
+    {
+        SetRomFileOpener([&faults](const std::filesystem::path& path, std::string& reason)
+                             -> std::unique_ptr<RomFileHandle> {
+            auto inner = OpenPlatformRomFile(path, reason);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<FaultyRomFileHandle>(std::move(inner), faults);
+        });
+    }
+    ~ScopedFaultyOpener() { SetRomFileOpener({}); }
+    ScopedFaultyOpener(const ScopedFaultyOpener&) = delete;
+    ScopedFaultyOpener& operator=(const ScopedFaultyOpener&) = delete;
+};
+
+} // namespace zunk::test
