@@ -36,8 +36,11 @@ zunk::Status LoadLevel()
         return zunk::Status::Ok();
 
     std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
-    if (auto st = zunk::ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok())
+    if (auto st = zunk::ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok()) {
+        // The grid no longer matches CurLevel: saving it there would overwrite that level with another one.
+        g_loadedFrom = 0;
         return st;
+    }
 
     for (int j = 0; j < zunk::kPackedLevelSize; ++j) {
         const std::uint8_t b = packed[j];

@@ -8,7 +8,8 @@
 void BindCurLevel(const std::int16_t* curLevel);
 
 // Reads level CurLevel from the ROM file into LevelTiles and LevelBytes. Does nothing while
-// CurLevel is outside 1..112. On failure the grid is left as it was.
+// CurLevel is outside 1..112. On failure the grid is left as it was, and saving is held
+// back until a load succeeds.
 zunk::Status LoadLevel();
 
 // Packs LevelTiles and writes the 336 bytes of level CurLevel into the ROM file, flushed to the

@@ -11,7 +11,8 @@ to hand-edited pixels. Output:
   resources/icons/about.xpm                               About dialog icon
 
 Usage: scripts/make-images.py [--preview FILE.png]
-  --preview also writes every image enlarged side by side, for a look by eye.
+  --preview also writes the images enlarged (tiles there, icons in FILE-icons.png),
+  for a look by eye.
 
 Standard library only; run it again after changing a drawing and commit the output.
 """
@@ -132,7 +133,6 @@ QUESTION_MARK = [
     "........YYYY....",
     ".......YYYY.....",
     "......YYYY......",
-    "......YYY.......",
     "......YYY.......",
     "................",
     "......YYY.......",
@@ -292,7 +292,7 @@ def window_icon():
 # The classic 16-colour palette, which the About icon keeps to.
 VGA = {
     "white": "#FFFFFF", "silver": "#C0C0C0", "grey": "#808080", "black": BLACK,
-    "cyan": "#00FFFF", "teal": "#008080", "purple": "#800080", "magenta": "#FF00FF",
+    "cyan": "#00FFFF", "purple": "#800080",
     "green": "#00FF00", "darkgreen": "#008000", "yellow": "#FFFF00", "olive": "#808000",
 }
 
@@ -324,16 +324,16 @@ def about_icon():
         "KWWWWWWWWWWWWWWWWWWKSSK.",
         "KWWWWWWWWWWWWWWWWWWKSSK.",
         "KWWWWWWWPPPPWWWWWWWKSSK.",
-        "KWWWWWWPMPPPPWWWWWWKSSK.",
         "KWWWWWWPPPPPPWWWWWWKSSK.",
         "KWWWWWWPPPPPPWWWWWWKSSK.",
-        "KWWWWWWPPPPMPWWWWWWKSSK.",
+        "KWWWWWWPPPPPPWWWWWWKSSK.",
+        "KWWWWWWPPPPPSWWWWWWKSSK.",
         "KWWWWWWPPPPPPWWWWWWKSSK.",
         "KWWWWWWPPPPPPWWWWWWKSK..",
         "KWWWWWWPPPPPPWWWWWWKK...",
         "KKKKKKKKKKKKKKKKKKKK....",
     ], {"K": v["black"], "C": v["cyan"], "W": v["white"], "S": v["silver"],
-        "P": v["purple"], "M": v["magenta"]})
+        "P": v["purple"]})
     return c
 
 
@@ -381,19 +381,18 @@ def png_bytes(canvas, scale=1):
             + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
-def preview_sheet(images, scale=8, gap=4, backdrop="#5080A0"):
-    """All images in one row, enlarged, on a blue-grey backdrop that shows transparency."""
-    height = max(img.height for img in images) * scale
-    width = sum(img.width * scale + gap for img in images) + gap
-    sheet = Canvas(width, height + 2 * gap, backdrop)
-    x = gap
-    for img in images:
+def preview_sheet(images, per_row=6, scale=8, gap=6, backdrop="#5080A0"):
+    """The images enlarged in a grid, on a blue-grey backdrop that shows transparency."""
+    cell = max(max(img.width, img.height) for img in images) * scale + gap
+    rows = (len(images) + per_row - 1) // per_row
+    sheet = Canvas(per_row * cell + gap, rows * cell + gap, backdrop)
+    for n, img in enumerate(images):
+        x0, y0 = gap + (n % per_row) * cell, gap + (n // per_row) * cell
         for y in range(img.height * scale):
-            for xx in range(img.width * scale):
-                colour = img.px[y // scale][xx // scale]
+            for x in range(img.width * scale):
+                colour = img.px[y // scale][x // scale]
                 if colour is not None:
-                    sheet.px[gap + y][x + xx] = colour
-        x += img.width * scale + gap
+                    sheet.px[y0 + y][x0 + x] = colour
     return sheet
 
 
@@ -424,12 +423,11 @@ def main(argv):
 
     if args.preview:
         tiles = preview_sheet([block, empty] + syms)
-        icons = preview_sheet([zunk, about], scale=8)
-        sheet = Canvas(max(tiles.width, icons.width), tiles.height + icons.height, "#5080A0")
-        for y, row in enumerate(tiles.px + icons.px):
-            sheet.px[y][:len(row)] = row
-        args.preview.write_bytes(png_bytes(sheet))
-        print(f"wrote {args.preview}")
+        icons = preview_sheet([zunk, about], per_row=2)
+        args.preview.write_bytes(png_bytes(tiles))
+        icons_path = args.preview.with_name(args.preview.stem + "-icons.png")
+        icons_path.write_bytes(png_bytes(icons))
+        print(f"wrote {args.preview} and {icons_path}")
     return 0
 
 

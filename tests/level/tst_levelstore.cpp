@@ -256,6 +256,10 @@ private slots:
         QVERIFY(!loaded.ok());
         QCOMPARE(QString::fromStdString(loaded.reason()), QString("Input/output error"));
         QVERIFY(tiles == LevelTiles);
+        // The grid still holds level 3: it must not be saved over level 4.
+        faults.failRead = false;
+        QVERIFY(SaveLevel().ok());
+        QCOMPARE(faults.writes, 0);
     }
 
     void headerIsNeverConsulted_data()

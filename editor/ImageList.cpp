@@ -1,0 +1,15 @@
+#include "editor/ImageList.h"
+
+ImageList::ImageList(const QStringList& paths)
+{
+    m_images.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) {
+        QImage image(path);
+        if (image.isNull()) {
+            image = QImage(16, 16, QImage::Format_RGB32);
+            image.fill(Qt::black);
+        }
+        // One format for every tile surface, so cell copies are plain row copies.
+        m_images.push_back(image.convertToFormat(QImage::Format_RGB32));
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zunk {
+
+// Snaps a pointer coordinate to a cell origin: the nearest integer (halves to even), divided by
+// 16 truncating toward zero, times 16. Values beyond the 32-bit range saturate; NaN stays NaN.
+float SnapToCell(float v);
+
+// The cell index row * 28 + column of a snapped origin, or nothing when the cell is not in the
+// grid (row outside 0..23 or column outside 0..27).
+std::optional<int> CellIndexOf(float cellX, float cellY);
+
+// A pixel coordinate as an integer for the cell copy; out-of-range values land far outside the buffer.
+int ToPixel(float v);
+
+// A single-precision value in its shortest form with at most 7 significant digits: "32", "-5", "0.5".
+std::string SingleText(float v);
+
+} // namespace zunk

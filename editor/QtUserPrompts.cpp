@@ -1,0 +1,45 @@
+#include "editor/QtUserPrompts.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString CaptionOrTitle(const QString& caption)
+{
+    return caption.isEmpty() ? QCoreApplication::applicationName() : caption;
+}
+
+} // namespace
+
+std::optional<QString> QtUserPrompts::ChooseOpenFile(QWidget* parent, const QString& filterDescription,
+                                                     const QString& filterPatterns, const QString& lastName)
+{
+    // Qt's own dialog, so that the filter matches every letter case and shows only its description.
+    QFileDialog dialog(parent);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(filterDescription + QStringLiteral(" (") + filterPatterns + QLatin1Char(')'));
+    if (!lastName.isEmpty())
+        dialog.selectFile(lastName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtUserPrompts::ShowMessage(QWidget* parent, const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtUserPrompts::AskYesNo(QWidget* parent, const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}

@@ -1,0 +1,426 @@
+#include "editor/frm_LevEdit.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QWindow>
+
+#include "about/frmAbout.h"
+#include "editor/FastLabel.h"
+#include "editor/LevelNumber.h"
+#include "editor/LevelView.h"
+#include "editor/PictureBox.h"
+#include "editor/PointerMath.h"
+#include "editor/TileCodes.h"
+#include "editor/UserPrompts.h"
+#include "editor/mdl_init.h"
+#include "level/RomFile.h"
+#include "level/mdl_Const.h"
+#include "level/mdl_func.h"
+#include "level/mdl_init.h"
+#include "resources/ResourcePaths.h"
+
+namespace {
+
+constexpr int kCell = 16;
+constexpr int kEntrySize = 20;
+const QString kRangeMessage = QStringLiteral("Numeric value from 1 to 112");
+
+QStringList PlainImagePaths()
+{
+    return {QString::fromLatin1(zunk::kBlockImage), QString::fromLatin1(zunk::kEmptyImage)};
+}
+
+QStringList SymbolImagePaths()
+{
+    QStringList paths;
+    for (const char* path : zunk::kSymbolImages)
+        paths << QString::fromLatin1(path);
+    return paths;
+}
+
+double MonotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::filesystem::path ToFsPath(const QString& path)
+{
+#if defined(_WIN32)
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+} // namespace
+
+frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
+    : QMainWindow(parent),
+      lstTileset(PlainImagePaths()),
+      lstSymbols(SymbolImagePaths()),
+      m_prompts(prompts),
+      m_clock(&MonotonicSeconds),
+      m_endProcess([] { QCoreApplication::exit(0); })
+{
+    setWindowTitle(QStringLiteral("ZUNK v0.601\u00DF by Varnik"));
+    setWindowIcon(QIcon(QString::fromLatin1(zunk::kWindowIcon)));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    CreateMenus();
+    CreateControls();
+    BindCurLevel(&CurLevel);
+
+    // Start-up, in its order.
+    FitToFrame();
+    pic_level->setFixedSize(LevelView::kWidth + 2 * PictureBox::kBorder, LevelView::kHeight + 2 * PictureBox::kBorder);
+    InitLevelOffsets();
+    CurLevel = 0;
+    m_iBitmapChoisie = 0;
+    CreatePalette();
+    mnu_File_Close->setEnabled(false);
+    mnu_File_Save->setEnabled(false);
+    pic_level->setEnabled(false);
+    cmd_load->setEnabled(false);
+    cmd_save->setEnabled(false);
+    txt_curLevel->setEnabled(false);
+    chk_showsymbols->setEnabled(false);
+    LoadTileSet();
+    pic_selected->SetPicture(pic_tileset[0]->Surface());
+    InitTileToolTips(*this);
+    SetTabOrder();
+}
+
+frm_LevEdit::~frm_LevEdit()
+{
+    BindCurLevel(nullptr);
+    delete m_about.data();
+}
+
+void frm_LevEdit::CreateMenus()
+{
+    mnu_File = menuBar()->addMenu(QStringLiteral("File"));
+    mnu_File_Open = mnu_File->addAction(QStringLiteral("Open ROM"));
+    mnu_File_Close = mnu_File->addAction(QStringLiteral("Close ROM"));
+    mnu_File_Save = mnu_File->addAction(QStringLiteral("Save ROM"));
+    mnu_File_Exit = mnu_File->addAction(QStringLiteral("Exit"));
+    mnu_About = menuBar()->addAction(QStringLiteral("About"));
+    connect(mnu_File_Open, &QAction::triggered, this, &frm_LevEdit::mnu_File_Open_Click);
+    connect(mnu_File_Close, &QAction::triggered, this, &frm_LevEdit::mnu_File_Close_Click);
+    connect(mnu_File_Save, &QAction::triggered, this, &frm_LevEdit::mnu_File_Save_Click);
+    connect(mnu_File_Exit, &QAction::triggered, this, &frm_LevEdit::mnu_File_Exit_Click);
+    connect(mnu_About, &QAction::triggered, this, &frm_LevEdit::mnu_About_Click);
+}
+
+void frm_LevEdit::CreateControls()
+{
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+
+    pic_level = new LevelView(client);
+    pic_level->move(8, 8);
+    connect(pic_level, &LevelView::MouseMoved, this, &frm_LevEdit::pic_level_MouseMove);
+    connect(pic_level, &PictureBox::Clicked, this, &frm_LevEdit::pic_level_Click);
+
+    pic_tileset[0] = new PictureBox(0, QSize(kCell, kCell), client);
+    pic_tileset[0]->move(464, 8);
+    connect(pic_tileset[0], &PictureBox::Clicked, this, &frm_LevEdit::pic_tileset_Click);
+
+    lbl_pos = new FastLabel(client);
+    lbl_pos->setGeometry(8, 400, 65, 25);
+    QFont readoutFont = lbl_pos->font();
+    readoutFont.setPixelSize(11);  // two lines must fit in 25 pixels
+    lbl_pos->setFont(readoutFont);
+
+    Label1 = new QLabel(QStringLiteral("Selected:"), client);
+    Label1->setGeometry(88, 400, 49, 17);
+
+    pic_selected = new PictureBox(0, QSize(kCell, kCell), client);
+    pic_selected->move(144, 400);
+
+    chk_showsymbols = new QCheckBox(QStringLiteral("Show Symbols"), client);
+    chk_showsymbols->setGeometry(184, 400, 73, 25);
+    connect(chk_showsymbols, &QCheckBox::clicked, this, &frm_LevEdit::chk_showsymbols_Click);
+
+    txt_curLevel = new QLineEdit(client);
+    txt_curLevel->setGeometry(264, 400, 57, 25);
+    txt_curLevel->setMaxLength(std::numeric_limits<int>::max());
+
+    cmd_load = new QPushButton(QStringLiteral("Load"), client);
+    cmd_load->setGeometry(328, 400, 57, 25);
+    connect(cmd_load, &QPushButton::clicked, this, &frm_LevEdit::cmd_load_Click);
+
+    cmd_save = new QPushButton(QStringLiteral("Save"), client);
+    cmd_save->setGeometry(392, 400, 57, 25);
+    connect(cmd_save, &QPushButton::clicked, this, &frm_LevEdit::cmd_save_Click);
+
+    // No default or cancel button: Enter and Escape in the text box start nothing.
+    cmd_load->setAutoDefault(false);
+    cmd_save->setAutoDefault(false);
+
+    lblTime = new FastLabel(client);
+    lblTime->setGeometry(0, 456, 97, 17);
+
+    stsBar = new QStatusBar(this);
+    stsBar->setSizeGripEnabled(false);
+    stsBar->setFixedHeight(17);
+    setStatusBar(stsBar);
+}
+
+void frm_LevEdit::CreatePalette()
+{
+    for (int k = 1; k < zunk::kTileCodeCount; ++k) {
+        auto* entry = new PictureBox(k, QSize(kCell, kCell), pic_tileset[0]->parentWidget());
+        entry->hide();
+        entry->move(pic_tileset[0]->x(), pic_tileset[k - 1]->y() + entry->height());
+        connect(entry, &PictureBox::Clicked, this, &frm_LevEdit::pic_tileset_Click);
+        pic_tileset[static_cast<std::size_t>(k)] = entry;
+        entry->show();
+    }
+}
+
+void frm_LevEdit::SetTabOrder()
+{
+    QWidget* order[] = {txt_curLevel, cmd_load, pic_tileset[0], pic_selected, cmd_save, pic_level, chk_showsymbols};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    QWidget* previous = chk_showsymbols;
+    for (int k = 1; k < zunk::kTileCodeCount; ++k) {
+        setTabOrder(previous, pic_tileset[static_cast<std::size_t>(k)]);
+        previous = pic_tileset[static_cast<std::size_t>(k)];
+    }
+}
+
+void frm_LevEdit::LoadTileSet()
+{
+    for (int k = 0; k < zunk::kTileCodeCount; ++k)
+        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(lstTileset.ListImage(zunk::IsPlainBlock(k) ? 1 : 2));
+}
+
+void frm_LevEdit::LoadTileSetSymbol()
+{
+    for (int k = 0; k < zunk::kTileCodeCount; ++k)
+        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(lstSymbols.ListImage(k + 1));
+}
+
+void frm_LevEdit::Affiche()
+{
+    const double t0 = m_clock();
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    char text[48];
+    for (int i = 0; i < zunk::kCellCount; ++i) {
+        pic_level->CopyCell(*pic_tileset[static_cast<std::size_t>(LevelTiles[static_cast<std::size_t>(i)])], x, y);
+        if ((i + 1) % zunk::kColumns == 0) {
+            x = 0;
+            y = static_cast<std::int16_t>(y + kCell);
+        } else {
+            x = static_cast<std::int16_t>(x + kCell);
+        }
+        // The readings stay in full precision so a monotonic clock keeps its resolution; the
+        // elapsed time itself is single precision.
+        const float elapsed = static_cast<float>(m_clock() - t0);
+        const int length = std::snprintf(text, sizeof text, "%.10f secs", static_cast<double>(elapsed));
+        lblTime->setText(QString::fromLatin1(text, length));
+    }
+    pic_level->InvalidateAll();
+    pic_level->Show();
+}
+
+void frm_LevEdit::ClosingRom()
+{
+    if (m_bRomOpen && m_prompts.AskYesNo(this, QStringLiteral("ZUNK, Save ?"), QStringLiteral("Save Before Closing ?")))
+        SaveWithReport();
+    CloseRomFile();
+    m_bRomOpen = false;
+    mnu_File_Close->setEnabled(false);
+    mnu_File_Save->setEnabled(false);
+    mnu_File_Open->setEnabled(true);
+    cmd_load->setEnabled(false);
+    cmd_save->setEnabled(false);
+    txt_curLevel->setEnabled(false);
+    chk_showsymbols->setEnabled(false);
+    pic_level->setEnabled(false);
+}
+
+void frm_LevEdit::mnu_File_Open_Click()
+{
+    const auto chosen = m_prompts.ChooseOpenFile(this, QStringLiteral("Nintendo Rom (*.nes)"),
+                                                 QStringLiteral("*.[nN][eE][sS]"), m_sDlgFileName);
+    if (!chosen)
+        return;
+    m_sDlgFileName = *chosen;
+    if (!OpenRomFile(ToFsPath(*chosen)))
+        return;
+    m_bRomOpen = true;
+    mnu_File_Close->setEnabled(true);
+    mnu_File_Save->setEnabled(true);
+    mnu_File_Open->setEnabled(false);
+    cmd_load->setEnabled(true);
+    txt_curLevel->setEnabled(true);
+}
+
+void frm_LevEdit::mnu_File_Close_Click()
+{
+    ClosingRom();
+}
+
+void frm_LevEdit::mnu_File_Save_Click()
+{
+    SaveWithReport();
+}
+
+void frm_LevEdit::mnu_File_Exit_Click()
+{
+    m_bEnding = true;
+    ClosingRom();
+    m_endProcess();
+}
+
+void frm_LevEdit::mnu_About_Click()
+{
+    if (!m_about)
+        m_about = new frmAbout();
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+QWidget* frm_LevEdit::AboutDialog() const
+{
+    return m_about.data();
+}
+
+void frm_LevEdit::cmd_load_Click()
+{
+    const auto level = zunk::LevelFromText(txt_curLevel->text().toStdString());
+    if (!level) {
+        m_prompts.ShowMessage(this, QString(), kRangeMessage);
+        return;
+    }
+    pic_level->setEnabled(true);
+    cmd_save->setEnabled(true);
+    CurLevel = *level;
+    if (const auto loaded = LoadLevel(); !loaded.ok())
+        ReportFailure(QStringLiteral("Level %1 could not be read from the ROM file.").arg(CurLevel), loaded);
+    Affiche();
+    chk_showsymbols->setEnabled(true);
+}
+
+void frm_LevEdit::cmd_save_Click()
+{
+    SaveWithReport();
+}
+
+void frm_LevEdit::chk_showsymbols_Click()
+{
+    if (chk_showsymbols->isChecked())
+        LoadTileSetSymbol();
+    else
+        LoadTileSet();
+    Affiche();
+}
+
+void frm_LevEdit::pic_tileset_Click(int index)
+{
+    const PictureBox& entry = *pic_tileset[static_cast<std::size_t>(index)];
+    m_iBitmapChoisie = static_cast<std::int16_t>(index);
+    pic_selected->SetPicture(entry.Surface());
+    pic_selected->setToolTip(entry.toolTip());
+    pic_selected->repaint();
+}
+
+void frm_LevEdit::pic_level_MouseMove(int button, int /*shift*/, float x, float y)
+{
+    m_sngMouseX = x;
+    m_sngMouseY = y;
+    if (button == 1)
+        PaintCellAtStoredPosition();
+    const std::string text = "X:" + zunk::SingleText(m_sngCellX) + " Y:" + zunk::SingleText(m_sngCellY) + "\r\nX:"
+        + zunk::SingleText(x) + " Y:" + zunk::SingleText(y);
+    lbl_pos->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void frm_LevEdit::pic_level_Click()
+{
+    PaintCellAtStoredPosition();
+}
+
+void frm_LevEdit::PaintCellAtStoredPosition()
+{
+    m_sngCellX = zunk::SnapToCell(m_sngMouseX);
+    m_sngCellY = zunk::SnapToCell(m_sngMouseY);
+    pic_level->CopyCell(*pic_tileset[static_cast<std::size_t>(m_iBitmapChoisie)], zunk::ToPixel(m_sngCellX),
+                        zunk::ToPixel(m_sngCellY));
+    pic_level->Show();
+    // Only cells of the grid are stored: a column past either edge would land in the next row.
+    if (const auto index = zunk::CellIndexOf(m_sngCellX, m_sngCellY))
+        LevelTiles[static_cast<std::size_t>(*index)] = m_iBitmapChoisie;
+}
+
+void frm_LevEdit::SaveWithReport()
+{
+    if (const auto saved = SaveLevel(); !saved.ok())
+        ReportFailure(QStringLiteral("Level %1 could not be saved into the ROM file.").arg(CurLevel), saved);
+}
+
+void frm_LevEdit::ReportFailure(const QString& what, const zunk::Status& status)
+{
+    m_prompts.ShowMessage(this, QString(), what + QStringLiteral("\n\n") + QString::fromStdString(status.reason()));
+}
+
+void frm_LevEdit::closeEvent(QCloseEvent* event)
+{
+    if (!m_bEnding)
+        ClosingRom();
+    event->accept();
+    // An open About dialog keeps the program running until it is closed as well.
+    if (m_about)
+        connect(m_about, &QObject::destroyed, this, [this] { m_endProcess(); });
+    else
+        m_endProcess();
+}
+
+bool frm_LevEdit::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WinIdChange:
+        FitToFrame();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void frm_LevEdit::FitToFrame()
+{
+    // A window manager adds its frame only once it has taken the window, so fit again whenever
+    // the frame changes: the outer size stays 500 x 500 and the window stays centred.
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (margins == m_fittedMargins)
+        return;
+    m_fittedMargins = margins;
+    setFixedSize(kOuterSize - margins.left() - margins.right(), kOuterSize - margins.top() - margins.bottom());
+    const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (display) {
+        const QRect area = display->availableGeometry();
+        move(area.x() + (area.width() - kOuterSize) / 2, area.y() + (area.height() - kOuterSize) / 2);
+    }
+}
