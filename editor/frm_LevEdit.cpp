@@ -128,6 +128,11 @@ void frm_LevEdit::CreateControls()
 {
     auto* client = new QWidget(this);
     setCentralWidget(client);
+    // The layout is measured in pixels for a small dialog font; a narrower face keeps the captions whole.
+    QFont font = client->font();
+    font.setPixelSize(11);
+    font.setStretch(QFont::Condensed);
+    client->setFont(font);
 
     pic_level = new LevelView(client);
     pic_level->move(8, 8);
@@ -140,9 +145,6 @@ void frm_LevEdit::CreateControls()
 
     lbl_pos = new FastLabel(client);
     lbl_pos->setGeometry(8, 400, 65, 25);
-    QFont readoutFont = lbl_pos->font();
-    readoutFont.setPixelSize(11);  // two lines must fit in 25 pixels
-    lbl_pos->setFont(readoutFont);
 
     Label1 = new QLabel(QStringLiteral("Selected:"), client);
     Label1->setGeometry(88, 400, 49, 17);
@@ -152,6 +154,9 @@ void frm_LevEdit::CreateControls()
 
     chk_showsymbols = new QCheckBox(QStringLiteral("Show Symbols"), client);
     chk_showsymbols->setGeometry(184, 400, 73, 25);
+    QFont checkFont = font;
+    checkFont.setPixelSize(10);
+    chk_showsymbols->setFont(checkFont);
     connect(chk_showsymbols, &QCheckBox::clicked, this, &frm_LevEdit::chk_showsymbols_Click);
 
     txt_curLevel = new QLineEdit(client);
