@@ -1,5 +1,7 @@
 #include "editor/LevelView.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 
 #include "editor/mdl_GDI.h"
@@ -31,7 +33,19 @@ LevelView::LevelView(QWidget* parent) : PictureBox(0, QSize(kWidth, kHeight), pa
 void LevelView::CopyCell(const PictureBox& source, int x, int y)
 {
     BitBlt(Surface(), x, y, kCell, kCell, source.Surface(), 0, 0, SRCCOPY);
-    m_dirty |= QRect(x, y, kCell, kCell) & QRect(0, 0, kWidth, kHeight);
+    // The changed area grows by plain integer bounds: a redraw adds 672 cells to it.
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = static_cast<int>(std::min<long long>(x + 0LL + kCell, kWidth));
+    const int bottom = static_cast<int>(std::min<long long>(y + 0LL + kCell, kHeight));
+    if (left >= right || top >= bottom)
+        return;
+    if (m_dirty.isEmpty()) {
+        m_dirty.setCoords(left, top, right - 1, bottom - 1);
+    } else {
+        m_dirty.setCoords(std::min(m_dirty.left(), left), std::min(m_dirty.top(), top),
+                          std::max(m_dirty.right(), right - 1), std::max(m_dirty.bottom(), bottom - 1));
+    }
 }
 
 void LevelView::Show()

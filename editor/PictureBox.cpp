@@ -1,5 +1,7 @@
 #include "editor/PictureBox.h"
 
+#include <cmath>
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -47,8 +49,10 @@ void PictureBox::mousePressEvent(QMouseEvent* event)
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = event->button() == Qt::LeftButton && m_leftPressedHere
-        && rect().contains(event->position().toPoint());
+    // Tested in floating point: a sent event may carry NaN or a value no int holds.
+    const QPointF at = event->position();
+    const bool click = event->button() == Qt::LeftButton && m_leftPressedHere && std::isfinite(at.x())
+        && std::isfinite(at.y()) && QRectF(rect()).contains(at);
     if (event->button() == Qt::LeftButton)
         m_leftPressedHere = false;
     QFrame::mouseReleaseEvent(event);

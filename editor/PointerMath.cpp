@@ -1,10 +1,11 @@
 #include "editor/PointerMath.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
+#include <system_error>
 
 #include "editor/LevelNumber.h"
 
@@ -33,11 +34,13 @@ std::optional<int> CellIndexOf(float cellX, float cellY)
 {
     if (!std::isfinite(cellX) || !std::isfinite(cellY))
         return std::nullopt;
-    const double column = static_cast<double>(cellX) / kCell;
-    const double row = static_cast<double>(cellY) / kCell;
+    // Whole columns and rows: for a snapped origin this is the plain row * 28 + column, and a
+    // point inside a cell can never round over into the neighbouring cell or past cell 671.
+    const double column = std::floor(static_cast<double>(cellX) / kCell);
+    const double row = std::floor(static_cast<double>(cellY) / kCell);
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows)
         return std::nullopt;
-    return static_cast<int>(RoundHalfEven(row * kColumns + column));
+    return static_cast<int>(row * kColumns + column);
 }
 
 int ToPixel(float v)
@@ -56,9 +59,21 @@ std::string SingleText(float v)
         return v < 0 ? "-inf" : "inf";
     if (v == 0.0f)
         return "0";  // no "-0"
+    // to_chars, unlike printf, ignores the locale the application took from the user.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(v));
-    return buffer;
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 7).ptr;
+    std::string text(buffer, end);
+    std::replace(text.begin(), text.end(), 'e', 'E');
+    return text;
+}
+
+std::string FixedText(double v, int decimals)
+{
+    // Room for the largest double in full: 309 digits, sign, point and the decimals.
+    char buffer[400];
+    const int places = std::clamp(decimals, 0, 60);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, places);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
 } // namespace zunk

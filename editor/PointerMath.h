@@ -9,14 +9,19 @@ namespace zunk {
 // 16 truncating toward zero, times 16. Values beyond the 32-bit range saturate; NaN stays NaN.
 float SnapToCell(float v);
 
-// The cell index row * 28 + column of a snapped origin, or nothing when the cell is not in the
-// grid (row outside 0..23 or column outside 0..27).
+// The cell index row * 28 + column of the cell holding a point (a snapped origin is its own
+// cell's), or nothing when that cell is not in the grid (row outside 0..23 or column outside 0..27).
 std::optional<int> CellIndexOf(float cellX, float cellY);
 
 // A pixel coordinate as an integer for the cell copy; out-of-range values land far outside the buffer.
 int ToPixel(float v);
 
 // A single-precision value in its shortest form with at most 7 significant digits: "32", "-5", "0.5".
+// The decimal point is a point whatever the process locale.
 std::string SingleText(float v);
+
+// A value with exactly `decimals` (0..60) digits after the point and at least one before it
+// ("0.0156250000"), a point whatever the process locale.
+std::string FixedText(double v, int decimals);
 
 } // namespace zunk

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QWindow>
 
 #include "about/frmAbout.h"
@@ -48,6 +49,22 @@ QStringList SymbolImagePaths()
     for (const char* path : zunk::kSymbolImages)
         paths << QString::fromLatin1(path);
     return paths;
+}
+
+// Shrinks a check box's font from `largest` pixels until its caption fits beside the box: faces
+// differ between machines, and a clipped caption would read "Show Symbo".
+void FitCheckBoxCaption(QCheckBox& box, int largest)
+{
+    const QStyle* style = box.style();
+    const int room = box.width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box)
+        - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
+    QFont font = box.font();
+    for (int size = largest; size > 7; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(box.text()) <= room)
+            break;
+    }
+    box.setFont(font);
 }
 
 double MonotonicSeconds()
@@ -154,9 +171,7 @@ void frm_LevEdit::CreateControls()
 
     chk_showsymbols = new QCheckBox(QStringLiteral("Show Symbols"), client);
     chk_showsymbols->setGeometry(184, 400, 73, 25);
-    QFont checkFont = font;
-    checkFont.setPixelSize(10);
-    chk_showsymbols->setFont(checkFont);
+    FitCheckBoxCaption(*chk_showsymbols, 10);
     connect(chk_showsymbols, &QCheckBox::clicked, this, &frm_LevEdit::chk_showsymbols_Click);
 
     txt_curLevel = new QLineEdit(client);
@@ -177,6 +192,9 @@ void frm_LevEdit::CreateControls()
 
     lblTime = new FastLabel(client);
     lblTime->setGeometry(0, 456, 97, 17);
+    // Designed to lie below what the window shows; where the frame is thinner than the designer's
+    // (or absent) the client area reaches down to it, so keep it hidden. Affiche still writes it.
+    lblTime->hide();
 
     stsBar = new QStatusBar(this);
     stsBar->setSizeGripEnabled(false);
@@ -225,7 +243,6 @@ void frm_LevEdit::Affiche()
     const double t0 = m_clock();
     std::int16_t x = 0;
     std::int16_t y = 0;
-    char text[48];
     for (int i = 0; i < zunk::kCellCount; ++i) {
         pic_level->CopyCell(*pic_tileset[static_cast<std::size_t>(LevelTiles[static_cast<std::size_t>(i)])], x, y);
         if ((i + 1) % zunk::kColumns == 0) {
@@ -237,8 +254,9 @@ void frm_LevEdit::Affiche()
         // The readings stay in full precision so a monotonic clock keeps its resolution; the
         // elapsed time itself is single precision.
         const float elapsed = static_cast<float>(m_clock() - t0);
-        const int length = std::snprintf(text, sizeof text, "%.10f secs", static_cast<double>(elapsed));
-        lblTime->setText(QString::fromLatin1(text, length));
+        // The pattern's point stays a point in every locale: the application takes the user's.
+        const std::string text = zunk::FixedText(static_cast<double>(elapsed), 10) + " secs";
+        lblTime->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     }
     pic_level->InvalidateAll();
     pic_level->Show();

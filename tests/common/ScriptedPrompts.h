@@ -32,7 +32,7 @@ public:
         shown.push_back({QStringLiteral("open"), filterDescription, lastName});
         if (files.empty())
             return std::nullopt;
-        auto next = files.front();
+        const std::optional<QString> next = files.front();
         files.pop_front();
         return next;
     }
