@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "about/MessageShower.h"
+
+class QWidget;
+
+namespace zunk {
+
+// Caption of the program's message boxes.
+inline constexpr char kApplicationTitle[] = "ZUNK";
+
+// A QMessageBox without an icon, captioned with the application title, over parent.
+class QtMessageShower : public MessageShower {
+public:
+    // parent may be null; it must outlive the shower's use.
+    explicit QtMessageShower(QWidget* parent) : m_parent(parent) {}
+
+    void ShowMessage(const std::string& text) override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace zunk

@@ -1,0 +1,154 @@
+#include <array>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "about/GetKeyValue.h"
+#include "platform/StandInRegistry.h"
+#include "platform/SysInfoRegistry.h"
+
+using namespace zunk;
+
+namespace {
+
+constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kPlain = QFile::ReadOwner | QFile::WriteOwner;
+
+// Folders "a", "b" and "with space" in a temporary folder, where programs are put.
+class ProgramFolders {
+public:
+    ProgramFolders()
+    {
+        for (const char* name : {"a", "b", "with space"})
+            QDir(m_dir.path()).mkpath(QString::fromLatin1(name));
+    }
+
+    QString Path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    // Creates folder/name as a file with the given permissions, or as a folder.
+    void Add(const QString& relative, bool asFolder, QFile::Permissions permissions = kExecutable) const
+    {
+        if (asFolder) {
+            QVERIFY(QDir().mkpath(Path(relative)));
+            return;
+        }
+        QFile file(Path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        QVERIFY(file.setPermissions(permissions));
+    }
+
+    bool valid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+class TestStandInRegistry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void findsViewer_data();
+    void findsViewer();
+    void skipsCurrentFolder();
+    void holdsOnlyTheToolsKey();
+    void emptyWithoutViewer();
+};
+
+// Which program the search picks: folders are searched in PATH order for each name in turn.
+void TestStandInRegistry::findsViewer_data()
+{
+    QTest::addColumn<QStringList>("executables");
+    QTest::addColumn<QStringList>("others");  // "name" a folder, "name:plain" a file that cannot run
+    QTest::addColumn<QString>("found");
+
+    QTest::newRow("none installed") << QStringList{} << QStringList{} << QString();
+    QTest::newRow("unknown program only") << QStringList{"a/sysinfo"} << QStringList{} << QString();
+    QTest::newRow("in the second folder") << QStringList{"b/hardinfo"} << QStringList{} << "b/hardinfo";
+    QTest::newRow("earlier folder wins") << QStringList{"a/kinfocenter", "b/kinfocenter"} << QStringList{}
+                                         << "a/kinfocenter";
+    QTest::newRow("preferred name wins over folder order")
+        << QStringList{"a/gnome-system-monitor", "b/hardinfo2"} << QStringList{} << "b/hardinfo2";
+    QTest::newRow("file that cannot run is skipped") << QStringList{"b/hardinfo"} << QStringList{"a/hardinfo:plain"}
+                                                     << "b/hardinfo";
+    QTest::newRow("folder of that name is skipped") << QStringList{"b/cpu-x"} << QStringList{"a/cpu-x"}
+                                                    << "b/cpu-x";
+}
+
+void TestStandInRegistry::findsViewer()
+{
+    QFETCH(QStringList, executables);
+    QFETCH(QStringList, others);
+    QFETCH(QString, found);
+
+    const ProgramFolders folders;
+    QVERIFY(folders.valid());
+    for (const QString& program : executables)
+        folders.Add(program, false);
+    for (const QString& other : others) {
+        if (other.endsWith(QLatin1String(":plain")))
+            folders.Add(other.chopped(6), false, kPlain);
+        else
+            folders.Add(other, true);
+    }
+
+    const QString searchPath = folders.Path(QStringLiteral("a")) + u':' + folders.Path(QStringLiteral("b"));
+    const QString expected = found.isEmpty() ? QString() : folders.Path(found);
+    QCOMPARE(QString::fromStdString(reg::FindSysInfoProgram(searchPath.toStdString())), expected);
+}
+
+// Empty and relative PATH entries name the current folder; a program there is never taken.
+void TestStandInRegistry::skipsCurrentFolder()
+{
+    const ProgramFolders folders;
+    folders.Add(QStringLiteral("hardinfo"), false);
+    folders.Add(QStringLiteral("a/hardinfo"), false);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folders.Path(QString())));
+
+    const std::string found = reg::FindSysInfoProgram(":a:.");
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(found, std::string());
+}
+
+// The one value names the viewer, quoted when its path holds a blank; asking for more than
+// reading is refused, and the second route's key does not exist.
+void TestStandInRegistry::holdsOnlyTheToolsKey()
+{
+    const ProgramFolders folders;
+    folders.Add(QStringLiteral("with space/hardinfo"), false);
+    reg::MemoryRegistry registry = reg::MakeStandInRegistry(folders.Path(QStringLiteral("with space")).toStdString());
+
+    std::string command;
+    QVERIFY(GetKeyValue(registry, reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, reg::kSysInfoValue, command));
+    QCOMPARE(QString::fromStdString(command), u'"' + folders.Path(QStringLiteral("with space/hardinfo")) + u'"');
+
+    std::string location = "stale";
+    QVERIFY(!GetKeyValue(registry, reg::HKEY_LOCAL_MACHINE, reg::kSysInfoLocationKey, reg::kSysInfoLocationValue,
+                         location));
+    QCOMPARE(location, std::string());
+
+    reg::HKEY key{};
+    QCOMPARE(registry.RegOpenKeyExA(reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, 0, 0x2003F, &key),
+             reg::ERROR_ACCESS_DENIED);
+    QCOMPARE(registry.OpenKeyCount(), std::size_t{0});
+}
+
+void TestStandInRegistry::emptyWithoutViewer()
+{
+    const ProgramFolders folders;
+    reg::MemoryRegistry registry = reg::MakeStandInRegistry(folders.Path(QStringLiteral("a")).toStdString());
+    reg::HKEY key{};
+    QCOMPARE(registry.RegOpenKeyExA(reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, 0, reg::KEY_READ, &key),
+             reg::ERROR_FILE_NOT_FOUND);
+}
+
+QTEST_GUILESS_MAIN(TestStandInRegistry)
+#include "test_StandInRegistry.moc"
