@@ -9,7 +9,6 @@
 #include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QVarLengthArray>
 
 namespace {
 
@@ -128,16 +127,18 @@ float FastLabel::Kerning(char16_t left, char16_t right)
     return kern;
 }
 
-qreal FastLabel::PenX(QStringView line, qsizetype index)
+void FastLabel::PenX(QStringView line, PenPositions& x)
 {
-    qreal x = 0;
-    for (qsizetype i = 0; i < index; ++i) {
+    x.resize(line.size() + 1);
+    qreal pen = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        x[i] = pen;
         const char16_t c = line[i].unicode();
-        x += m_advances[c - kFirstCached];
+        pen += m_advances[c - kFirstCached];
         if (i + 1 < line.size())
-            x += Kerning(c, line[i + 1].unicode());
+            pen += Kerning(c, line[i + 1].unicode());
     }
-    return x;
+    x[line.size()] = pen;
 }
 
 QRect FastLabel::RowBox(int row, qreal left, qreal right) const
@@ -148,17 +149,13 @@ QRect FastLabel::RowBox(int row, qreal left, qreal right) const
     return QRect(x0, top, x1 - x0, m_lineSpacing + 2 * kPad) & rect();
 }
 
-void FastLabel::AddInk(QRect& area, QStringView line, qsizetype first, qsizetype end, int row)
+void FastLabel::AddInk(QRect& area, QStringView line, const PenPositions& x, qsizetype first, qsizetype end,
+                       int row) const
 {
-    qreal x = PenX(line, first);
     for (qsizetype i = first; i < end; ++i) {
-        const char16_t c = line[i].unicode();
-        const auto k = std::size_t(c - kFirstCached);
+        const auto k = std::size_t(line[i].unicode() - kFirstCached);
         if (m_inkRight[k] > m_inkLeft[k])
-            area |= RowBox(row, x + m_inkLeft[k], x + m_inkRight[k]);
-        x += m_advances[k];
-        if (i + 1 < line.size())
-            x += Kerning(c, line[i + 1].unicode());
+            area |= RowBox(row, x[i] + m_inkLeft[k], x[i] + m_inkRight[k]);
     }
 }
 
@@ -176,59 +173,58 @@ QRect FastLabel::ChangedArea(QStringView before, QStringView after, int row)
     qsizetype suffix = 0;
     while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
+    PenPositions xBefore;
+    PenPositions xAfter;
+    PenX(before, xBefore);
+    PenX(after, xAfter);
     // Glyphs before the first change stay where they are, and so does the common tail when it
     // starts at the same place in both; every other glyph goes, or comes, or moves.
-    const bool tailStays = PenX(before, before.size() - suffix) == PenX(after, after.size() - suffix);
+    const bool tailStays = xBefore[before.size() - suffix] == xAfter[after.size() - suffix];
     QRect area;
-    AddInk(area, before, prefix, tailStays ? before.size() - suffix : before.size(), row);
-    AddInk(area, after, prefix, tailStays ? after.size() - suffix : after.size(), row);
+    AddInk(area, before, xBefore, prefix, tailStays ? before.size() - suffix : before.size(), row);
+    AddInk(area, after, xAfter, prefix, tailStays ? after.size() - suffix : after.size(), row);
     return area;
 }
 
-void FastLabel::DrawCachedLine(QPainter& painter, QStringView line, int baseline, const QRect& area)
+void FastLabel::paintEvent(QPaintEvent* event)
 {
+    m_pending = Pending::None;
+    const QRect area = event->rect();
+    QPainter painter(this);
+    // Paint the background as the window beneath would, pattern origin included.
+    painter.setBrushOrigin(-mapTo(window(), QPoint(0, 0)));
+    painter.fillRect(area, palette().brush(backgroundRole()));
+    if (m_text.isEmpty())
+        return;
+    EnsureMetrics();
+    painter.setPen(palette().color(QPalette::WindowText));
+
+    // The cached lines go out in one glyph run; only glyphs whose ink reaches the area count.
     QVarLengthArray<quint32, 64> glyphs;
     QVarLengthArray<QPointF, 64> positions;
-    qreal x = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char16_t c = line[i].unicode();
-        const auto k = std::size_t(c - kFirstCached);
-        // Only glyphs whose ink reaches into the area being painted.
-        if (m_inkRight[k] > m_inkLeft[k] && x + m_inkRight[k] + kPad >= area.left()
-            && x + m_inkLeft[k] - kPad <= area.right() + 1) {
-            glyphs.append(m_glyphs[k]);
-            positions.append(QPointF(x, 0));
+    PenPositions x;
+    const auto lines = Lines(m_text);
+    for (int row = 0; row < lines.size(); ++row) {
+        const QStringView line = lines[row];
+        if (line.isEmpty() || !RowBox(row, 0, width()).intersects(area))
+            continue;
+        if (!IsCached(line)) {
+            painter.drawText(QPoint(0, m_ascent + row * m_lineSpacing), line.toString());
+            continue;
         }
-        x += m_advances[k];
-        if (i + 1 < line.size())
-            x += Kerning(c, line[i + 1].unicode());
+        PenX(line, x);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto k = std::size_t(line[i].unicode() - kFirstCached);
+            if (m_inkRight[k] > m_inkLeft[k] && RowBox(row, x[i] + m_inkLeft[k], x[i] + m_inkRight[k]).intersects(area)) {
+                glyphs.append(m_glyphs[k]);
+                positions.append(QPointF(x[i], row * m_lineSpacing));
+            }
+        }
     }
     if (glyphs.isEmpty())
         return;
     QGlyphRun run;
     run.setRawFont(m_rawFont);
     run.setRawData(glyphs.constData(), positions.constData(), int(glyphs.size()));
-    painter.drawGlyphRun(QPointF(0, baseline), run);
-}
-
-void FastLabel::paintEvent(QPaintEvent* event)
-{
-    m_pending = Pending::None;
-    EnsureMetrics();
-    const QRect area = event->rect();
-    QPainter painter(this);
-    // Paint the background as the window beneath would, pattern origin included.
-    painter.setBrushOrigin(-mapTo(window(), QPoint(0, 0)));
-    painter.fillRect(area, palette().brush(backgroundRole()));
-    painter.setPen(palette().color(QPalette::WindowText));
-    const auto lines = Lines(m_text);
-    for (int row = 0; row < lines.size(); ++row) {
-        const int baseline = m_ascent + row * m_lineSpacing;
-        if (!RowBox(row, 0, width()).intersects(area))
-            continue;
-        if (IsCached(lines[row]))
-            DrawCachedLine(painter, lines[row], baseline, area);
-        else
-            painter.drawText(QPoint(0, baseline), lines[row].toString());
-    }
+    painter.drawGlyphRun(QPointF(0, m_ascent), run);
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QWidget>
 
 // A label whose text changes often: setting the text only stores it and schedules a repaint of
@@ -39,15 +40,15 @@ private:
     void EnsureMetrics();
     bool IsCached(QStringView line) const;
     float Kerning(char16_t left, char16_t right);
-    // Pen position of character `index` of a cached line (the line's width for index = size).
-    qreal PenX(QStringView line, qsizetype index);
+    using PenPositions = QVarLengthArray<qreal, 64>;
+    // The pen position of each character of a cached line, and the line's width last.
+    void PenX(QStringView line, PenPositions& x);
     // Pixels that may differ between line `row` showing `before` and showing `after`.
     QRect ChangedArea(QStringView before, QStringView after, int row);
     // The row's box between two pen positions, widened by the padding.
     QRect RowBox(int row, qreal left, qreal right) const;
     // Adds to area the ink of glyphs [first, end) of a cached line.
-    void AddInk(QRect& area, QStringView line, qsizetype first, qsizetype end, int row);
-    void DrawCachedLine(QPainter& painter, QStringView line, int baseline, const QRect& area);
+    void AddInk(QRect& area, QStringView line, const PenPositions& x, qsizetype first, qsizetype end, int row) const;
 
     QString m_text;
     Pending m_pending = Pending::None;

@@ -11,6 +11,8 @@ namespace {
 const std::int16_t* g_curLevel = nullptr;
 // The opening of the ROM file that the grid was last loaded from (0: none).
 std::uint64_t g_loadedFrom = 0;
+// The opening of the ROM file in which the last load failed (0: none).
+std::uint64_t g_failedIn = 0;
 
 int CurrentLevel()
 {
@@ -39,6 +41,7 @@ zunk::Status LoadLevel()
     if (auto st = zunk::ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok()) {
         // The grid no longer matches CurLevel: saving it there would overwrite that level with another one.
         g_loadedFrom = 0;
+        g_failedIn = zunk::RomFileGeneration();
         return st;
     }
 
@@ -49,6 +52,7 @@ zunk::Status LoadLevel()
         LevelTiles[2 * j] = static_cast<std::int16_t>(b >> 4);
     }
     g_loadedFrom = zunk::RomFileGeneration();
+    g_failedIn = 0;
     return zunk::Status::Ok();
 }
 
@@ -59,8 +63,12 @@ zunk::Status SaveLevel()
         return zunk::Status::Ok();
     if (!zunk::IsRomFileOpen())
         return zunk::Status::Failure("No ROM file is open.");
-    if (g_loadedFrom != zunk::RomFileGeneration())
+    if (g_loadedFrom != zunk::RomFileGeneration()) {
+        // Nothing loaded from this file yet writes nothing; a failed load says so, as a save is expected.
+        if (g_failedIn == zunk::RomFileGeneration())
+            return zunk::Status::Failure("The level was not read from the ROM file, so it was not written back.");
         return zunk::Status::Ok();
+    }
 
     std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
     for (int j = 0; j < zunk::kPackedLevelSize; ++j)

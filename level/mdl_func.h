@@ -14,5 +14,6 @@ zunk::Status LoadLevel();
 
 // Packs LevelTiles and writes the 336 bytes of level CurLevel into the ROM file, flushed to the
 // disk. Writes nothing while CurLevel is outside 1..112, or when no level has been loaded from
-// the file open now, so a grid from an earlier file never lands in another one.
+// the file open now, so a grid from an earlier file never lands in another one. After a failed
+// load it writes nothing and fails.
 zunk::Status SaveLevel();

@@ -32,3 +32,16 @@ zunk_build() {
     cmake -S "$ZUNK_ROOT" -B "$dir" "$@"
     cmake --build "$dir" --parallel "$ZUNK_JOBS"
 }
+
+# Makes the locales the tests switch to (numbers must read and print the same in each).
+zunk_ensure_test_locales() {
+    local sudo=() name
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    for name in de_DE fr_FR; do
+        if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8$"; then
+            "${sudo[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8" || echo "Could not make the locale $name.UTF-8"
+        fi
+    done
+}

@@ -256,10 +256,14 @@ private slots:
         QVERIFY(!loaded.ok());
         QCOMPARE(QString::fromStdString(loaded.reason()), QString("Input/output error"));
         QVERIFY(tiles == LevelTiles);
-        // The grid still holds level 3: it must not be saved over level 4.
+        // The grid still holds level 3: it must not be saved over level 4, and the save says so.
         faults.failRead = false;
-        QVERIFY(SaveLevel().ok());
+        QVERIFY(!SaveLevel().ok());
         QCOMPARE(faults.writes, 0);
+        // A successful load makes saving possible again.
+        QVERIFY(LoadLevel().ok());
+        QVERIFY(SaveLevel().ok());
+        QCOMPARE(faults.writes, 1);
     }
 
     void headerIsNeverConsulted_data()

@@ -1,0 +1,1183 @@
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "FaultyRomFile.h"
+#include "RomFixture.h"
+#include "ScriptedPrompts.h"
+#include "editor/FastLabel.h"
+#include "editor/LevelView.h"
+#include "editor/PictureBox.h"
+#include "editor/QtUserPrompts.h"
+#include "editor/frm_LevEdit.h"
+#include "level/RomFile.h"
+#include "level/RomFileHandle.h"
+#include "level/mdl_Const.h"
+
+using zunk::test::RomFaults;
+using zunk::test::RomFixture;
+using zunk::test::ScopedFaultyOpener;
+using zunk::test::ScriptedPrompts;
+
+namespace {
+
+const QString kRangeMessage = QStringLiteral("Numeric value from 1 to 112");
+const QString kSaveQuestion = QStringLiteral("Save Before Closing ?");
+const QString kSaveTitle = QStringLiteral("ZUNK, Save ?");
+
+using Tiles = std::array<std::int16_t, zunk::kCellCount>;
+
+// The grid a level of a ROM image unpacks to: the upper nibble first.
+Tiles TilesOf(const QByteArray& rom, int level)
+{
+    Tiles tiles{};
+    for (int j = 0; j < zunk::kPackedLevelSize; ++j) {
+        const auto b = static_cast<std::uint8_t>(rom.at(zunk::test::OffsetOf(level) + j));
+        tiles[static_cast<std::size_t>(2 * j)] = static_cast<std::int16_t>(b >> 4);
+        tiles[static_cast<std::size_t>(2 * j + 1)] = static_cast<std::int16_t>(b & 0x0F);
+    }
+    return tiles;
+}
+
+// The file's bytes of one level.
+QByteArray LevelBytesOf(const QByteArray& rom, int level)
+{
+    return rom.mid(zunk::test::OffsetOf(level), zunk::kPackedLevelSize);
+}
+
+// The grid packed as the store writes it.
+QByteArray Packed(const Tiles& tiles)
+{
+    QByteArray bytes(zunk::kPackedLevelSize, '\0');
+    for (int j = 0; j < zunk::kPackedLevelSize; ++j)
+        bytes[j] = static_cast<char>((tiles.at(std::size_t(2 * j)) << 4) | tiles.at(std::size_t(2 * j + 1)));
+    return bytes;
+}
+
+// What happens to the ROM file, in order, next to the dialogs.
+using EventLog = QStringList;
+
+// The platform's file, with every write, flush and close noted in the log.
+class LoggedHandle final : public zunk::RomFileHandle {
+public:
+    LoggedHandle(std::unique_ptr<zunk::RomFileHandle> inner, EventLog& log) : m_inner(std::move(inner)), m_log(log) {}
+    ~LoggedHandle() override { m_log << QStringLiteral("close file"); }
+
+    zunk::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override
+    {
+        return m_inner->ReadAt(offset, out, got);
+    }
+    zunk::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override
+    {
+        m_log << QStringLiteral("write");
+        return m_inner->WriteAt(offset, data);
+    }
+    zunk::Status Flush() override
+    {
+        m_log << QStringLiteral("flush");
+        return m_inner->Flush();
+    }
+    zunk::Status State(zunk::RomFileState& state) override { return m_inner->State(state); }
+    bool Writable() const override { return m_inner->Writable(); }
+    const std::string& ReadOnlyReason() const override { return m_inner->ReadOnlyReason(); }
+
+private:
+    std::unique_ptr<zunk::RomFileHandle> m_inner;
+    EventLog& m_log;
+};
+
+// The scripted dialogs, noted in the same log as the file.
+class LoggedPrompts final : public UserPrompts {
+public:
+    LoggedPrompts(ScriptedPrompts& script, EventLog& log) : m_script(script), m_log(log) {}
+
+    std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& description, const QString& patterns,
+                                          const QString& lastName) override
+    {
+        m_log << QStringLiteral("open dialog");
+        return m_script.ChooseOpenFile(parent, description, patterns, lastName);
+    }
+    void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        m_log << QStringLiteral("message");
+        m_script.ShowMessage(parent, caption, text);
+    }
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        m_log << QStringLiteral("question");
+        return m_script.AskYesNo(parent, caption, text);
+    }
+
+private:
+    ScriptedPrompts& m_script;
+    EventLog& m_log;
+};
+
+// Runs `look` on the modal dialog of type T as soon as it is up; `look` must close it.
+template <typename T>
+void WhenModal(std::function<void(T*)> look)
+{
+    QTimer::singleShot(0, [look] {
+        T* dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        });
+        if (dialog)
+            look(dialog);
+    });
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowProperties();
+    void startUp();
+    void menus();
+    void layout_data();
+    void layout();
+    void captionsFit();
+    void focusOrder_data();
+    void focusOrder();
+    void enterAndEscapeStartNothing();
+    void controlStates_data();
+    void controlStates();
+    void fileDialogFilter();
+    void lastNameOfferedAgain();
+    void failedOpenIsSilent_data();
+    void failedOpenIsSilent();
+    void levelText_data();
+    void levelText();
+    void saveBeforeAnyLoadWritesNothing();
+    void saveAfterReopenWritesNothing();
+    void saveWritesThePaintedLevel();
+    void exitWithRom_data();
+    void exitWithRom();
+    void exitAndCloseWithoutRom();
+    void exitEndsTheEventLoop();
+    void closeWindow_data();
+    void closeWindow();
+    void closeRomKeepsTheView();
+    void secondLoadDiscardsPainting();
+    void aboutShowsOneDialog();
+    void closingWithAboutOpen();
+    void failedSave_data();
+    void failedSave();
+    void failedLoad();
+
+    void realFileDialog();
+    void realMessages();
+
+private:
+    void OpenRom(const QString& path);
+    void Load(const QString& text);
+    void Paint(int column, int row, int code);
+    QString States() const;
+    QString NameOf(const QWidget* widget) const;
+    QWidget* Control(const QString& name) const;
+    QByteArray RomNow() const { return RomFixture::Read(m_romPath); }
+    static Tiles Grid() { return LevelTiles; }
+    // What the level view holds at a cell, and the 16 x 16 image of a code on the palette.
+    QImage ShownCell(int cell) const { return m_w->pic_level->Surface().copy(16 * (cell % 28), 16 * (cell / 28), 16, 16); }
+    QImage TileImage(int code) const { return m_w->pic_tileset.at(std::size_t(code))->Surface().copy(0, 0, 16, 16); }
+
+    ScriptedPrompts m_script;
+    EventLog m_log;
+    LoggedPrompts m_prompts{m_script, m_log};
+    std::unique_ptr<RomFixture> m_roms;
+    QString m_romPath;
+    QByteArray m_rom;
+    std::unique_ptr<frm_LevEdit> m_w;
+    int m_ends = 0;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    // As the program names itself: the title message boxes fall back to.
+    QApplication::setApplicationName(QStringLiteral("ZUNK"));
+}
+
+void tst_MainWindow::init()
+{
+    LevelTiles.fill(0);
+    m_script = ScriptedPrompts();
+    m_log.clear();
+    m_roms = std::make_unique<RomFixture>();
+    QVERIFY(m_roms->IsValid());
+    m_romPath = m_roms->WriteRom(QStringLiteral("game.nes"));
+    m_rom = RomNow();
+    zunk::SetRomFileOpener([this](const std::filesystem::path& path, std::string& reason)
+                               -> std::unique_ptr<zunk::RomFileHandle> {
+        auto inner = zunk::OpenPlatformRomFile(path, reason);
+        if (!inner)
+            return nullptr;
+        m_log << QStringLiteral("open file");
+        return std::make_unique<LoggedHandle>(std::move(inner), m_log);
+    });
+    m_w = std::make_unique<frm_LevEdit>(m_prompts);
+    m_ends = 0;
+    m_w->SetEndProcess([this] {
+        ++m_ends;
+        m_log << QStringLiteral("end");
+    });
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+}
+
+void tst_MainWindow::cleanup()
+{
+    m_w.reset();
+    CloseRomFile();
+    zunk::SetRomFileOpener({});
+    m_roms.reset();
+}
+
+void tst_MainWindow::OpenRom(const QString& path)
+{
+    m_script.files.push_back(path);
+    m_w->mnu_File_Open->trigger();
+}
+
+void tst_MainWindow::Load(const QString& text)
+{
+    m_w->txt_curLevel->setText(text);
+    QTest::mouseClick(m_w->cmd_load, Qt::LeftButton);
+}
+
+void tst_MainWindow::Paint(int column, int row, int code)
+{
+    m_w->pic_tileset_Click(code);
+    m_w->pic_level_MouseMove(1, 0, static_cast<float>(column * 16 + 4), static_cast<float>(row * 16 + 4));
+}
+
+// Enabled (1) or disabled (0): Open ROM, Close ROM, Save ROM, Load, Save, level text, Show Symbols, level view.
+QString tst_MainWindow::States() const
+{
+    const bool on[] = {m_w->mnu_File_Open->isEnabled(), m_w->mnu_File_Close->isEnabled(),
+                       m_w->mnu_File_Save->isEnabled(), m_w->cmd_load->isEnabled(),
+                       m_w->cmd_save->isEnabled(),      m_w->txt_curLevel->isEnabled(),
+                       m_w->chk_showsymbols->isEnabled(), m_w->pic_level->isEnabled()};
+    QString s;
+    for (bool b : on)
+        s += b ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+QString tst_MainWindow::NameOf(const QWidget* widget) const
+{
+    for (std::size_t k = 0; k < m_w->pic_tileset.size(); ++k) {
+        if (widget == m_w->pic_tileset[k])
+            return QStringLiteral("pic_tileset(%1)").arg(k);
+    }
+    const std::pair<const QWidget*, const char*> named[] = {
+        {m_w->pic_level, "pic_level"},       {m_w->lbl_pos, "lbl_pos"},
+        {m_w->Label1, "Label1"},             {m_w->pic_selected, "pic_selected"},
+        {m_w->chk_showsymbols, "chk_showsymbols"}, {m_w->txt_curLevel, "txt_curLevel"},
+        {m_w->cmd_load, "cmd_load"},         {m_w->cmd_save, "cmd_save"},
+        {m_w->lblTime, "lblTime"},           {m_w->stsBar, "stsBar"},
+    };
+    for (const auto& [w, name] : named) {
+        if (widget == w)
+            return QString::fromLatin1(name);
+    }
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("(none)");
+}
+
+QWidget* tst_MainWindow::Control(const QString& name) const
+{
+    for (QWidget* w : m_w->findChildren<QWidget*>()) {
+        if (NameOf(w) == name)
+            return w;
+    }
+    return nullptr;
+}
+
+void tst_MainWindow::windowProperties()
+{
+    QCOMPARE(m_w->windowTitle(), QStringLiteral("ZUNK v0.601\u00DF by Varnik"));
+    QCOMPARE(m_w->windowTitle().size(), 22);
+    QVERIFY(!m_w->windowIcon().isNull());
+    QVERIFY(!m_w->windowIcon().pixmap(32, 32).isNull());
+
+    const Qt::WindowFlags flags = m_w->windowFlags();
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+
+    // The outer size, frame included, is 500 x 500 (the offscreen platform reports a 2-pixel
+    // frame; with none the window itself is 500 x 500), and it cannot be resized.
+    const QMargins frame = m_w->windowHandle()->frameMargins();
+    const QSize inner(500 - frame.left() - frame.right(), 500 - frame.top() - frame.bottom());
+    QCOMPARE(m_w->frameGeometry().size(), QSize(500, 500));
+    QCOMPARE(m_w->size(), inner);
+    QCOMPARE(m_w->minimumSize(), inner);
+    QCOMPARE(m_w->maximumSize(), inner);
+    m_w->resize(640, 480);
+    QCOMPARE(m_w->size(), inner);
+
+    const QRect area = m_w->screen()->availableGeometry();
+    const QPoint offCentre = m_w->frameGeometry().center() - area.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+             qPrintable(QStringLiteral("off centre by %1, %2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+void tst_MainWindow::startUp()
+{
+    QCOMPARE(LevelOffsets[1], 16);
+    QCOMPARE(LevelOffsets[112], zunk::LevelOffset(112));
+    QCOMPARE(m_w->CurLevel, std::int16_t(0));
+    QCOMPARE(m_w->m_iBitmapChoisie, std::int16_t(0));
+    QVERIFY(!zunk::IsRomFileOpen());
+    // The palette in the plain look, its tooltips, and the selection showing entry 0.
+    for (std::size_t k = 0; k < m_w->pic_tileset.size(); ++k) {
+        QVERIFY(!m_w->pic_tileset[k]->toolTip().isEmpty());
+        QCOMPARE(m_w->pic_tileset[k]->Surface(), m_w->lstTileset.ListImage(k == 0 || k == 7 || k == 8 ? 1 : 2));
+    }
+    QCOMPARE(m_w->pic_selected->Surface(), m_w->pic_tileset[0]->Surface());
+    QCOMPARE(m_log, QStringList());
+}
+
+void tst_MainWindow::menus()
+{
+    const QList<QAction*> bar = m_w->menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar[0]->text(), QStringLiteral("File"));
+    QCOMPARE(bar[0]->menu(), m_w->mnu_File);
+    // About is a command on the bar itself, not a menu.
+    QCOMPARE(bar[1], m_w->mnu_About);
+    QCOMPARE(bar[1]->text(), QStringLiteral("About"));
+    QVERIFY(!bar[1]->menu());
+
+    const QList<QAction*> entries = m_w->mnu_File->actions();
+    QStringList texts;
+    for (const QAction* a : entries)
+        texts << a->text();
+    QCOMPARE(texts, (QStringList{"Open ROM", "Close ROM", "Save ROM", "Exit"}));
+    QCOMPARE(entries[0], m_w->mnu_File_Open);
+    QCOMPARE(entries[1], m_w->mnu_File_Close);
+    QCOMPARE(entries[2], m_w->mnu_File_Save);
+    QCOMPARE(entries[3], m_w->mnu_File_Exit);
+
+    for (const QAction* a : entries + bar) {
+        QVERIFY2(!a->isSeparator(), qPrintable(a->text()));
+        QVERIFY2(a->shortcut().isEmpty() && a->shortcuts().isEmpty(), qPrintable(a->text()));
+        QVERIFY2(QKeySequence::mnemonic(a->text()).isEmpty(), qPrintable(a->text()));
+        QVERIFY2(!a->text().contains(QLatin1Char('&')), qPrintable(a->text()));
+    }
+}
+
+void tst_MainWindow::layout_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("geometry");  // outer, from the top-left of the area below the menu bar
+
+    QTest::newRow("pic_level") << "pic_level" << QRect(8, 8, 452, 388);
+    QTest::newRow("pic_tileset(0)") << "pic_tileset(0)" << QRect(464, 8, 20, 20);
+    QTest::newRow("lbl_pos") << "lbl_pos" << QRect(8, 400, 65, 25);
+    QTest::newRow("Label1") << "Label1" << QRect(88, 400, 49, 17);
+    QTest::newRow("pic_selected") << "pic_selected" << QRect(144, 400, 20, 20);
+    QTest::newRow("chk_showsymbols") << "chk_showsymbols" << QRect(184, 400, 73, 25);
+    QTest::newRow("txt_curLevel") << "txt_curLevel" << QRect(264, 400, 57, 25);
+    QTest::newRow("cmd_load") << "cmd_load" << QRect(328, 400, 57, 25);
+    QTest::newRow("cmd_save") << "cmd_save" << QRect(392, 400, 57, 25);
+    QTest::newRow("lblTime") << "lblTime" << QRect(0, 456, 97, 17);
+}
+
+void tst_MainWindow::layout()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, geometry);
+
+    // The client area begins right under the menu bar, at the window's left edge.
+    QWidget* client = m_w->centralWidget();
+    QCOMPARE(client->mapTo(m_w.get(), QPoint(0, 0)), QPoint(0, m_w->menuBar()->geometry().bottom() + 1));
+
+    const QWidget* w = Control(control);
+    QVERIFY2(w, qPrintable(control));
+    QCOMPARE(QRect(w->mapTo(client, QPoint(0, 0)), w->size()), geometry);
+}
+
+void tst_MainWindow::captionsFit()
+{
+    // The level view's drawing area holds the whole grid inside its 2-pixel border.
+    QCOMPARE(m_w->pic_level->contentsRect(), QRect(2, 2, 448, 384));
+    QCOMPARE(m_w->pic_level->Surface().size(), QSize(448, 384));
+
+    QCOMPARE(m_w->Label1->text(), QStringLiteral("Selected:"));
+    QCOMPARE(m_w->chk_showsymbols->text(), QStringLiteral("Show Symbols"));
+    QVERIFY(!m_w->chk_showsymbols->isChecked());
+    QCOMPARE(m_w->cmd_load->text(), QStringLiteral("Load"));
+    QCOMPARE(m_w->cmd_save->text(), QStringLiteral("Save"));
+    QVERIFY(m_w->txt_curLevel->text().isEmpty());
+    QVERIFY(m_w->lbl_pos->text().isEmpty());
+    QVERIFY(m_w->lblTime->text().isEmpty());
+    QVERIFY(m_w->stsBar->currentMessage().isEmpty());
+
+    // Captions are shown whole in their designed boxes.
+    QVERIFY2(m_w->Label1->sizeHint().width() <= 49, qPrintable(QString::number(m_w->Label1->sizeHint().width())));
+    const QCheckBox* box = m_w->chk_showsymbols;
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    option.iconSize = box->iconSize();
+    const int besideBox = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+    const int caption = box->fontMetrics().horizontalAdvance(box->text());
+    QVERIFY2(caption <= besideBox, qPrintable(QStringLiteral("%1 > %2").arg(caption).arg(besideBox)));
+    for (const QPushButton* b : {m_w->cmd_load, m_w->cmd_save})
+        QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) < b->width() - 8);
+
+    // The status bar: docked at the bottom, full width, 17 high, with nothing in it.
+    const QRect bar = m_w->stsBar->geometry();
+    QCOMPARE(bar.height(), 17);
+    QCOMPARE(bar.left(), 0);
+    QCOMPARE(bar.width(), m_w->width());
+    QCOMPARE(bar.bottom(), m_w->height() - 1);
+    QVERIFY(!m_w->stsBar->isSizeGripEnabled());
+    // The render time is written but never seen, whatever the frame leaves of the window.
+    OpenRom(m_romPath);
+    Load(QStringLiteral("5"));
+    QVERIFY(!m_w->lblTime->text().isEmpty());
+    const QImage withTime = m_w->grab().toImage();
+    m_w->lblTime->setText(QString());
+    QCOMPARE(m_w->grab().toImage(), withTime);
+
+    // No length limit on the level text.
+    const QString longText(100000, QLatin1Char('7'));
+    m_w->txt_curLevel->setText(longText);
+    QCOMPARE(m_w->txt_curLevel->text(), longText);
+}
+
+void tst_MainWindow::focusOrder_data()
+{
+    QTest::addColumn<bool>("levelLoaded");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("level loaded") << true
+                                  << QStringList{"txt_curLevel", "cmd_load", "pic_tileset(0)", "pic_selected",
+                                                 "cmd_save", "pic_level", "chk_showsymbols"};
+    QTest::newRow("ROM open: disabled controls skipped")
+        << false << QStringList{"txt_curLevel", "cmd_load", "pic_tileset(0)", "pic_selected"};
+}
+
+void tst_MainWindow::focusOrder()
+{
+    QFETCH(bool, levelLoaded);
+    QFETCH(QStringList, order);
+
+    OpenRom(m_romPath);
+    if (levelLoaded)
+        Load(QStringLiteral("3"));
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    m_w->txt_curLevel->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), m_w->txt_curLevel);
+
+    // Once round with Tab; the palette copies made at start-up come after the designed controls.
+    QStringList designed;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = NameOf(QApplication::focusWidget());
+        if (i > 0 && name == QLatin1String("txt_curLevel"))
+            break;
+        if (!name.startsWith(QLatin1String("pic_tileset(")) || name == QLatin1String("pic_tileset(0)"))
+            designed << name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(designed, order);
+}
+
+void tst_MainWindow::enterAndEscapeStartNothing()
+{
+    for (const QPushButton* b : {m_w->cmd_load, m_w->cmd_save}) {
+        QVERIFY(!b->isDefault());
+        QVERIFY(!b->autoDefault());
+    }
+    OpenRom(m_romPath);
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    m_w->txt_curLevel->setText(QStringLiteral("5"));
+    m_w->txt_curLevel->setFocus();
+    const QString before = States();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(m_w->txt_curLevel, key);
+    QCOMPARE(m_w->CurLevel, std::int16_t(0));
+    QCOMPARE(States(), before);
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+    QCOMPARE(m_script.Count(QStringLiteral("question")), 0);
+    QVERIFY(m_w->isVisible());
+    QVERIFY(zunk::IsRomFileOpen());
+}
+
+void tst_MainWindow::controlStates_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    // Open ROM, Close ROM, Save ROM, Load, Save, level text, Show Symbols, level view.
+    QTest::addColumn<QString>("states");
+    QTest::addColumn<bool>("romOpen");
+
+    QTest::newRow("start-up") << QStringList{} << "10000000" << false;
+    QTest::newRow("cancelled open") << QStringList{"cancel"} << "10000000" << false;
+    QTest::newRow("failed open") << QStringList{"missing"} << "10000000" << false;
+    QTest::newRow("ROM open") << QStringList{"open"} << "01110100" << true;
+    QTest::newRow("range message on ROM open") << QStringList{"open", "load 0"} << "01110100" << true;
+    QTest::newRow("level loaded") << QStringList{"open", "load 5"} << "01111111" << true;
+    QTest::newRow("range message on level loaded") << QStringList{"open", "load 5", "load x"} << "01111111" << true;
+    QTest::newRow("closed after open") << QStringList{"open", "close"} << "10000000" << false;
+    QTest::newRow("closed after load") << QStringList{"open", "load 5", "close"} << "10000000" << false;
+    QTest::newRow("open again") << QStringList{"open", "load 5", "close", "open"} << "01110100" << true;
+}
+
+void tst_MainWindow::controlStates()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, states);
+    QFETCH(bool, romOpen);
+
+    m_script.answers.assign(8, false);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("open"))
+            OpenRom(m_romPath);
+        else if (step == QLatin1String("missing"))
+            OpenRom(m_roms->Path(QStringLiteral("missing.nes")));
+        else if (step == QLatin1String("cancel"))
+            m_w->mnu_File_Open->trigger();
+        else if (step.startsWith(QLatin1String("load ")))
+            Load(step.mid(5));
+        else if (step == QLatin1String("close"))
+            m_w->mnu_File_Close->trigger();
+    }
+    QCOMPARE(States(), states);
+    QCOMPARE(zunk::IsRomFileOpen(), romOpen);
+
+    // Enabled in every state.
+    QVERIFY(m_w->mnu_File_Exit->isEnabled());
+    QVERIFY(m_w->mnu_About->isEnabled());
+    QVERIFY(m_w->pic_selected->isEnabled());
+    for (const PictureBox* entry : m_w->pic_tileset)
+        QVERIFY(entry->isEnabled() && entry->isVisible());
+}
+
+void tst_MainWindow::fileDialogFilter()
+{
+    m_w->mnu_File_Open->trigger();
+    QCOMPARE(m_script.shown.size(), std::size_t(1));
+    QCOMPARE(m_script.shown[0].kind, QStringLiteral("open"));
+    QCOMPARE(m_script.shown[0].caption, QStringLiteral("Nintendo Rom (*.nes)"));
+
+    // The patterns match .nes in every letter case, matched case-sensitively as on Linux.
+    QTemporaryDir dir;
+    for (const char* name : {"foo.nes", "FOO.NES", "bar.Nes", "x.nesx", "nes", "y.txt", "z.ne"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList patterns = m_script.lastPatterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVERIFY(!patterns.isEmpty());
+    const QStringList matched =
+        QDir(dir.path()).entryList(patterns, QDir::Files | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
+    QCOMPARE(matched, (QStringList{"bar.Nes", "foo.nes", "FOO.NES"}));
+}
+
+void tst_MainWindow::lastNameOfferedAgain()
+{
+    m_script.answers.assign(8, false);
+    const QString other = m_roms->WriteRom(QStringLiteral("other.nes"), zunk::test::kFullRomSize, 2);
+    const QString missing = m_roms->Path(QStringLiteral("missing.nes"));
+
+    OpenRom(m_romPath);
+    m_w->mnu_File_Close->trigger();
+    m_w->mnu_File_Open->trigger();  // cancelled
+    OpenRom(other);
+    m_w->mnu_File_Close->trigger();
+    OpenRom(missing);
+    m_w->mnu_File_Open->trigger();  // cancelled
+
+    QStringList offered;
+    for (const auto& s : m_script.shown) {
+        if (s.kind == QLatin1String("open"))
+            offered << s.text;
+    }
+    QCOMPARE(offered, (QStringList{QString(), m_romPath, m_romPath, other, missing}));
+}
+
+void tst_MainWindow::failedOpenIsSilent_data()
+{
+    QTest::addColumn<QString>("name");  // empty: cancel
+    QTest::newRow("cancelled") << QString();
+    QTest::newRow("missing file") << "missing.nes";
+    QTest::newRow("a folder") << "folder.nes";
+}
+
+void tst_MainWindow::failedOpenIsSilent()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(m_roms->Path(QString())).mkdir(QStringLiteral("folder.nes")));
+    LevelTiles.fill(9);
+    const QImage view = m_w->pic_level->Surface().copy();
+
+    if (name.isEmpty())
+        m_w->mnu_File_Open->trigger();
+    else
+        OpenRom(m_roms->Path(name));
+
+    QCOMPARE(m_log, QStringList{"open dialog"});
+    QCOMPARE(States(), QStringLiteral("10000000"));
+    QVERIFY(m_w->mnu_File_Open->isEnabled());
+    QVERIFY(!zunk::IsRomFileOpen());
+    QCOMPARE(m_w->CurLevel, std::int16_t(0));
+    QCOMPARE(Grid()[0], std::int16_t(9));
+    QCOMPARE(m_w->pic_level->Surface(), view);
+
+    // Closing afterwards asks nothing: no ROM was opened.
+    m_w->close();
+    QCOMPARE(m_script.Count(QStringLiteral("question")), 0);
+}
+
+void tst_MainWindow::levelText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");  // 0: the range message
+
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("112") << "112" << 112;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("113") << "113" << 0;
+    QTest::newRow("112.01") << "112.01" << 0;
+    QTest::newRow("0.5") << "0.5" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("blanks only") << "   " << 0;
+    QTest::newRow("letters") << "abc" << 0;
+    QTest::newRow("1.5") << "1.5" << 2;
+    QTest::newRow("2.5") << "2.5" << 2;
+    QTest::newRow("111.5") << "111.5" << 112;
+    QTest::newRow("1.4") << "1.4" << 1;
+    QTest::newRow("blanks around") << " 7 " << 7;
+    QTest::newRow("tabs around") << "\t7\t" << 7;
+    QTest::newRow("1e2") << "1e2" << 100;
+    QTest::newRow("+3") << "+3" << 3;
+    QTest::newRow("nan") << "nan" << 0;
+    QTest::newRow("0x10") << "0x10" << 0;
+    QTest::newRow("1,5") << "1,5" << 0;
+    QTest::newRow("arabic-indic 7") << "\u0667" << 0;
+}
+
+void tst_MainWindow::levelText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, level);
+
+    // Once right after the open, once over level 5 already loaded.
+    for (const bool overLevel5 : {false, true}) {
+        cleanup();
+        init();
+        OpenRom(m_romPath);
+        if (overLevel5) {
+            Load(QStringLiteral("5"));
+            QCOMPARE(m_w->CurLevel, std::int16_t(5));
+        }
+        m_script.shown.clear();
+        m_log.clear();
+        const QString states = States();
+        const std::int16_t curLevel = m_w->CurLevel;
+        const Tiles grid = Grid();
+        const QImage view = m_w->pic_level->Surface().copy();
+
+        Load(text);
+
+        if (level == 0) {
+            QCOMPARE(m_script.shown.size(), std::size_t(1));
+            QCOMPARE(m_script.shown[0].kind, QStringLiteral("message"));
+            QVERIFY(m_script.shown[0].caption.isEmpty());  // the application title stands in
+            QCOMPARE(m_script.shown[0].text, kRangeMessage);
+            QCOMPARE(States(), states);
+            QCOMPARE(m_w->CurLevel, curLevel);
+            QVERIFY(Grid() == grid);
+            QCOMPARE(m_w->pic_level->Surface(), view);
+            QCOMPARE(m_w->txt_curLevel->text(), text);
+        } else {
+            QCOMPARE(m_script.shown.size(), std::size_t(0));
+            QCOMPARE(int(m_w->CurLevel), level);
+            QVERIFY(Grid() == TilesOf(m_rom, level));
+            QCOMPARE(States(), QStringLiteral("01111111"));
+            // The view shows the grid: every cell is its code's palette image.
+            for (int cell : {0, 27, 28 * 12 + 13, 671})
+                QCOMPARE(ShownCell(cell), TileImage(Grid().at(std::size_t(cell))));
+        }
+        QCOMPARE(RomNow(), m_rom);
+        QVERIFY(!m_log.contains(QStringLiteral("write")));
+    }
+}
+
+void tst_MainWindow::saveBeforeAnyLoadWritesNothing()
+{
+    LevelTiles.fill(3);
+    OpenRom(m_romPath);
+    QVERIFY(m_w->mnu_File_Save->isEnabled());
+    QVERIFY(!m_w->cmd_save->isEnabled());
+    m_w->mnu_File_Save->trigger();
+    QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);  // disabled: no effect
+    QCOMPARE(RomNow(), m_rom);
+    QCOMPARE(m_log, (QStringList{"open dialog", "open file"}));
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+}
+
+void tst_MainWindow::saveAfterReopenWritesNothing()
+{
+    // A grid from before the reopen never lands in the file, not even in the same one.
+    const QString other = m_roms->WriteRom(QStringLiteral("other.nes"), zunk::test::kTypicalRomSize, 7);
+    const QByteArray otherBytes = RomFixture::Read(other);
+    for (const QString& second : {m_romPath, other}) {
+        m_script.answers.assign({false, true});
+        OpenRom(m_romPath);
+        Load(QStringLiteral("5"));
+        Paint(0, 0, (Grid()[0] + 1) % 16);
+        m_w->mnu_File_Close->trigger();  // No
+        OpenRom(second);
+        m_w->mnu_File_Save->trigger();
+        m_w->mnu_File_Close->trigger();  // Yes, still nothing to write
+        QCOMPARE(RomNow(), m_rom);
+        QCOMPARE(RomFixture::Read(other), otherBytes);
+        QCOMPARE(m_log.count(QStringLiteral("write")), 0);
+        QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+        QCOMPARE(m_w->CurLevel, std::int16_t(5));
+    }
+}
+
+void tst_MainWindow::saveWritesThePaintedLevel()
+{
+    OpenRom(m_romPath);
+    Load(QStringLiteral("17"));
+    const int code = (Grid()[30] + 5) % 16;
+    Paint(2, 1, code);
+    QCOMPARE(int(Grid()[30]), code);
+    QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
+    QByteArray expected = m_rom;
+    expected.replace(zunk::test::OffsetOf(17), zunk::kPackedLevelSize, Packed(Grid()));
+    QCOMPARE(RomNow(), expected);
+
+    Paint(27, 23, (Grid()[671] + 1) % 16);
+    m_w->mnu_File_Save->trigger();
+    expected.replace(zunk::test::OffsetOf(17), zunk::kPackedLevelSize, Packed(Grid()));
+    QCOMPARE(RomNow(), expected);
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+}
+
+void tst_MainWindow::exitWithRom_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("Yes") << true << QStringList{"question", "write", "flush", "close file", "end"};
+    QTest::newRow("No") << false << QStringList{"question", "close file", "end"};
+}
+
+void tst_MainWindow::exitWithRom()
+{
+    QFETCH(bool, yes);
+    QFETCH(QStringList, events);
+
+    OpenRom(m_romPath);
+    Load(QStringLiteral("20"));
+    Paint(5, 5, (Grid()[145] + 3) % 16);
+    const Tiles painted = Grid();
+    m_log.clear();
+    m_script.answers.assign({yes, yes, yes});
+
+    m_w->mnu_File_Exit->trigger();
+    QCOMPARE(m_log, events);
+    QCOMPARE(m_script.Count(QStringLiteral("question")), 1);
+    const auto& q = m_script.shown.back();
+    QCOMPARE(q.caption, kSaveTitle);
+    QCOMPARE(q.text, kSaveQuestion);
+    QCOMPARE(m_ends, 1);
+    QVERIFY(!zunk::IsRomFileOpen());
+    QCOMPARE(LevelBytesOf(RomNow(), 20), yes ? Packed(painted) : LevelBytesOf(m_rom, 20));
+
+    // Whatever else the toolkit still delivers as the process goes asks nothing again.
+    m_w->close();
+    QCOMPARE(m_script.Count(QStringLiteral("question")), 1);
+}
+
+void tst_MainWindow::exitAndCloseWithoutRom()
+{
+    m_w->mnu_File_Exit->trigger();
+    QCOMPARE(m_log, QStringList{"end"});
+
+    cleanup();
+    init();
+    OpenRom(m_romPath);
+    m_script.answers.assign({false});
+    m_w->mnu_File_Close->trigger();
+    m_log.clear();
+    m_w->close();
+    QCOMPARE(m_log, QStringList{"end"});
+    QCOMPARE(m_script.Count(QStringLiteral("question")), 1);  // the Close ROM's only
+}
+
+void tst_MainWindow::exitEndsTheEventLoop()
+{
+    // With the program's own ending, not the fixture's stand-in, Exit ends the event loop.
+    m_w.reset();
+    m_w = std::make_unique<frm_LevEdit>(m_prompts);
+    m_w->show();
+    QTimer::singleShot(0, m_w.get(), [this] { m_w->mnu_File_Exit->trigger(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void tst_MainWindow::closeWindow_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void tst_MainWindow::closeWindow()
+{
+    QFETCH(bool, yes);
+
+    OpenRom(m_romPath);
+    Load(QStringLiteral("112"));
+    Paint(27, 23, (Grid()[671] + 1) % 16);
+    const Tiles painted = Grid();
+    m_log.clear();
+    m_script.answers.assign({yes, yes});
+
+    QVERIFY(m_w->close());
+    QVERIFY(!m_w->isVisible());
+    QCOMPARE(m_script.Count(QStringLiteral("question")), 1);
+    QCOMPARE(m_log.first(), QStringLiteral("question"));
+    QCOMPARE(m_log.count(QStringLiteral("close file")), 1);
+    QCOMPARE(m_log.last(), QStringLiteral("end"));
+    QCOMPARE(m_ends, 1);
+    QVERIFY(!zunk::IsRomFileOpen());
+    QCOMPARE(LevelBytesOf(RomNow(), 112), yes ? Packed(painted) : LevelBytesOf(m_rom, 112));
+}
+
+void tst_MainWindow::closeRomKeepsTheView()
+{
+    OpenRom(m_romPath);
+    Load(QStringLiteral("9"));
+    QTest::mouseClick(m_w->chk_showsymbols, Qt::LeftButton);
+    QVERIFY(m_w->chk_showsymbols->isChecked());
+    const QImage view = m_w->pic_level->Surface().copy();
+    const Tiles grid = Grid();
+    m_script.answers.assign({false});
+
+    m_w->mnu_File_Close->trigger();
+
+    QCOMPARE(States(), QStringLiteral("10000000"));
+    QCOMPARE(m_w->pic_level->Surface(), view);
+    QCOMPARE(m_w->txt_curLevel->text(), QStringLiteral("9"));
+    QVERIFY(m_w->chk_showsymbols->isChecked());
+    QCOMPARE(m_w->CurLevel, std::int16_t(9));
+    QVERIFY(Grid() == grid);
+    QCOMPARE(RomNow(), m_rom);
+    // Still on the screen after a repaint.
+    m_w->pic_level->repaint();
+    QCOMPARE(m_w->pic_level->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(2, 2, 448, 384), view);
+}
+
+void tst_MainWindow::secondLoadDiscardsPainting()
+{
+    OpenRom(m_romPath);
+    Load(QStringLiteral("40"));
+    for (int c = 0; c < 28; ++c)
+        Paint(c, 3, (Grid()[static_cast<std::size_t>(3 * 28 + c)] + 1) % 16);
+    QVERIFY(Grid() != TilesOf(m_rom, 40));
+
+    Load(QStringLiteral("41"));
+    QVERIFY(Grid() == TilesOf(m_rom, 41));
+    Load(QStringLiteral("40"));
+    QVERIFY(Grid() == TilesOf(m_rom, 40));
+    for (int cell = 3 * 28; cell < 4 * 28; ++cell)
+        QCOMPARE(ShownCell(cell), TileImage(Grid().at(std::size_t(cell))));
+    QCOMPARE(m_script.Count(QStringLiteral("question")), 0);
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+    QCOMPARE(RomNow(), m_rom);
+}
+
+void tst_MainWindow::aboutShowsOneDialog()
+{
+    QVERIFY(!m_w->AboutDialog());
+    m_w->mnu_About->trigger();
+    QPointer<QWidget> first = m_w->AboutDialog();
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+    QVERIFY(!first->parentWidget());
+    QVERIFY(!first->isModal());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    m_w->mnu_About->trigger();
+    QCOMPARE(m_w->AboutDialog(), first.data());
+    int shownDialogs = 0;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        shownDialogs += top != m_w.get() && top->isVisible() && top->inherits("QDialog");
+    QCOMPARE(shownDialogs, 1);
+
+    // The main window goes on working meanwhile.
+    OpenRom(m_romPath);
+    Load(QStringLiteral("2"));
+    QCOMPARE(m_w->CurLevel, std::int16_t(2));
+
+    first->close();
+    QTRY_VERIFY(!first);
+    QVERIFY(!m_w->AboutDialog());
+    m_w->mnu_About->trigger();
+    QVERIFY(m_w->AboutDialog());
+    QVERIFY(m_w->AboutDialog()->isVisible());
+}
+
+void tst_MainWindow::closingWithAboutOpen()
+{
+    m_w->mnu_About->trigger();
+    QPointer<QWidget> about = m_w->AboutDialog();
+    QVERIFY(about);
+    m_w->close();
+    // The dialog keeps the program running until it is closed too.
+    QCOMPARE(m_ends, 0);
+    QVERIFY(about && about->isVisible());
+    about->close();
+    QTRY_COMPARE(m_ends, 1);
+}
+
+void tst_MainWindow::failedSave_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+
+    const QString ways[] = {QStringLiteral("Save"), QStringLiteral("Save ROM"), QStringLiteral("Yes on closing")};
+    const std::pair<const char*, const char*> faults[] = {
+        {"failWrite", "No space left on device"},
+        {"failFlush", "Input/output error"},
+        {"readOnly", "Permission denied"},
+    };
+    for (const auto& [fault, reason] : faults) {
+        for (const QString& how : ways)
+            QTest::addRow("%s, %s", fault, qPrintable(how)) << fault << how << reason;
+    }
+}
+
+void tst_MainWindow::failedSave()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+
+    RomFaults faults;
+    ScopedFaultyOpener opener(faults);
+    OpenRom(m_romPath);
+    Load(QStringLiteral("33"));
+    Paint(1, 1, (Grid()[29] + 1) % 16);
+    const QString states = States();
+    faults.failWrite = fault == QLatin1String("failWrite");
+    faults.failFlush = fault == QLatin1String("failFlush");
+    faults.readOnly = fault == QLatin1String("readOnly");
+    m_script.shown.clear();
+    m_script.answers.assign({true});
+
+    if (how == QLatin1String("Save"))
+        QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
+    else if (how == QLatin1String("Save ROM"))
+        m_w->mnu_File_Save->trigger();
+    else
+        m_w->mnu_File_Close->trigger();
+
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 1);
+    const auto message = std::find_if(m_script.shown.begin(), m_script.shown.end(),
+                                      [](const auto& s) { return s.kind == QLatin1String("message"); });
+    QVERIFY2(message->text.contains(QStringLiteral("saved")), qPrintable(message->text));
+    QVERIFY2(message->text.contains(QStringLiteral("33")), qPrintable(message->text));
+    QVERIFY2(message->text.contains(reason), qPrintable(message->text));
+    QVERIFY(message->text != kRangeMessage);
+
+    if (how == QLatin1String("Yes on closing")) {
+        // The close goes on after the failed save.
+        QCOMPARE(States(), QStringLiteral("10000000"));
+        QVERIFY(!zunk::IsRomFileOpen());
+        return;
+    }
+    // The program goes on: same state, and a save works once the fault is gone.
+    QCOMPARE(States(), states);
+    QVERIFY(zunk::IsRomFileOpen());
+    faults = RomFaults();
+    QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
+    QCOMPARE(LevelBytesOf(RomNow(), 33), Packed(Grid()));
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 1);
+}
+
+void tst_MainWindow::failedLoad()
+{
+    RomFaults faults;
+    ScopedFaultyOpener opener(faults);
+    OpenRom(m_romPath);
+    Load(QStringLiteral("4"));
+    faults.failRead = true;
+    m_script.shown.clear();
+
+    Load(QStringLiteral("6"));
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 1);
+    const QString text = m_script.shown.back().text;
+    QVERIFY2(text.contains(QStringLiteral("read")) && text.contains(QStringLiteral("6")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Input/output error")), qPrintable(text));
+
+    // A save now must not put the grid of level 4 where level 6 lies, and says it wrote nothing.
+    QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
+    QCOMPARE(RomNow(), m_rom);
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 2);
+    QVERIFY2(m_script.shown.back().text.contains(QStringLiteral("not written")), qPrintable(m_script.shown.back().text));
+
+    // The program goes on: the next load works.
+    faults.failRead = false;
+    Load(QStringLiteral("6"));
+    QVERIFY(Grid() == TilesOf(m_rom, 6));
+    QCOMPARE(m_script.Count(QStringLiteral("message")), 2);
+}
+
+void tst_MainWindow::realFileDialog()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"foo.nes", "FOO.NES", "bar.Nes", "x.nesx", "y.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    m_w->mnu_File_Open->trigger();  // learn what the window asks for
+    const QString description = m_script.shown.at(0).caption;
+    const QString patterns = m_script.lastPatterns;
+    const QString last = dir.filePath(QStringLiteral("foo.nes"));
+
+    struct Seen {
+        QString filterShown;
+        int filters = 0;
+        QString fileName;
+        QStringList selected;
+        QStringList listed;
+        bool qtOwn = false;
+    } seen;
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        seen.qtOwn = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        const auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (combo) {
+            seen.filters = combo->count();
+            seen.filterShown = combo->currentText();
+        }
+        if (const auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            seen.fileName = edit->text();
+        seen.selected = dialog->selectedFiles();
+        if (const auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"))) {
+            const auto rows = [&] { return list->model()->rowCount(list->rootIndex()); };
+            (void)QTest::qWaitFor([&] { return rows() >= 3; }, 5000);
+            QTest::qWait(50);
+            for (int r = 0; r < rows(); ++r)
+                seen.listed << list->model()->index(r, 0, list->rootIndex()).data().toString();
+        }
+        dialog->reject();
+    });
+    QtUserPrompts real;
+    const auto cancelled = real.ChooseOpenFile(m_w.get(), description, patterns, last);
+    QVERIFY(!cancelled);
+    QVERIFY(seen.qtOwn);
+    QCOMPARE(seen.filters, 1);
+    QCOMPARE(seen.filterShown, QStringLiteral("Nintendo Rom (*.nes)"));
+    QCOMPARE(seen.fileName, QStringLiteral("foo.nes"));
+    QCOMPARE(seen.selected, QStringList{last});
+    seen.listed.sort();
+    QCOMPARE(seen.listed, (QStringList{"FOO.NES", "bar.Nes", "foo.nes"}));
+
+    // Accepting returns the full path of the chosen file.
+    const QString chosen = dir.filePath(QStringLiteral("bar.Nes"));
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(real.ChooseOpenFile(m_w.get(), description, patterns, last).value_or(QString()), chosen);
+}
+
+void tst_MainWindow::realMessages()
+{
+    QtUserPrompts real;
+    struct Seen {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QList<QMessageBox::StandardButton> buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    };
+    const auto look = [](Seen& seen, QMessageBox* box) {
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << box->standardButton(b);
+        if (box->defaultButton())
+            seen.defaultButton = box->standardButton(box->defaultButton());
+    };
+
+    // The range message: one OK, no icon, the application title as caption.
+    Seen message;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        look(message, box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    real.ShowMessage(m_w.get(), QString(), kRangeMessage);
+    QCOMPARE(message.title, QStringLiteral("ZUNK"));
+    QCOMPARE(message.text, kRangeMessage);
+    QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(message.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+
+    // The save question: Yes and No, Yes the default, no icon, its own title.
+    for (const bool pressEnter : {true, false}) {
+        Seen question;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            look(question, box);
+            if (pressEnter)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::No)->click();
+        });
+        QCOMPARE(real.AskYesNo(m_w.get(), kSaveTitle, kSaveQuestion), pressEnter);
+        QCOMPARE(question.title, kSaveTitle);
+        QCOMPARE(question.text, kSaveQuestion);
+        QCOMPARE(question.icon, QMessageBox::NoIcon);
+        std::sort(question.buttons.begin(), question.buttons.end());
+        QCOMPARE(question.buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
+        QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    }
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
