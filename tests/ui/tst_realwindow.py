@@ -1,0 +1,498 @@
+#!/usr/bin/env python3
+"""ZUNK used as a person uses it, in a real X window: open a ROM, load a level, paint, switch the look,
+save, close with the save question and exit, reading back the screen and the ROM file at each step.
+
+Input comes only from xdotool; the program runs with a user's environment and knows nothing of the test.
+Exit code 77 (skipped) when the X tools are not installed.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+from editorwindow import (COLUMNS, LEVEL_TEXT, LOAD_BUTTON, OUTER_SIZE, ROWS, SAVE_BUTTON, SHOW_SYMBOLS, CAPTION,
+                          EditorWindow)
+from screen import TileImages, grab
+from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, Failure, XSession, missing_tools, wait_until
+
+SKIP = 77
+HEADER_SIZE = 16
+ROM_SIZE = HEADER_SIZE + 8 * 8192  # all seven level groups and bytes past them that must stay untouched
+LEVEL_BYTES = 336
+CELLS = COLUMNS * ROWS
+TIME_LIMIT = 240  # seconds for the whole run; the CTest timeout lies above it so the clean-up always runs
+
+CLICK_CODE = 9    # painted with a single click: black in the plain look, a T in the symbol look
+DRAG_CODE = 8     # painted with a drag: a block in the plain look
+LATE_CODE = 10    # painted after "Save", so only the answer Yes to the save question writes it
+BLACK_CODES = [code for code in range(16) if code not in TileImages.PLAIN_BLOCK_CODES]
+
+
+def level_offset(level):
+    """Where a level's 336 bytes start in the ROM file."""
+    return HEADER_SIZE + 8192 * ((level - 1) // 16) + LEVEL_BYTES * ((level - 1) % 16)
+
+
+class SyntheticRom:
+    """A ROM image of seeded-random bytes behind a 16-byte header, with cell access for one level."""
+
+    def __init__(self, seed, level):
+        rng = random.Random(seed)
+        self.level = level
+        self.data = bytearray(b"NES\x1a" + bytes(rng.randrange(256) for _ in range(ROM_SIZE - 4)))
+        self.base = level_offset(level)
+
+    def code(self, cell):
+        """The tile code of a cell (0..671) of the level."""
+        byte = self.data[self.base + cell // 2]
+        return byte >> 4 if cell % 2 == 0 else byte & 0x0F
+
+    def set_code(self, cell, code):
+        """Puts a tile code into a cell of the level."""
+        at = self.base + cell // 2
+        if cell % 2 == 0:
+            self.data[at] = (code << 4) | (self.data[at] & 0x0F)
+        else:
+            self.data[at] = (self.data[at] & 0xF0) | code
+
+    def grid(self):
+        """The level's 672 tile codes."""
+        return [self.code(cell) for cell in range(CELLS)]
+
+    def copy(self):
+        """An independent copy."""
+        other = SyntheticRom.__new__(SyntheticRom)
+        other.level, other.base, other.data = self.level, self.base, bytearray(self.data)
+        return other
+
+
+def cell_of(column, row):
+    return row * COLUMNS + column
+
+
+def snapped_cell(x, y):
+    """The cell a pointer position in view coordinates paints: whole pixels, quotient truncated toward 0."""
+    column, row = int(x / 16), int(y / 16)
+    if 0 <= column < COLUMNS and 0 <= row < ROWS:
+        return cell_of(column, row)
+    return None
+
+
+class Scenario:
+    """The walk through the editor, with what must be seen after each step."""
+
+    def __init__(self, args, home):
+        self.args = args
+        self.home = home
+        self.images = TileImages(args.resources)
+        self.session = XSession(home)
+        self.editor = None
+        self.soft_failures = []
+        rng = random.Random(args.seed)
+        level = rng.randint(1, 112)
+        self.rom = SyntheticRom(args.seed, level)
+        self.plan_painting(rng)
+        self.original = self.rom.copy()
+        self.rom_path = os.path.join(home, "roms", "level.nes")
+        os.makedirs(os.path.dirname(self.rom_path))
+        with open(self.rom_path, "wb") as rom_file:
+            rom_file.write(self.rom.data)
+        self.grid = self.rom.grid()  # what the level view should show, painting included
+
+    def plan_painting(self, rng):
+        """Chooses the cells to paint and gives them codes that painting visibly and bytewise changes."""
+        row = rng.randint(1, ROWS - 6)
+        start_column = rng.randint(6, 14)
+        # The drag: leftwards along a row to column 0, down three rows, then out of the view to the left.
+        points = [(16 * start_column + 8, 16 * row + 8)]
+        x, y = points[0]
+        while x > 4:
+            x = max(4, x - 8)
+            points.append((x, y))
+        for _ in range(6):
+            y += 8
+            points.append((x, y))
+        # Left of the view by 6 pixels and into the next row: still column 0, so it is painted.
+        points.append((-6, y + 16))
+        self.drag_points = points
+        self.drag_cells = []
+        for point in points:
+            cell = snapped_cell(*point)
+            if cell not in self.drag_cells:
+                self.drag_cells.append(cell)
+        busy = set(self.drag_cells)
+        self.click_cell = self._free_cell(rng, busy)
+        busy.add(self.click_cell)
+        self.late_cell = self._free_cell(rng, busy)
+        for cell in self.drag_cells:
+            self.rom.set_code(cell, rng.choice(BLACK_CODES))
+        self.rom.set_code(self.click_cell, rng.choice([0, 7]))
+        self.rom.set_code(self.late_cell, rng.choice([code for code in range(16) if code != LATE_CODE]))
+
+    @staticmethod
+    def _free_cell(rng, busy):
+        while True:
+            cell = rng.randrange(CELLS)
+            if cell not in busy:
+                return cell
+
+    # -- the run ---------------------------------------------------------------------------------
+
+    def run(self):
+        step("start Xvfb and the window manager")
+        self.session.start()
+        step(f"start {self.args.program}")
+        process = self.session.spawn_program("zunk", [self.args.program], cwd=self.home)
+        self.editor = EditorWindow(self.session, process, self.images)
+        self.editor.find()
+
+        step("the window as it opens")
+        self.check_window()
+        self.editor.rest_pointer()
+        self.expect_palette(symbols=False)
+        self.expect_preview(self.images.block, "the block image of code 0")
+
+        step('File / "Open ROM", type the path, Enter')
+        self.editor.choose_file_menu("Open ROM")
+        dialog = self.editor.wait_for_dialog("the file dialog to open with the focus")
+        self.editor.type_text(self.rom_path, dialog)
+        self.editor.press_key("Return", dialog)
+        self.editor.wait_gone(dialog, "the file dialog to close")
+        self.expect_buttons(load=True, save=False, when="with the ROM open")
+
+        step(f'level {self.rom.level}, "Load"')
+        self.editor.click_text_box(LEVEL_TEXT)
+        self.editor.type_text(str(self.rom.level))
+        self.editor.click_control(LOAD_BUTTON)
+        self.editor.rest_pointer()
+        self.expect_cells(symbols=False, what=f"level {self.rom.level} as the ROM holds it")
+        self.expect_buttons(load=True, save=True, when="with the level loaded")
+        self.expect_palette(symbols=False)
+
+        step("palette clicks")
+        for code in (11, 0, CLICK_CODE):
+            self.editor.click_palette(code)
+            self.expect_preview(self.images.plain(code), f"entry {code} in the plain look")
+
+        step("a click on the level view")
+        self.paint_click(self.click_cell, CLICK_CODE, symbols=False)
+
+        step("a left-button drag across the level view")
+        self.editor.click_palette(DRAG_CODE)
+        self.expect_preview(self.images.plain(DRAG_CODE), f"entry {DRAG_CODE} in the plain look")
+        self.drag()
+        self.expect_cells(symbols=False, what="the level with the painted cells")
+        self.expect_palette(symbols=False)
+
+        step('"Show Symbols"')
+        self.editor.click_control(SHOW_SYMBOLS)
+        self.editor.rest_pointer()
+        self.expect_palette(symbols=True)
+        self.expect_cells(symbols=True, what="every cell in the symbol look")
+        self.expect_preview(self.images.plain(DRAG_CODE), "still the plain picture it was taken in")
+        self.check_caption_fits()
+        self.editor.click_palette(LATE_CODE)
+        self.expect_preview(self.images.symbol(LATE_CODE), f"entry {LATE_CODE} in the symbol look")
+        if self.args.screenshot:
+            self.editor.wait_no_tooltip()
+            self.expect_cells(symbols=True, what="every cell in the symbol look")
+            grab(self.session).save_png(self.args.screenshot, crop=self.editor.frame_rect())
+            print(f"screenshot: {self.args.screenshot}")
+
+        step('"Save"')
+        self.editor.click_control(SAVE_BUTTON)
+        self.editor.rest_pointer()
+        saved = self.painted_rom(late=False)
+        self.expect_rom(saved, 'after "Save"')
+
+        step(f"paint one more cell with code {LATE_CODE}")
+        self.paint_click(self.late_cell, LATE_CODE, symbols=True)
+        self.expect_rom(saved, "while the last painting is not saved yet", settle=True)
+
+        step('File / "Close ROM", Yes to the save question')
+        self.editor.choose_file_menu("Close ROM")
+        question = self.editor.wait_for_dialog('the question "Save Before Closing ?"', caption="ZUNK, Save ?")
+        self.editor.press_key("Return", question)
+        self.editor.wait_gone(question, "the save question to close")
+        self.expect_buttons(load=False, save=False, when="with the ROM closed")
+        final = self.painted_rom(late=True)
+        self.expect_rom(final, "after Yes to the save question")
+        self.expect_cells(symbols=True, what="the last level still shown after the ROM is closed")
+
+        step('File / "Exit"')
+        self.editor.choose_file_menu("Exit")
+        code = wait_until(lambda: process.poll() is not None and (process.returncode,),
+                          "zunk to end after Exit", timeout=20)[0]
+        if code != 0:
+            raise Failure(f"zunk ended with exit code {code} after Exit")
+        self.expect_rom(final, "after Exit")
+
+        if self.soft_failures:
+            raise Failure("\n".join(self.soft_failures))
+
+    # -- input -----------------------------------------------------------------------------------
+
+    def paint_click(self, cell, code, symbols):
+        """Selects code on the palette and clicks once on a cell of the level view."""
+        self.editor.click_palette(code)
+        look = self.images.look(symbols)
+        column, row = cell % COLUMNS, cell // COLUMNS
+        self.editor.click_at(*self.editor.view_point(16 * column + 7, 16 * row + 9))
+        self.editor.rest_pointer()
+        self.grid[cell] = code
+        self.expect_cells(symbols, what=f"cell ({column}, {row}) painted with {self.images.name(look(code))}")
+
+    def drag(self):
+        """Holds the left button and moves over the view point by point, waiting for each cell to change."""
+        x, y = self.drag_points[0]
+        self.session.xdotool("mousemove", *self.editor.view_point(x, y))
+        self.session.xdotool("mousedown", "1")
+        try:
+            # A press alone paints nothing; the first move with the button held does.
+            for x, y in [(x + 1, y), *self.drag_points[1:]]:
+                self.session.xdotool("mousemove", *self.editor.view_point(x, y))
+                cell = snapped_cell(x, y)
+                self.grid[cell] = DRAG_CODE
+                self.wait_cell(cell, self.images.plain(DRAG_CODE), f"the drag to paint at ({x}, {y})")
+        finally:
+            self.session.xdotool("mouseup", "1")
+        self.editor.rest_pointer()
+
+    # -- what must be seen -----------------------------------------------------------------------
+
+    def check_window(self):
+        session, window = self.session, self.editor.window
+        problems = []
+        for name in ("_NET_WM_NAME", "WM_NAME"):
+            caption = session.property_text(window, name)
+            if caption != CAPTION:
+                problems.append(f"{name} is {caption!r}, not {CAPTION!r}")
+        visible = session.property_text(window, "_NET_WM_VISIBLE_NAME")
+        if visible not in (None, CAPTION):
+            problems.append(f"the title bar shows {visible!r}")
+        x, y, width, height = self.editor.frame_rect()
+        if (width, height) != (OUTER_SIZE, OUTER_SIZE):
+            problems.append(f"the window with its frame is {width}x{height}, not {OUTER_SIZE}x{OUTER_SIZE}")
+        left, right, top, bottom = (int(v) for v in session.property_values(window, "_NET_FRAME_EXTENTS"))
+        _, _, client_width, client_height = session.geometry(window)
+        if (client_width + left + right, client_height + top + bottom) != (OUTER_SIZE, OUTER_SIZE):
+            problems.append(f"client {client_width}x{client_height} with frame extents {left},{right},{top},{bottom}"
+                            f" is not {OUTER_SIZE}x{OUTER_SIZE}")
+        # A fixed single border: the window manager offers neither resizing nor maximising.
+        actions = session.property_values(window, "_NET_WM_ALLOWED_ACTIONS")
+        for action, what in (("RESIZE", "resized"), ("MAXIMIZE_HORZ", "maximised"), ("MAXIMIZE_VERT", "maximised")):
+            if f"_NET_WM_ACTION_{action}" in actions:
+                problems.append(f"the window can be {what} ({action})")
+        for action, what in (("MINIMIZE", "minimised"), ("CLOSE", "closed")):
+            if f"_NET_WM_ACTION_{action}" not in actions:
+                problems.append(f"the window cannot be {what}")
+        centre = ((SCREEN_WIDTH - OUTER_SIZE) // 2, (SCREEN_HEIGHT - OUTER_SIZE) // 2)
+        if abs(x - centre[0]) > 1 or abs(y - centre[1]) > 1:
+            problems.append(f"the window is at {x},{y}, not centred at {centre[0]},{centre[1]}")
+        if problems:
+            raise Failure("the main window: " + "; ".join(problems))
+        print(f"  window {window}: frame {width}x{height}+{x}+{y}, menu bar {self.editor.menu_height} px")
+
+    def expect(self, what, problems_in, timeout=20.0):
+        """Polls the screen until problems_in(shot) finds nothing; fails with its last findings."""
+        last = []
+
+        def clean():
+            self.editor.check_running()
+            shot = grab(self.session)
+            last[:] = problems_in(shot)
+            return not last
+
+        try:
+            wait_until(clean, what, timeout=timeout, interval=0.05)
+        except Failure as error:
+            shown = "; ".join(last[:8]) + (f"; and {len(last) - 8} more" if len(last) > 8 else "")
+            raise Failure(f"{error}: {shown}") from None
+
+    def expect_buttons(self, load, save, when):
+        def problems(shot):
+            found = []
+            for name, rect, enabled in (("Load", LOAD_BUTTON, load), ("Save", SAVE_BUTTON, save)):
+                if self.editor.caption_is_dark(shot, rect) != enabled:
+                    found.append(f'"{name}" looks {"disabled" if enabled else "enabled"}')
+            return found
+
+        self.expect(f'"Load" {"enabled" if load else "disabled"} and "Save" {"enabled" if save else "disabled"}'
+                    f" {when}", problems)
+
+    def expect_palette(self, symbols):
+        look = self.images.look(symbols)
+
+        def problems(shot):
+            found = []
+            for code in range(16):
+                x, y = self.editor.palette_origin(code)
+                if not shot.matches(x, y, look(code)):
+                    found.append(f"entry {code} shows {self.images.identify(shot.region(x, y, 16, 16))},"
+                                 f" not {self.images.name(look(code))}")
+            return found
+
+        self.expect(f"the palette in the {'symbol' if symbols else 'plain'} look", problems)
+
+    def expect_preview(self, image, what):
+        def problems(shot):
+            x, y = self.editor.preview_origin()
+            if shot.matches(x, y, image):
+                return []
+            return [f"the preview shows {self.images.identify(shot.region(x, y, 16, 16))}"]
+
+        self.expect(f"the preview to show {self.images.name(image)} ({what})", problems)
+
+    def expect_cells(self, symbols, what):
+        look = self.images.look(symbols)
+
+        def problems(shot):
+            found = []
+            for cell, code in enumerate(self.grid):
+                x, y = self.editor.cell_origin(cell % COLUMNS, cell // COLUMNS)
+                if not shot.matches(x, y, look(code)):
+                    found.append(f"cell ({cell % COLUMNS}, {cell // COLUMNS}) of code {code} shows "
+                                 f"{self.images.identify(shot.region(x, y, 16, 16))}")
+            return found
+
+        self.expect(what, problems)
+
+    def wait_cell(self, cell, image, what):
+        x, y = self.editor.cell_origin(cell % COLUMNS, cell // COLUMNS)
+        self.expect(what, lambda shot: [] if shot.matches(x, y, image) else
+                    [f"cell ({cell % COLUMNS}, {cell // COLUMNS}) shows "
+                     f"{self.images.identify(shot.region(x, y, 16, 16))}"])
+
+    def check_caption_fits(self):
+        """The "Show Symbols" caption must be whole: nothing of it may reach the box's right edge."""
+        shot = grab(self.session)
+        x, y, width, height = SHOW_SYMBOLS
+        background = shot.pixel(*self.editor.screen_point(x + width + 3, y + height // 2))
+        for column in (x + width - 2, x + width - 1):
+            for row in range(y, y + height):
+                pixel = shot.pixel(*self.editor.screen_point(column, row))
+                if sum(abs(a - b) for a, b in zip(pixel, background)) > 60:
+                    self.soft_failures.append(
+                        f'the caption "Show Symbols" is cut off at the right edge of its {width}-pixel box'
+                        f" (text pixel #%02X%02X%02X at client x {column})" % pixel)
+                    return
+
+    # -- the ROM file ----------------------------------------------------------------------------
+
+    def painted_rom(self, late):
+        """The original ROM with exactly the painted cells changed."""
+        rom = self.original.copy()
+        for cell in self.drag_cells:
+            rom.set_code(cell, DRAG_CODE)
+        rom.set_code(self.click_cell, CLICK_CODE)
+        if late:
+            rom.set_code(self.late_cell, LATE_CODE)
+        return rom
+
+    def expect_rom(self, rom, when, settle=False):
+        """Waits until the file holds exactly rom's bytes; with settle, makes sure it stays so for a moment."""
+        def problems():
+            with open(self.rom_path, "rb") as rom_file:
+                data = rom_file.read()
+            if len(data) != len(rom.data):
+                return [f"the file is {len(data)} bytes long, not {len(rom.data)}"]
+            found = []
+            for offset in (i for i in range(len(data)) if data[i] != rom.data[i]):
+                inside = 0 <= offset - rom.base < LEVEL_BYTES
+                found.append(f"byte {offset}{' (level byte %d)' % (offset - rom.base) if inside else ''} is "
+                             f"0x{data[offset]:02X}, expected 0x{rom.data[offset]:02X}"
+                             f" (was 0x{self.original.data[offset]:02X})")
+            return found
+
+        last = []
+
+        def clean():
+            last[:] = problems()
+            return not last
+
+        try:
+            wait_until(clean, f"the ROM file {when}", timeout=20)
+        except Failure as error:
+            raise Failure(f"{error}: " + "; ".join(last[:8])) from None
+        if settle:
+            deadline = time.monotonic() + 0.5
+            while time.monotonic() < deadline:
+                if problems():
+                    raise Failure(f"the ROM file changed {when}: " + "; ".join(problems()[:8]))
+                time.sleep(0.05)
+
+
+def step(text):
+    print(f"- {text}", flush=True)
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="the zunk binary")
+    parser.add_argument("--resources", required=True, help="the resources folder with the tile images")
+    parser.add_argument("--screenshot", help="where to write a PNG of the window in the symbol look")
+    parser.add_argument("--artifacts", help="where to leave a screen dump and the logs when the test fails")
+    parser.add_argument("--seed", type=int, default=int(os.environ.get("ZUNK_UI_SEED", "601")),
+                        help="seed of the ROM bytes, the level and the painted cells")
+    return parser.parse_args()
+
+
+def on_signal(number, _frame):
+    raise Failure(f"stopped by signal {number}")
+
+
+def on_time_limit(_number, _frame):
+    raise Failure(f"the whole run took longer than {TIME_LIMIT} s")
+
+
+def main():
+    args = parse_args()
+    missing = missing_tools()
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        return SKIP
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, on_signal)
+    signal.signal(signal.SIGALRM, on_time_limit)
+    signal.alarm(TIME_LIMIT)
+    if args.artifacts:
+        shutil.rmtree(args.artifacts, ignore_errors=True)  # what an earlier failure left
+    print(f"seed {args.seed}")
+    with tempfile.TemporaryDirectory(prefix="zunk-ui-") as home:
+        scenario = Scenario(args, home)
+        try:
+            scenario.run()
+        except Failure as error:
+            print(f"FAIL: {error}", file=sys.stderr)
+            keep_artifacts(scenario, args.artifacts)
+            return 1
+        finally:
+            signal.alarm(0)
+            scenario.session.close()
+    print("PASS")
+    return 0
+
+
+def keep_artifacts(scenario, folder):
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    try:
+        if scenario.session.display:
+            grab(scenario.session).save_png(os.path.join(folder, "failure-screen.png"))
+    except Exception as error:  # noqa: BLE001 - the dump is a help, the failure is already reported
+        print(f"(no screen dump: {error})", file=sys.stderr)
+    for name in ("zunk", "openbox", "Xvfb"):
+        text = scenario.session.log_text(name)
+        with open(os.path.join(folder, f"{name}.log"), "w", encoding="utf-8") as log:
+            log.write(text)
+    print(f"screen dump and logs in {folder}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
