@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int kCell = 16;
-constexpr int kEntrySize = 20;
 const QString kRangeMessage = QStringLiteral("Numeric value from 1 to 112");
 
 QStringList PlainImagePaths()
