@@ -4,8 +4,8 @@
 ZUNK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ZUNK_JOBS=$(nproc 2>/dev/null || echo 2)
 
-# What building and running the editor needs.
-ZUNK_BUILD_PACKAGES=(cmake make g++ qt6-base-dev)
+# What building and running the editor needs (xcb: the About dialog asks for no taskbar button).
+ZUNK_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libxcb1-dev)
 
 # Installs the Debian packages given that are not installed yet (apt-get update first).
 zunk_install_packages() {
