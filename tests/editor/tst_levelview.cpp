@@ -9,28 +9,15 @@
 #include <QTest>
 
 #include "EditorWindow.h"
+#include "PaintCounter.h"
 #include "editor/FastLabel.h"
 #include "editor/LevelView.h"
 #include "level/mdl_Const.h"
 
 using zunk::test::EditorWindow;
+using zunk::test::PaintCounter;
 
 namespace {
-
-// Counts the paint events a widget receives and the rectangles they cover.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    std::vector<QRect> rects;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-};
 
 // The 2-pixel ring around a box's drawing area, as the screen shows it, with the inside blanked.
 QImage BorderRing(const PictureBox* box)

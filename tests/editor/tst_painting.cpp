@@ -9,30 +9,17 @@
 #include <QWindow>
 
 #include "EditorWindow.h"
+#include "PaintCounter.h"
 #include "editor/FastLabel.h"
 #include "editor/LevelView.h"
 #include "level/mdl_Const.h"
 
 using zunk::test::EditorWindow;
+using zunk::test::PaintCounter;
 using zunk::test::OffsetOf;
 using zunk::test::RomFixture;
 
 namespace {
-
-// Counts the paint events a widget receives and the rectangles they cover.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    std::vector<QRect> rects;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-};
 
 // The readout for a cell origin and a pointer position.
 QString Readout(const QString& cellX, const QString& cellY, const QString& x, const QString& y)
