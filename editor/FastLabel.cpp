@@ -7,16 +7,32 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace {
 
-// Pixels that antialiasing and pixel snapping may add around a glyph's ink.
+// Rows of pixels that a glyph may reach above or below its line.
 constexpr int kPad = 2;
+// Pen positions between the sampled fractions of a pixel may reach this much further.
+constexpr qreal kReachSlack = 0.25;
+constexpr int kReachSamples = 8;
+
+int FloorToInt(qreal v)
+{
+    const int i = int(v);
+    return i - (v < i ? 1 : 0);
+}
+
+int CeilToInt(qreal v)
+{
+    const int i = int(v);
+    return i + (v > i ? 1 : 0);
+}
 
 // The lines of a text, each without the CR of a CRLF.
-QVarLengthArray<QStringView, 4> Lines(const QString& text)
+QVarLengthArray<QStringView, 4> SplitLines(const QString& text)
 {
     QVarLengthArray<QStringView, 4> lines;
     const QStringView all(text);
@@ -49,21 +65,50 @@ void FastLabel::setText(const QString& text)
     // window again would cost more than storing the text (a redraw writes lblTime 672 times).
     if (m_pending != Pending::None || !isVisible()) {
         m_text = text;
+        m_layoutValid = false;
         if (m_pending != Pending::Whole) {
             m_pending = Pending::Whole;
             update();
         }
         return;
     }
-    // The screen shows the current text: only the characters that change need painting.
+    // The screen shows the current text: only the pixels of glyphs that change need painting.
     EnsureMetrics();
-    const auto before = Lines(m_text);
-    const auto after = Lines(text);
+    const Lines before = SplitLines(m_text);
+    const Lines after = SplitLines(text);
+    // The new layout is built in a kept buffer: swapping saves an allocation per change.
+    std::vector<PenPositions>& layout = m_nextLayout;
+    layout.resize(std::size_t(after.size()));
     QRect area;
-    for (int row = 0; row < std::max(before.size(), after.size()); ++row)
-        area |= ChangedArea(row < before.size() ? before[row] : QStringView(),
-                            row < after.size() ? after[row] : QStringView(), row);
+    for (int row = 0; row < std::max(before.size(), after.size()); ++row) {
+        const QStringView was = row < before.size() ? before[row] : QStringView();
+        const QStringView is = row < after.size() ? after[row] : QStringView();
+        const bool wasCached = IsCached(was);
+        PenPositions laidOut;
+        const PenPositions* xWas = &laidOut;
+        if (wasCached) {
+            if (m_layoutValid)
+                xWas = &m_layout[std::size_t(row)];
+            else
+                Layout(was, laidOut);
+        }
+        PenPositions scratch;
+        PenPositions& xIs = row < after.size() ? layout[std::size_t(row)] : scratch;
+        const bool isCached = IsCached(is);
+        if (isCached)
+            Layout(is, xIs);
+        if (was == is)
+            continue;
+        // Glyphs of other faces may reach anywhere: such a change repaints the label whole.
+        if (!wasCached || !isCached) {
+            area = rect();
+            continue;
+        }
+        area |= RowBox(row, ChangedColumns(was, *xWas, is, xIs));
+    }
     m_text = text;
+    m_layout.swap(layout);
+    m_layoutValid = true;
     m_pending = Pending::Part;
     update(area);
 }
@@ -79,6 +124,7 @@ void FastLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_metricsReady = false;
+        m_layoutValid = false;
         update();
     }
     QWidget::changeEvent(event);
@@ -86,8 +132,12 @@ void FastLabel::changeEvent(QEvent* event)
 
 void FastLabel::EnsureMetrics()
 {
-    if (m_metricsReady)
+    // The reach of a glyph is measured in pixels, which change with the screen's pixel ratio.
+    const qreal ratio = devicePixelRatioF();
+    if (m_metricsReady && ratio == m_metricsRatio)
         return;
+    m_metricsRatio = ratio;
+    m_layoutValid = false;
     const QFont& f = font();
     const QFontMetricsF metrics(f);
     const QFontMetrics whole(f);
@@ -97,12 +147,11 @@ void FastLabel::EnsureMetrics()
     for (int i = 0; i < kCachedCount; ++i) {
         const QChar c(char16_t(kFirstCached + i));
         const QList<quint32> glyph = m_rawFont.glyphIndexesForString(QString(c));
-        const auto k = std::size_t(i);
-        m_glyphs[k] = glyph.size() == 1 ? glyph[0] : 0;
-        m_advances[k] = metrics.horizontalAdvance(c);
-        m_inkLeft[k] = metrics.leftBearing(c);
-        m_inkRight[k] = m_advances[k] - metrics.rightBearing(c);
+        m_glyphs[std::size_t(i)] = glyph.size() == 1 ? glyph[0] : 0;
+        m_advances[std::size_t(i)] = metrics.horizontalAdvance(c);
     }
+    m_reachLeft.fill(std::numeric_limits<qreal>::quiet_NaN());
+    m_reachRight.fill(std::numeric_limits<qreal>::quiet_NaN());
     m_kerning.assign(std::size_t(kCachedCount) * kCachedCount, std::numeric_limits<float>::quiet_NaN());
     m_metricsReady = true;
 }
@@ -127,7 +176,7 @@ float FastLabel::Kerning(char16_t left, char16_t right)
     return kern;
 }
 
-void FastLabel::PenX(QStringView line, PenPositions& x)
+void FastLabel::Layout(QStringView line, PenPositions& x)
 {
     x.resize(line.size() + 1);
     qreal pen = 0;
@@ -141,31 +190,71 @@ void FastLabel::PenX(QStringView line, PenPositions& x)
     x[line.size()] = pen;
 }
 
-QRect FastLabel::RowBox(int row, qreal left, qreal right) const
+void FastLabel::MeasureReach(std::size_t k)
 {
-    const int top = row * m_lineSpacing - kPad;
-    const int x0 = int(std::floor(left)) - kPad;
-    const int x1 = int(std::ceil(right)) + kPad;
-    return QRect(x0, top, x1 - x0, m_lineSpacing + 2 * kPad) & rect();
+    // Draw the glyph alone at several fractions of a pixel and see which columns it touches:
+    // antialiasing and hinting reach past the outline, and only pixels count here.
+    const int margin = 8;
+    const qreal ratio = devicePixelRatioF();
+    QImage scratch(CeilToInt((m_advances[k] + 3 * margin) * ratio), CeilToInt((m_lineSpacing + 2 * margin) * ratio),
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    qreal left = std::numeric_limits<qreal>::max();
+    qreal right = std::numeric_limits<qreal>::lowest();
+    for (int sample = 0; sample < kReachSamples; ++sample) {
+        const qreal pen = margin + qreal(sample) / kReachSamples;
+        scratch.fill(Qt::transparent);
+        {
+            QPainter painter(&scratch);
+            painter.setPen(Qt::black);
+            QGlyphRun run;
+            run.setRawFont(m_rawFont);
+            const QPointF origin(0, 0);
+            run.setRawData(&m_glyphs[k], &origin, 1);
+            painter.drawGlyphRun(QPointF(pen, margin + m_ascent), run);
+        }
+        for (int y = 0; y < scratch.height(); ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            for (int column = 0; column < scratch.width(); ++column) {
+                if (qAlpha(pixels[column]) != 0) {
+                    left = std::min(left, column / ratio - pen);
+                    right = std::max(right, (column + 1) / ratio - pen);
+                }
+            }
+        }
+    }
+    const bool blank = left > right;
+    m_reachLeft[k] = blank ? 0 : left - kReachSlack;
+    m_reachRight[k] = blank ? 0 : right + kReachSlack;
 }
 
-void FastLabel::AddInk(QRect& area, QStringView line, const PenPositions& x, qsizetype first, qsizetype end,
-                       int row) const
+FastLabel::Span FastLabel::GlyphSpan(std::size_t k, qreal x)
+{
+    if (std::isnan(m_reachLeft[k]))
+        MeasureReach(k);
+    if (m_reachRight[k] <= m_reachLeft[k])
+        return {};
+    return {FloorToInt(x + m_reachLeft[k]), CeilToInt(x + m_reachRight[k])};
+}
+
+void FastLabel::AddGlyphs(Span& columns, QStringView line, const PenPositions& x, qsizetype first, qsizetype end)
 {
     for (qsizetype i = first; i < end; ++i) {
-        const auto k = std::size_t(line[i].unicode() - kFirstCached);
-        if (m_inkRight[k] > m_inkLeft[k])
-            area |= RowBox(row, x[i] + m_inkLeft[k], x[i] + m_inkRight[k]);
+        const Span glyph = GlyphSpan(std::size_t(line[i].unicode() - kFirstCached), x[i]);
+        if (glyph.left >= glyph.right)
+            continue;
+        if (columns.left >= columns.right) {
+            columns = glyph;
+        } else {
+            columns.left = std::min(columns.left, glyph.left);
+            columns.right = std::max(columns.right, glyph.right);
+        }
     }
 }
 
-QRect FastLabel::ChangedArea(QStringView before, QStringView after, int row)
+FastLabel::Span FastLabel::ChangedColumns(QStringView before, const PenPositions& xBefore, QStringView after,
+                                          const PenPositions& xAfter)
 {
-    if (before == after)
-        return {};
-    // Glyphs of other faces may reach anywhere: such a change repaints the label whole.
-    if (!IsCached(before) || !IsCached(after))
-        return rect();
     const qsizetype shorter = std::min(before.size(), after.size());
     qsizetype prefix = 0;
     while (prefix < shorter && before[prefix] == after[prefix])
@@ -173,17 +262,20 @@ QRect FastLabel::ChangedArea(QStringView before, QStringView after, int row)
     qsizetype suffix = 0;
     while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
-    PenPositions xBefore;
-    PenPositions xAfter;
-    PenX(before, xBefore);
-    PenX(after, xAfter);
     // Glyphs before the first change stay where they are, and so does the common tail when it
     // starts at the same place in both; every other glyph goes, or comes, or moves.
     const bool tailStays = xBefore[before.size() - suffix] == xAfter[after.size() - suffix];
-    QRect area;
-    AddInk(area, before, xBefore, prefix, tailStays ? before.size() - suffix : before.size(), row);
-    AddInk(area, after, xAfter, prefix, tailStays ? after.size() - suffix : after.size(), row);
-    return area;
+    Span columns;
+    AddGlyphs(columns, before, xBefore, prefix, tailStays ? before.size() - suffix : before.size());
+    AddGlyphs(columns, after, xAfter, prefix, tailStays ? after.size() - suffix : after.size());
+    return columns;
+}
+
+QRect FastLabel::RowBox(int row, Span columns) const
+{
+    if (columns.left >= columns.right)
+        return {};
+    return QRect(columns.left, row * m_lineSpacing - kPad, columns.right - columns.left, m_lineSpacing + 2 * kPad);
 }
 
 void FastLabel::paintEvent(QPaintEvent* event)
@@ -191,31 +283,41 @@ void FastLabel::paintEvent(QPaintEvent* event)
     m_pending = Pending::None;
     const QRect area = event->rect();
     QPainter painter(this);
-    // Paint the background as the window beneath would, pattern origin included.
-    painter.setBrushOrigin(-mapTo(window(), QPoint(0, 0)));
-    painter.fillRect(area, palette().brush(backgroundRole()));
+    // Paint the background as the window beneath would, a pattern's origin included.
+    const QBrush& background = palette().brush(backgroundRole());
+    if (background.style() != Qt::SolidPattern)
+        painter.setBrushOrigin(-mapTo(window(), QPoint(0, 0)));
+    painter.fillRect(area, background);
     if (m_text.isEmpty())
         return;
     EnsureMetrics();
     painter.setPen(palette().color(QPalette::WindowText));
 
-    // The cached lines go out in one glyph run; only glyphs whose ink reaches the area count.
+    // The cached lines go out in one glyph run; only glyphs whose pixels reach the area count.
     QVarLengthArray<quint32, 64> glyphs;
     QVarLengthArray<QPointF, 64> positions;
-    PenPositions x;
-    const auto lines = Lines(m_text);
+    const Lines lines = SplitLines(m_text);
+    if (!m_layoutValid) {
+        m_layout.assign(std::size_t(lines.size()), PenPositions());
+        for (int row = 0; row < lines.size(); ++row)
+            if (IsCached(lines[row]))
+                Layout(lines[row], m_layout[std::size_t(row)]);
+        m_layoutValid = true;
+    }
     for (int row = 0; row < lines.size(); ++row) {
         const QStringView line = lines[row];
-        if (line.isEmpty() || !RowBox(row, 0, width()).intersects(area))
+        const int top = row * m_lineSpacing - kPad;
+        if (line.isEmpty() || top >= area.bottom() + 1 || top + m_lineSpacing + 2 * kPad <= area.top())
             continue;
         if (!IsCached(line)) {
             painter.drawText(QPoint(0, m_ascent + row * m_lineSpacing), line.toString());
             continue;
         }
-        PenX(line, x);
+        const PenPositions& x = m_layout[std::size_t(row)];
         for (qsizetype i = 0; i < line.size(); ++i) {
             const auto k = std::size_t(line[i].unicode() - kFirstCached);
-            if (m_inkRight[k] > m_inkLeft[k] && RowBox(row, x[i] + m_inkLeft[k], x[i] + m_inkRight[k]).intersects(area)) {
+            const Span glyph = GlyphSpan(k, x[i]);
+            if (glyph.left < glyph.right && glyph.right > area.left() && glyph.left <= area.right()) {
                 glyphs.append(m_glyphs[k]);
                 positions.append(QPointF(x[i], row * m_lineSpacing));
             }

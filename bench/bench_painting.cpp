@@ -1,0 +1,80 @@
+// One painting pointer move against one bare cell copy and the repaint of that cell.
+
+#include <cstring>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/EditorFixture.h"
+#include "bench/Timing.h"
+#include "editor/LevelView.h"
+#include "editor/frm_LevEdit.h"
+#include "level/mdl_Const.h"
+
+namespace {
+
+using zunk::bench::EditorFixture;
+
+constexpr int kCell = 16;
+// Two neighbouring cells, painted in turn with different codes, so every move changes pixels.
+constexpr float kPointX[2] = {37.0f, 53.0f};
+constexpr float kPointY = 21.0f;
+constexpr int kCellX[2] = {32, 48};
+constexpr int kCellY = 16;
+constexpr std::int16_t kCodes[2] = {0, 5};
+
+// pic_level_MouseMove with the left button alone: copy, synchronous show, store, readout.
+void PaintMouseMove(benchmark::State& state)
+{
+    EditorFixture& fixture = EditorFixture::Instance();
+    if (!fixture.Error().isEmpty()) {
+        state.SkipWithError(fixture.Error().toStdString().c_str());
+        return;
+    }
+    frm_LevEdit& window = fixture.Window();
+    int turn = 0;
+    zunk::bench::TimeEach(state, [&] {
+        window.m_iBitmapChoisie = kCodes[turn];
+        window.pic_level_MouseMove(1, 0, kPointX[turn], kPointY);
+        turn ^= 1;
+    });
+
+    const int last = turn ^ 1;
+    const std::size_t index = std::size_t(kCellY / kCell * zunk::kColumns + kCellX[last] / kCell);
+    if (LevelTiles[index] != kCodes[last])
+        state.SkipWithError("the painted code was not stored");
+    else if (const QString diff = fixture.CompareScreenWithBackBuffer(); !diff.isEmpty())
+        state.SkipWithError(diff.toStdString().c_str());
+}
+
+// The floor: sixteen 64-byte rows into the same back buffer and repaint() of that cell's rectangle.
+void PaintBareCopy(benchmark::State& state)
+{
+    EditorFixture& fixture = EditorFixture::Instance();
+    if (!fixture.Error().isEmpty()) {
+        state.SkipWithError(fixture.Error().toStdString().c_str());
+        return;
+    }
+    frm_LevEdit& window = fixture.Window();
+    LevelView& view = *window.pic_level;
+    int turn = 0;
+    zunk::bench::TimeEach(state, [&] {
+        const QImage& source = window.pic_tileset[std::size_t(kCodes[turn])]->Surface();
+        QImage& target = view.Surface();
+        const int x = kCellX[turn];
+        uchar* to = target.bits() + qsizetype(kCellY) * target.bytesPerLine() + qsizetype(x) * 4;
+        const uchar* from = source.constBits();
+        for (int row = 0; row < kCell; ++row)
+            std::memcpy(to + qsizetype(row) * target.bytesPerLine(), from + qsizetype(row) * source.bytesPerLine(),
+                        kCell * 4);
+        view.repaint(QRect(LevelView::ToWidget(QPoint(x, kCellY)), QSize(kCell, kCell)));
+        turn ^= 1;
+    });
+
+    if (const QString diff = fixture.CompareScreenWithBackBuffer(); !diff.isEmpty())
+        state.SkipWithError(diff.toStdString().c_str());
+}
+
+} // namespace
+
+BENCHMARK(PaintMouseMove)->Name("Paint/MouseMove")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.03)->Repetitions(30);
+BENCHMARK(PaintBareCopy)->Name("Paint/copy16x16_repaint")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.03)->Repetitions(30);
