@@ -25,6 +25,7 @@ public:
 
     // Why the fixture could not be set up; empty when it is ready.
     const QString& Error() const { return m_error; }
+    // The window under test.
     frm_LevEdit& Window() { return *m_window; }
     // The synthetic ROM file the window has open.
     const QString& RomPath() const { return m_romPath; }

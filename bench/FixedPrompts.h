@@ -18,11 +18,14 @@ public:
     // Messages shown so far.
     int Messages() const { return m_messages; }
 
+    // Always the one file.
     std::optional<QString> ChooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override
     {
         return m_file;
     }
+    // Counts the message.
     void ShowMessage(QWidget*, const QString&, const QString&) override { ++m_messages; }
+    // Always No.
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
 
 private:

@@ -27,9 +27,12 @@ struct Comparison {
 // that did not run, unless the run was limited to some benchmarks on purpose (`partial`).
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    // Judges the given comparisons; `partial` when only some benchmarks were asked for.
     TableReporter(std::vector<Comparison> comparisons, bool partial);
 
+    // Prints the runs and keeps their aggregates for the table.
     void ReportRuns(const std::vector<Run>& runs) override;
+    // Prints the table.
     void Finalize() override;
 
     // True when every target of every comparison was met.

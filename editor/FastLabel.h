@@ -18,8 +18,10 @@ class FastLabel : public QWidget {
     Q_OBJECT
 
 public:
+    // An empty label.
     explicit FastLabel(QWidget* parent = nullptr);
 
+    // The text last set.
     const QString& text() const { return m_text; }
     // Stores the text; repaints later, and only when and where it changed.
     void setText(const QString& text);

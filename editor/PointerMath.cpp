@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 #include "editor/LevelNumber.h"
@@ -51,20 +52,25 @@ int ToPixel(float v)
     return static_cast<int>(std::clamp(v, -kLimit, kLimit));
 }
 
+char* WriteSingleText(char* out, float v)
+{
+    const auto put = [out](std::string_view text) { return std::copy(text.begin(), text.end(), out); };
+    if (std::isnan(v))
+        return put("NaN");
+    if (std::isinf(v))
+        return put(v < 0 ? "-inf" : "inf");
+    if (v == 0.0f)
+        return put("0");  // no "-0"
+    // to_chars, unlike printf, ignores the locale the application took from the user.
+    char* end = std::to_chars(out, out + 16, v, std::chars_format::general, 7).ptr;
+    std::replace(out, end, 'e', 'E');
+    return end;
+}
+
 std::string SingleText(float v)
 {
-    if (std::isnan(v))
-        return "NaN";
-    if (std::isinf(v))
-        return v < 0 ? "-inf" : "inf";
-    if (v == 0.0f)
-        return "0";  // no "-0"
-    // to_chars, unlike printf, ignores the locale the application took from the user.
-    char buffer[32];
-    char* end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 7).ptr;
-    std::string text(buffer, end);
-    std::replace(text.begin(), text.end(), 'e', 'E');
-    return text;
+    char buffer[16];
+    return std::string(buffer, WriteSingleText(buffer, v));
 }
 
 std::string FixedText(double v, int decimals)

@@ -19,6 +19,8 @@ int ToPixel(float v);
 // A single-precision value in its shortest form with at most 7 significant digits: "32", "-5", "0.5".
 // The decimal point is a point whatever the process locale.
 std::string SingleText(float v);
+// SingleText written at out, which has room for 16 characters; returns the end.
+char* WriteSingleText(char* out, float v);
 
 // A value with exactly `decimals` (0..60) digits after the point and at least one before it
 // ("0.0156250000"), a point whatever the process locale.

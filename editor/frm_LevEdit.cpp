@@ -1,7 +1,10 @@
 #include "editor/frm_LevEdit.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -253,9 +256,11 @@ void frm_LevEdit::Affiche()
         // The readings stay in full precision so a monotonic clock keeps its resolution; the
         // elapsed time itself is single precision.
         const float elapsed = static_cast<float>(m_clock() - t0);
-        // The pattern's point stays a point in every locale: the application takes the user's.
-        const std::string text = zunk::FixedText(static_cast<double>(elapsed), 10) + " secs";
-        lblTime->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        // Written in place, with a point in every locale: the label is set 672 times a redraw.
+        char text[64];
+        char* end = std::to_chars(text, text + 56, static_cast<double>(elapsed), std::chars_format::fixed, 10).ptr;
+        std::memcpy(end, " secs", 5);
+        lblTime->setText(QString::fromLatin1(text, end + 5 - text));
     }
     pic_level->InvalidateAll();
     pic_level->Show();
@@ -370,9 +375,19 @@ void frm_LevEdit::pic_level_MouseMove(int button, int /*shift*/, float x, float 
     m_sngMouseY = y;
     if (button == 1)
         PaintCellAtStoredPosition();
-    const std::string text = "X:" + zunk::SingleText(m_sngCellX) + " Y:" + zunk::SingleText(m_sngCellY) + "\r\nX:"
-        + zunk::SingleText(x) + " Y:" + zunk::SingleText(y);
-    lbl_pos->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    // Written in place: every pointer move sets it.
+    char text[96];
+    char* p = text;
+    const auto put = [&p](std::string_view part) { p = std::copy(part.begin(), part.end(), p); };
+    put("X:");
+    p = zunk::WriteSingleText(p, m_sngCellX);
+    put(" Y:");
+    p = zunk::WriteSingleText(p, m_sngCellY);
+    put("\r\nX:");
+    p = zunk::WriteSingleText(p, x);
+    put(" Y:");
+    p = zunk::WriteSingleText(p, y);
+    lbl_pos->setText(QString::fromLatin1(text, p - text));
 }
 
 void frm_LevEdit::pic_level_Click()

@@ -124,6 +124,19 @@ Status PosixRomFileHandle::Flush()
 
 Status PosixRomFileHandle::State(RomFileState& state)
 {
+#if defined(__linux__) && defined(STATX_SIZE)
+    // Only the length and the link count: a stat that reads the timestamps makes the kernel keep
+    // fine-grained ones for the next write, and each save's flush then costs a third more.
+    struct statx sx {};
+    if (::statx(m_fd, "", AT_EMPTY_PATH, STATX_SIZE | STATX_NLINK, &sx) == 0) {
+        state.length = static_cast<std::uint64_t>(sx.stx_size);
+        state.deleted = sx.stx_nlink == 0;
+        return Status::Ok();
+    }
+    if (errno != ENOSYS && errno != EINVAL && errno != EPERM)
+        return Status::Failure(ErrnoText(errno));
+    // An older kernel, or a sandbox that refuses statx: the plain stat tells the same.
+#endif
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         return Status::Failure(ErrnoText(errno));
