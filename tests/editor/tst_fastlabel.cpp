@@ -1,0 +1,159 @@
+#include <QFontMetrics>
+#include <QPalette>
+#include <QStringList>
+#include <QTest>
+
+#include "editor/FastLabel.h"
+
+namespace {
+
+// The readout's box and face, as the main window lays them out.
+constexpr QSize kBox(65, 25);
+
+QFont ReadoutFont()
+{
+    QFont font;
+    font.setPixelSize(11);
+    font.setStretch(QFont::Condensed);
+    return font;
+}
+
+// A label of the readout's size and face in a window of its own.
+struct LabelWindow {
+    QWidget window;
+    FastLabel* label;
+
+    LabelWindow() : label(new FastLabel(&window))
+    {
+        window.setFont(ReadoutFont());
+        window.resize(kBox + QSize(10, 10));
+        label->setGeometry(QRect(QPoint(5, 5), kBox));
+    }
+
+    // Shows the window and lets it paint, so later texts take the path of partial updates.
+    bool Show()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
+};
+
+QImage Rendering(FastLabel& label)
+{
+    return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of rows [top, bottom) that differ from the background.
+int InkIn(const QImage& image, int top, int bottom, QRgb background)
+{
+    int ink = 0;
+    for (int y = top; y < bottom && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += image.pixel(x, y) != background ? 1 : 0;
+    return ink;
+}
+
+} // namespace
+
+class TestFastLabel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void partialUpdatesLeaveWhatAFreshLabelShows_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        const QString readout = QStringLiteral("X:32 Y:16\r\nX:37 Y:21");
+        QTest::newRow("pointer moves") << QStringList{readout, QStringLiteral("X:48 Y:16\r\nX:53 Y:21"), readout};
+        QTest::newRow("lines grow") << QStringList{QStringLiteral("X:0 Y:0\r\nX:1 Y:2"), readout};
+        QTest::newRow("lines shrink") << QStringList{readout, QStringLiteral("X:0 Y:0\r\nX:1 Y:2")};
+        QTest::newRow("negative and wide")
+            << QStringList{readout, QStringLiteral("X:32 Y:16\r\nX:-40.75 Y:500.125"), readout};
+        QTest::newRow("line count changes")
+            << QStringList{readout, QStringLiteral("X:32"), QStringLiteral("a\nb\nc"), QStringLiteral("a\r\n\r\nc")};
+        QTest::newRow("to empty") << QStringList{readout, QString()};
+        QTest::newRow("from empty") << QStringList{QString(), readout};
+        QTest::newRow("non-ASCII and back")
+            << QStringList{readout, QStringLiteral("X:32 Y:16\r\nX:37 \u00e9:21"), readout,
+                           QStringLiteral("\u00c5\u00e9\u00df\r\nX:37 Y:21"), QStringLiteral("X:3")};
+        QTest::newRow("tab falls back") << QStringList{readout, QStringLiteral("X:32\tY:16\r\nX:37 Y:21"), readout};
+        QTest::newRow("past the box")
+            << QStringList{QStringLiteral("WWWWWWWWWWWWWWWWWWWW\nWWWWWWWWWWWWWWWWWW\nWWW"), readout};
+    }
+
+    void partialUpdatesLeaveWhatAFreshLabelShows()
+    {
+        QFETCH(QStringList, texts);
+        LabelWindow shown;
+        QVERIFY(shown.Show());
+        for (const QString& text : texts) {
+            shown.label->setText(text);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(shown.label->text(), texts.last());
+
+        LabelWindow fresh;
+        fresh.label->setText(texts.last());
+        QCOMPARE(Rendering(*shown.label), Rendering(*fresh.label));
+    }
+
+    void textsSetWhileHiddenShowOnceShown()
+    {
+        LabelWindow shown;
+        QVERIFY(shown.Show());
+        shown.label->setText(QStringLiteral("0.0100000000 secs"));
+        shown.label->hide();
+        shown.label->setText(QStringLiteral("1.5000000000 secs"));
+        shown.label->show();
+        QCoreApplication::processEvents();
+
+        LabelWindow fresh;
+        fresh.label->setText(QStringLiteral("1.5000000000 secs"));
+        QCOMPARE(Rendering(*shown.label), Rendering(*fresh.label));
+    }
+
+    void fontAndPaletteChangesRedrawTheText()
+    {
+        const QString readout = QStringLiteral("X:32 Y:16\r\nX:37 Y:21");
+        QPalette palette;
+        palette.setColor(QPalette::Window, Qt::darkBlue);
+        palette.setColor(QPalette::WindowText, Qt::yellow);
+        QFont smaller = ReadoutFont();
+        smaller.setPixelSize(9);
+
+        LabelWindow shown;
+        QVERIFY(shown.Show());
+        shown.label->setText(readout);
+        QCoreApplication::processEvents();
+        shown.window.setPalette(palette);
+        shown.window.setFont(smaller);
+        QCoreApplication::processEvents();
+
+        LabelWindow fresh;
+        fresh.window.setPalette(palette);
+        fresh.window.setFont(smaller);
+        fresh.label->setText(readout);
+        const QImage rendering = Rendering(*shown.label);
+        QCOMPARE(rendering, Rendering(*fresh.label));
+        QCOMPARE(rendering.pixel(kBox.width() - 1, 0), QColor(Qt::darkBlue).rgb());
+    }
+
+    void bothReadoutLinesHaveInkInTheBox()
+    {
+        LabelWindow shown;
+        QVERIFY(shown.Show());
+        shown.label->setText(QStringLiteral("X:32 Y:16\r\nX:37 Y:21"));
+        const QImage image = Rendering(*shown.label);
+        QCOMPARE(image.size(), kBox);
+        const QRgb background = shown.label->palette().color(QPalette::Window).rgb();
+        const int spacing = QFontMetrics(ReadoutFont()).lineSpacing();
+        QVERIFY2(2 * spacing <= kBox.height() + 1, qPrintable(QString::number(spacing)));
+        QVERIFY(InkIn(image, 0, spacing, background) > 0);
+        QVERIFY(InkIn(image, spacing, kBox.height(), background) > 0);
+    }
+};
+
+QTEST_MAIN(TestFastLabel)
+#include "tst_fastlabel.moc"
