@@ -25,7 +25,7 @@ namespace {
 constexpr QRect kClientArea(156, 129, 382, 237);
 
 // The texts of the dialog.
-const char* const kTitleText = "ZUNK, a level editor for NES ROM images, written by the ZUNK developer";
+const char* const kTitleText = "ZUNK, a level editor for NES ROM images, written by Varnik";
 const char* const kVersionText = "0.6 Beta";
 const char* const kDescriptionText =
     "Thanks to everyone who worked out where the levels lie in the ROM, drew the tile symbols and "

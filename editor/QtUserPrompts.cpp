@@ -33,6 +33,7 @@ std::optional<QString> QtUserPrompts::ChooseOpenFile(QWidget* parent, const QStr
 void QtUserPrompts::ShowMessage(QWidget* parent, const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);  // a system's reason is shown as it stands, never as markup
     box.exec();
 }
 
@@ -40,6 +41,7 @@ bool QtUserPrompts::AskYesNo(QWidget* parent, const QString& caption, const QStr
 {
     QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), text, QMessageBox::Yes | QMessageBox::No,
                     parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

@@ -420,9 +420,12 @@ void frm_LevEdit::ReportFailure(const QString& what, const zunk::Status& status)
 
 void frm_LevEdit::closeEvent(QCloseEvent* event)
 {
-    if (!m_bEnding)
-        ClosingRom();
     event->accept();
+    // Exit, or an earlier close, has already closed the ROM and ended (or is ending) the program.
+    if (m_bEnding)
+        return;
+    m_bEnding = true;
+    ClosingRom();
     // An open About dialog keeps the program running until it is closed as well.
     if (m_about)
         connect(m_about, &QObject::destroyed, this, [this] { m_endProcess(); });

@@ -120,7 +120,7 @@ private:
 
     UserPrompts& m_prompts;
     bool m_bRomOpen = false;
-    bool m_bEnding = false;
+    bool m_bEnding = false;  // the program is ending: Exit or the close has run
     QString m_sDlgFileName;
     QPointer<QWidget> m_about;
     QMargins m_fittedMargins{-1, -1, -1, -1};

@@ -99,7 +99,10 @@ Status WriteRomBlock(std::uint64_t offset, std::span<const std::uint8_t> data)
         return st;
     if (auto st = g_romFile->WriteAt(offset, data); !st.ok())
         return st;
-    return g_romFile->Flush();
+    if (auto st = g_romFile->Flush(); !st.ok())
+        return Status::Failure("The bytes were written, but the system could not confirm that they reached the disk: "
+                               + st.reason());
+    return Status::Ok();
 }
 
 void SetRomFileOpener(RomFileOpener opener)
