@@ -4,8 +4,9 @@
 ZUNK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ZUNK_JOBS=$(nproc 2>/dev/null || echo 2)
 
-# What building and running the editor needs (xcb: the About dialog asks for no taskbar button).
-ZUNK_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libxcb1-dev)
+# What building and running the editor needs: Qt with its platform plugins, the xcb headers (the
+# About dialog asks for no taskbar button) and the font the layout was measured with.
+ZUNK_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core)
 
 # Installs the Debian packages given that are not installed yet (apt-get update first).
 zunk_install_packages() {
