@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVarLengthArray>
+
+#include "editor/FastLabelAccessible.h"
 
 namespace {
 
@@ -36,6 +39,7 @@ FastLabel::FastLabel(QWidget* parent) : QWidget(parent)
 {
     // Every pixel comes from the image, so nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    FastLabelAccessible::Install();
 }
 
 void FastLabel::setText(const QString& text)
@@ -47,6 +51,7 @@ void FastLabel::setText(const QString& text)
         m_text = text;
         m_stale = true;
         update();
+        TellScreenReader();
         return;
     }
     const auto before = SplitLines(m_text);
@@ -67,6 +72,14 @@ void FastLabel::setText(const QString& text)
     }
     m_text = text;
     update(changed);
+    TellScreenReader();
+}
+
+void FastLabel::TellScreenReader()
+{
+    // As a QLabel does; Qt drops the event at once while no assistive technology listens.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void FastLabel::paintEvent(QPaintEvent* event)

@@ -35,6 +35,8 @@ private:
     static constexpr int kGlyphCount = kLastGlyph - kFirstGlyph + 1;
 
     void MakeGlyphs();
+    // Sends the new text to assistive technology.
+    void TellScreenReader();
     // Draws the whole text into a fresh image.
     void Rebuild();
     static bool IsPrintableAscii(QStringView line);

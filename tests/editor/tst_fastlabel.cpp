@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPalette>
 #include <QStringList>
@@ -152,6 +153,35 @@ private slots:
         QVERIFY2(2 * spacing <= kBox.height() + 1, qPrintable(QString::number(spacing)));
         QVERIFY(InkIn(image, 0, spacing, background) > 0);
         QVERIFY(InkIn(image, spacing, kBox.height(), background) > 0);
+    }
+
+    // A screen reader reads the label as a QLabel: static text named by what it shows, on every path
+    // a text takes (drawn later while hidden, partly redrawn, drawn by drawText).
+    void screenReadersGetTheText_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("hidden") << false << QStringLiteral("0.0156250000 secs");
+        QTest::newRow("shown, partial redraw") << true << QStringLiteral("X:32 Y:16\r\nX:37 Y:21");
+        QTest::newRow("shown, not ASCII") << true << QStringLiteral("X:\u00df");
+    }
+
+    void screenReadersGetTheText()
+    {
+        QFETCH(bool, shown);
+        QFETCH(QString, text);
+        LabelWindow window;
+        if (shown)
+            QVERIFY(window.Show());
+        window.label->setText(QStringLiteral("X:0 Y:0"));
+        window.label->setText(text);
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.label);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::StaticText);
+        QCOMPARE(face->text(QAccessible::Name), text);
+        QCOMPARE(face->text(QAccessible::Value), text);
+        QCOMPARE(window.label->text(), text);
     }
 };
 
