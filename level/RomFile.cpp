@@ -84,6 +84,18 @@ const std::string& LastOpenFailure()
     return g_lastOpenFailure;
 }
 
+Status RomFileLength(std::uint64_t& length)
+{
+    length = 0;
+    if (!g_romFile)
+        return Status::Failure("No ROM file is open.");
+    RomFileState state;
+    if (auto st = g_romFile->State(state); !st.ok())
+        return st;
+    length = state.length;
+    return Status::Ok();
+}
+
 Status ReadRomBlock(std::uint64_t offset, std::span<std::uint8_t> out)
 {
     std::fill(out.begin(), out.end(), std::uint8_t{0});

@@ -27,6 +27,8 @@ bool IsRomFileOpen();
 std::uint64_t RomFileGeneration();
 // Why the last OpenRomFile failed (empty after a success).
 const std::string& LastOpenFailure();
+// The current length of the open file, in bytes.
+Status RomFileLength(std::uint64_t& length);
 // Reads out.size() bytes at offset; bytes past the end of the file read as 0.
 Status ReadRomBlock(std::uint64_t offset, std::span<std::uint8_t> out);
 // Writes data at offset in one transfer and flushes it to the disk; the block must lie wholly

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "level/LevelPacking.h"
 #include "level/RomFile.h"
 #include "level/mdl_Const.h"
 
@@ -45,12 +46,8 @@ zunk::Status LoadLevel()
         return st;
     }
 
-    for (int j = 0; j < zunk::kPackedLevelSize; ++j) {
-        const std::uint8_t b = packed[j];
-        LevelBytes[j] = b;
-        LevelTiles[2 * j + 1] = static_cast<std::int16_t>(b & 0x0F);
-        LevelTiles[2 * j] = static_cast<std::int16_t>(b >> 4);
-    }
+    zunk::UnpackLevel(packed, LevelTiles);
+    std::copy(packed.begin(), packed.end(), LevelBytes.begin());
     g_loadedFrom = zunk::RomFileGeneration();
     g_failedIn = 0;
     return zunk::Status::Ok();
@@ -71,8 +68,7 @@ zunk::Status SaveLevel()
     }
 
     std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
-    for (int j = 0; j < zunk::kPackedLevelSize; ++j)
-        packed[j] = static_cast<std::uint8_t>(((LevelTiles[2 * j] & 0x0F) << 4) | (LevelTiles[2 * j + 1] & 0x0F));
+    zunk::PackLevel(LevelTiles, packed);
 
     if (auto st = zunk::WriteRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok())
         return st;

@@ -1,0 +1,22 @@
+#include "cli/Messages.h"
+
+namespace zunk::cli {
+
+void Print(std::ostream& out, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    out.write(bytes.constData(), bytes.size());
+}
+
+void PrintMessage(std::ostream& err, const QString& message)
+{
+    Print(err, QStringLiteral("zunk-cli: ") + message + QLatin1Char('\n'));
+    err.flush();
+}
+
+void PrintError(std::ostream& err, const FormatError& error)
+{
+    PrintMessage(err, error.ToString());
+}
+
+} // namespace zunk::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include <QString>
+
+#include "formats/FormatError.h"
+
+namespace zunk::cli {
+
+// Messages on standard error start with the program's name, then the place when there is one:
+// "zunk-cli: level-005.txt:7:12: 'G' is not a hexadecimal digit".
+void PrintError(std::ostream& err, const FormatError& error);
+void PrintMessage(std::ostream& err, const QString& message);
+
+// Text for a stream in UTF-8.
+void Print(std::ostream& out, const QString& text);
+
+} // namespace zunk::cli

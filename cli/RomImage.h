@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QByteArray>
+#include <QString>
+
+#include "formats/Level.h"
+
+namespace zunk::cli {
+
+// The ROM file of one command, opened through the level store (never created; a file that can
+// only be read is opened read-only) and closed again when this goes. The store holds one file at
+// a time, so only one of these may live at once.
+class RomImage {
+public:
+    // Throws CommandFailure when the file cannot be opened.
+    RomImage(const QString& path, const QString& shownName);
+    ~RomImage();
+    RomImage(const RomImage&) = delete;
+    RomImage& operator=(const RomImage&) = delete;
+
+    const QString& ShownName() const { return m_shownName; }
+    std::uint64_t Length() const { return m_length; }
+
+    // The level lies wholly inside the file.
+    bool HoldsLevel(int number) const;
+    // Throws CommandFailure when the level does not lie wholly inside the file.
+    void RequireLevel(int number) const;
+    Level ReadLevel(int number) const;
+    // Bytes [offset, offset + size), zeros past the end.
+    QByteArray ReadBytes(std::uint64_t offset, std::uint64_t size) const;
+    // CRC32 of the bytes from offset to the end of the file.
+    std::uint32_t Crc32From(std::uint64_t offset) const;
+    // Writes the level's 336 bytes through the store (one write, flushed); throws CommandFailure.
+    void WriteLevel(const Level& level);
+
+private:
+    QString m_shownName;
+    std::uint64_t m_length = 0;
+    std::int16_t m_curLevel = 0;
+};
+
+} // namespace zunk::cli

@@ -1,0 +1,29 @@
+#include "formats/FormatRegistry.h"
+
+#include "formats/BinFormat.h"
+#include "formats/PngFormat.h"
+#include "formats/TextFormat.h"
+
+namespace zunk {
+
+namespace {
+
+FormatRegistry MakeBuiltInFormats()
+{
+    FormatRegistry registry;
+    // One line per format; the order is the order --help lists them in.
+    registry.Add(std::make_unique<TextFormat>());
+    registry.Add(std::make_unique<BinFormat>());
+    registry.Add(std::make_unique<PngFormat>());
+    return registry;
+}
+
+} // namespace
+
+const FormatRegistry& BuiltInFormats()
+{
+    static const FormatRegistry registry = MakeBuiltInFormats();
+    return registry;
+}
+
+} // namespace zunk

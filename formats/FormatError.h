@@ -1,0 +1,37 @@
+#pragma once
+
+#include <utility>
+
+#include <QString>
+
+namespace zunk {
+
+// What is wrong with an input and where: a file, and a line and column when they are known
+// (1-based; 0 leaves them out). Shown as "file:line:column: message".
+class FormatError {
+public:
+    FormatError() = default;
+    FormatError(QString file, QString message, int line = 0, int column = 0)
+        : m_file(std::move(file)), m_message(std::move(message)), m_line(line), m_column(column)
+    {
+    }
+
+    bool IsSet() const { return !m_message.isEmpty(); }
+    const QString& File() const { return m_file; }
+    const QString& Message() const { return m_message; }
+    int Line() const { return m_line; }
+    int Column() const { return m_column; }
+
+    // "file:line:column", as far as each part is known.
+    QString Place() const;
+    // Place and message: "level-005.txt:7:12: 'G' is not a hexadecimal digit".
+    QString ToString() const;
+
+private:
+    QString m_file;
+    QString m_message;
+    int m_line = 0;
+    int m_column = 0;
+};
+
+} // namespace zunk

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "formats/FormatError.h"
+#include "formats/Level.h"
+#include "resources/TileLooks.h"
+
+namespace zunk {
+
+// What an export knows besides the level itself.
+struct ExportOptions {
+    TileLook look = TileLook::Plain;  // --symbols
+    bool embedTileset = false;        // --embed-tileset, for formats that have a tileset
+    QString romName;                  // file name of the source ROM, for a header comment
+    std::uint32_t romCrc32 = 0;       // CRC32 of the whole source ROM
+    QString fileName;                 // the name the level's file gets ("level-005.txt"), or "-"
+};
+
+// One file an export produces. The first is the level itself; a shared file (a tileset, its
+// image) has the same name and bytes for every level of one export and is written once.
+struct OutputFile {
+    QString name;  // relative to the output folder
+    QByteArray bytes;
+    bool shared = false;
+};
+
+// An input of an import: its bytes, read whole and within the format's limit, and where they came from.
+struct ImportSource {
+    QString path;       // to find files the input refers to (a tileset beside a map)
+    QString shownName;  // how messages name it
+    QByteArray bytes;
+};
+
+// A file format for levels, by name (-f NAME) and file extension.
+//
+// To add one: derive from LevelFormat, override Write and/or Read (and what else differs from the
+// defaults), and add one line to formats/BuiltInFormats.cpp. The export and import commands find
+// it by name and extension; nothing else needs to change.
+class LevelFormat {
+public:
+    virtual ~LevelFormat() = default;
+
+    virtual QString Name() const = 0;       // "txt"
+    virtual QString Extension() const = 0;  // without the dot: "txt"
+    virtual QString Summary() const = 0;    // one line for --help
+
+    virtual bool CanWrite() const { return false; }
+    virtual bool CanRead() const { return false; }
+    // Several levels can go one after another to standard output (-o - with a level list).
+    virtual bool CanStreamSeveral() const { return false; }
+    // --embed-tileset means something to this format.
+    virtual bool HasTileset() const { return false; }
+    // Inputs larger than this are refused before they are read.
+    virtual qint64 MaxInputSize() const { return 1 << 20; }
+
+    // Appends the files of one level to `files`; false with `error` set when it cannot.
+    virtual bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
+                       FormatError& error) const;
+    // Reads a level from source into `level` (its number is left to the caller). Anything worth
+    // telling that is not an error (a part of the input ignored) goes to `notes`.
+    virtual bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const;
+};
+
+} // namespace zunk

@@ -1,0 +1,138 @@
+#include "formats/TextFormat.h"
+
+#include <QByteArrayView>
+
+namespace zunk {
+
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A character as a message shows it: printable ASCII in quotes, anything else as its byte value.
+QString Shown(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x21 && u < 0x7F)
+        return QStringLiteral("'%1'").arg(QLatin1Char(c));
+    if (u == ' ')
+        return QStringLiteral("a space");
+    if (u == '\t')
+        return QStringLiteral("a tab");
+    return QString::asprintf("byte 0x%02X", unsigned{u});
+}
+
+} // namespace
+
+QByteArray TextFormat::Text(const Level& level, const ExportOptions& options)
+{
+    QByteArray text;
+    text.reserve(1600);
+    // A file name could hold a line break, which would end the comment early.
+    QString romName = options.romName.isEmpty() ? QStringLiteral("(no name)") : options.romName;
+    for (QChar& c : romName)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    text += QStringLiteral("# ZUNK level %1 of %2, CRC32 %3\n")
+                .arg(QString::number(level.Number()), romName, QString::asprintf("%08X", unsigned{options.romCrc32}))
+                .toUtf8();
+    text += "# Codes:";
+    for (int code = 0; code < kTileCodeCount; ++code) {
+        text += code % 4 == 0 ? "\n#  " : " |";
+        text += ' ';
+        text += kDigits[code];
+        text += ' ';
+        text += kTileMeanings[static_cast<std::size_t>(code)];
+    }
+    text += '\n';
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column)
+            text += kDigits[level.Cell(row, column) & 0x0F];
+        text += '\n';
+    }
+    return text;
+}
+
+bool TextFormat::Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
+                       FormatError&) const
+{
+    files.push_back({options.fileName, Text(level, options)});
+    return true;
+}
+
+bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& error, QStringList&) const
+{
+    QByteArrayView text(source.bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+
+    Level read(level.Number());
+    int rows = 0;
+    int lineNumber = 0;
+    int firstExtraLine = 0;
+    while (!text.isEmpty()) {
+        ++lineNumber;
+        const qsizetype end = text.indexOf('\n');
+        QByteArrayView line = end < 0 ? text : text.first(end);
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        while (!line.isEmpty() && IsBlank(line.back()))
+            line.chop(1);
+        if (line.isEmpty() || line.front() == '#')
+            continue;
+
+        // Rows past the last are only counted, so the message can say how many there are.
+        if (++rows > kRows) {
+            if (firstExtraLine == 0)
+                firstExtraLine = lineNumber;
+            continue;
+        }
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const int value = HexValue(line[i]);
+            if (value < 0) {
+                error = FormatError(source.shownName, QStringLiteral("%1 is not a hexadecimal digit").arg(Shown(line[i])),
+                                    lineNumber, static_cast<int>(i + 1));
+                return false;
+            }
+            if (i < kColumns)
+                read.SetCell(rows - 1, static_cast<int>(i), value);
+        }
+        if (line.size() != kColumns) {
+            const int column = static_cast<int>(line.size() < kColumns ? line.size() + 1 : kColumns + 1);
+            error = FormatError(source.shownName,
+                                QStringLiteral("%1 digits in this row, a row has %2").arg(line.size()).arg(kColumns),
+                                lineNumber, column);
+            return false;
+        }
+    }
+    if (rows > kRows) {
+        error = FormatError(source.shownName, QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows),
+                            firstExtraLine, 1);
+        return false;
+    }
+    if (rows != kRows) {
+        error = FormatError(source.shownName, rows == 0 ? QStringLiteral("no rows, a level has %1").arg(kRows)
+                                                        : QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows));
+        return false;
+    }
+    level = read;
+    return true;
+}
+
+} // namespace zunk

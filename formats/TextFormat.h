@@ -1,0 +1,28 @@
+#pragma once
+
+#include "formats/LevelFormat.h"
+
+namespace zunk {
+
+// The level as text: 24 rows of 28 hexadecimal digits, one per cell, row 0 first. Lines starting
+// with '#' are comments and blank lines are skipped; trailing blanks, a CR before the LF and a
+// UTF-8 byte-order mark are accepted, nothing else is. Written in upper case under a comment naming
+// the level and its ROM, and a legend of the 16 codes.
+class TextFormat : public LevelFormat {
+public:
+    QString Name() const override { return QStringLiteral("txt"); }
+    QString Extension() const override { return QStringLiteral("txt"); }
+    QString Summary() const override { return QStringLiteral("24 rows of 28 hexadecimal digits, one per cell"); }
+    bool CanWrite() const override { return true; }
+    bool CanRead() const override { return true; }
+    bool CanStreamSeveral() const override { return true; }
+
+    bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
+               FormatError& error) const override;
+    bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const override;
+
+    // The text of one level, header comments included.
+    static QByteArray Text(const Level& level, const ExportOptions& options);
+};
+
+} // namespace zunk

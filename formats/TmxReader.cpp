@@ -1,0 +1,294 @@
+#include "formats/TmxReader.h"
+
+#include <optional>
+#include <vector>
+
+#include <QXmlStreamReader>
+
+#include "formats/TiledCellMapper.h"
+#include "formats/TiledCsvData.h"
+#include "formats/TiledGidResolver.h"
+#include "formats/TiledLayerData.h"
+#include "formats/TiledTilesetFile.h"
+#include "formats/TsxReader.h"
+
+namespace zunk {
+
+namespace {
+
+struct Place {
+    int line = 0;
+    int column = 0;
+};
+
+// A tile layer as read; its data is judged only if it turns out to be the level layer.
+struct TileLayer {
+    QString name;
+    Place place;
+    int width = kColumns;
+    int height = kRows;
+    bool hasData = false;
+    std::vector<std::uint32_t> gids;
+    std::vector<Place> cellPlaces;  // per cell, or empty when the data has one place for all
+    Place dataPlace;
+    std::optional<FormatError> dataError;
+};
+
+class Parser {
+public:
+    Parser(const ImportSource& source, QStringList& notes)
+        : m_source(source), m_notes(notes), m_xml(source.bytes)
+    {
+    }
+
+    void Read(Level& level)
+    {
+        if (!m_xml.readNextStartElement()) {
+            ThrowIfMalformed();
+            throw FormatError(m_source.shownName, QStringLiteral("not a Tiled map: the file has no <map> element"));
+        }
+        if (m_xml.name() != QLatin1String("map"))
+            throw Error(QStringLiteral("not a Tiled map: the root element is <%1>, not <map>").arg(m_xml.name()));
+        const auto attributes = m_xml.attributes();
+        if (attributes.value(QStringLiteral("infinite")) == QLatin1String("1"))
+            throw Error(QStringLiteral("the map is infinite; a level is a finite map of 28 x 24 tiles"));
+        const int width = attributes.value(QStringLiteral("width")).toInt();
+        const int height = attributes.value(QStringLiteral("height")).toInt();
+        if (width != kColumns || height != kRows)
+            throw Error(QStringLiteral("the map is %1 x %2 tiles; a level is 28 x 24").arg(width).arg(height));
+        const Place mapPlace = Here();
+
+        ReadChildren();
+        ThrowIfMalformed();
+        // Nothing may follow the map but comments and blanks; Qt reports anything else.
+        while (!m_xml.atEnd())
+            m_xml.readNext();
+        ThrowIfMalformed();
+
+        const TileLayer& layer = ChooseLayer(mapPlace);
+        if (layer.width != kColumns || layer.height != kRows)
+            throw At(layer.place, QStringLiteral("layer '%1' is %2 x %3 tiles; a level is 28 x 24")
+                                      .arg(layer.name)
+                                      .arg(layer.width)
+                                      .arg(layer.height));
+        if (!layer.hasData)
+            throw At(layer.place, QStringLiteral("layer '%1' has no data").arg(layer.name));
+        if (layer.dataError)
+            throw *layer.dataError;
+        TiledCellMapper::Map(
+            layer.gids, m_resolver,
+            [&](int index, const QString& message) {
+                const Place at = layer.cellPlaces.empty() ? layer.dataPlace
+                                                          : layer.cellPlaces[static_cast<std::size_t>(index)];
+                return At(at, message);
+            },
+            level);
+    }
+
+private:
+    Place Here() const
+    {
+        return {static_cast<int>(m_xml.lineNumber()), static_cast<int>(m_xml.columnNumber()) + 1};
+    }
+    FormatError At(Place place, const QString& message) const
+    {
+        return FormatError(m_source.shownName, message, place.line, place.column);
+    }
+    FormatError Error(const QString& message) const { return At(Here(), message); }
+
+    void ThrowIfMalformed() const
+    {
+        if (m_xml.hasError())
+            throw Error(QStringLiteral("malformed XML: %1").arg(m_xml.errorString()));
+    }
+
+    // The children of <map> or of a <group>, which may nest.
+    void ReadChildren()
+    {
+        while (m_xml.readNextStartElement()) {
+            const auto name = m_xml.name();
+            if (name == QLatin1String("tileset")) {
+                ReadTileset();
+            } else if (name == QLatin1String("layer")) {
+                ReadLayer();
+            } else if (name == QLatin1String("group")) {
+                ReadChildren();
+            } else if (name == QLatin1String("objectgroup") || name == QLatin1String("imagelayer")) {
+                const Place place = Here();
+                const QString layerName = m_xml.attributes().value(QStringLiteral("name")).toString();
+                m_notes << At(place, QStringLiteral("%1 '%2' ignored: a level has only tiles")
+                                         .arg(name == QLatin1String("objectgroup") ? QStringLiteral("object layer")
+                                                                                   : QStringLiteral("image layer"),
+                                              layerName))
+                               .ToString();
+                m_xml.skipCurrentElement();
+            } else {
+                m_xml.skipCurrentElement();
+            }
+        }
+    }
+
+    void ReadTileset()
+    {
+        const Place place = Here();
+        const auto attributes = m_xml.attributes();
+        bool ok = false;
+        const uint firstGid = attributes.value(QStringLiteral("firstgid")).toUInt(&ok);
+        if (!ok || firstGid == 0 || firstGid > TiledGidResolver::kFlipBits - 1)
+            throw At(place, QStringLiteral("the tileset has no valid firstgid ('%1')")
+                                .arg(attributes.value(QStringLiteral("firstgid")).left(20)));
+        TiledTilesetInfo info;
+        if (attributes.hasAttribute(QStringLiteral("source"))) {
+            info = TiledTilesetFile::Load(m_source.path, m_source.shownName,
+                                          attributes.value(QStringLiteral("source")).toString());
+            m_xml.skipCurrentElement();
+        } else {
+            info = TsxReader::ReadElement(m_xml);
+        }
+        info.firstGid = firstGid;
+        m_resolver.Add(info);
+    }
+
+    void ReadLayer()
+    {
+        TileLayer layer;
+        layer.place = Here();
+        const auto attributes = m_xml.attributes();
+        layer.name = attributes.value(QStringLiteral("name")).toString();
+        if (attributes.hasAttribute(QStringLiteral("width")))
+            layer.width = attributes.value(QStringLiteral("width")).toInt();
+        if (attributes.hasAttribute(QStringLiteral("height")))
+            layer.height = attributes.value(QStringLiteral("height")).toInt();
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("data") && !layer.hasData)
+                ReadData(layer);
+            else
+                m_xml.skipCurrentElement();
+        }
+        m_layers.push_back(std::move(layer));
+    }
+
+    void ReadData(TileLayer& layer)
+    {
+        layer.hasData = true;
+        layer.dataPlace = Here();
+        const auto attributes = m_xml.attributes();
+        const QString encoding = attributes.value(QStringLiteral("encoding")).toString();
+        const QString compression = attributes.value(QStringLiteral("compression")).toString();
+        const auto fail = [&](Place place, const QString& message) {
+            if (!layer.dataError)
+                layer.dataError = At(place, message);
+        };
+
+        QString text;
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::EndElement)
+                break;
+            if (token == QXmlStreamReader::Characters) {
+                text += m_xml.text();
+            } else if (token == QXmlStreamReader::StartElement) {
+                const Place place = Here();
+                if (m_xml.name() == QLatin1String("chunk"))
+                    fail(place, QStringLiteral("the layer's data is in chunks, as an infinite map's"));
+                else if (m_xml.name() != QLatin1String("tile") || !encoding.isEmpty())
+                    fail(place, QStringLiteral("unexpected <%1> in the layer's data").arg(m_xml.name()));
+                else if (layer.gids.size() >= static_cast<std::size_t>(kCellCount))
+                    fail(place, QStringLiteral("the layer has more than %1 cells").arg(kCellCount));
+                else
+                    ReadTileElement(layer, place, fail);
+                m_xml.skipCurrentElement();
+            }
+        }
+        ThrowIfMalformed();
+        if (layer.dataError)
+            return;
+
+        if (encoding.isEmpty()) {
+            if (layer.gids.size() != static_cast<std::size_t>(kCellCount))
+                fail(layer.dataPlace,
+                     QStringLiteral("the layer has %1 cells, a level has %2").arg(layer.gids.size()).arg(kCellCount));
+        } else if (encoding == QLatin1String("csv")) {
+            std::vector<TiledCsvData::Place> places;
+            QString reason;
+            TiledCsvData::Place where;
+            const bool ok = TiledCsvData::Parse(text, layer.gids, places, reason, where);
+            const auto toFile = [&](TiledCsvData::Place at) {
+                // The text starts right after the start tag, where dataPlace points.
+                return at.lines == 0 ? Place{layer.dataPlace.line, layer.dataPlace.column + at.column - 1}
+                                     : Place{layer.dataPlace.line + at.lines, at.column};
+            };
+            if (!ok) {
+                fail(toFile(where), reason);
+                return;
+            }
+            for (const auto& at : places)
+                layer.cellPlaces.push_back(toFile(at));
+        } else if (encoding == QLatin1String("base64")) {
+            const auto kind = TiledEncodingFromCompression(compression);
+            QString reason;
+            if (!kind)
+                fail(layer.dataPlace, QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
+            else if (!TiledLayerData::DecodeBase64(text, *kind, layer.gids, reason))
+                fail(layer.dataPlace, reason);
+        } else {
+            fail(layer.dataPlace, QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
+        }
+    }
+
+    template <typename Fail>
+    void ReadTileElement(TileLayer& layer, Place place, const Fail& fail)
+    {
+        const auto gidText = m_xml.attributes().value(QStringLiteral("gid"));
+        bool ok = true;
+        // A tile without a gid is an empty cell, as Tiled reads it.
+        const uint gid = gidText.isNull() ? 0 : gidText.toUInt(&ok);
+        if (!ok) {
+            fail(place, QStringLiteral("'%1' is not a tile number").arg(gidText.left(20)));
+            return;
+        }
+        layer.gids.push_back(gid);
+        layer.cellPlaces.push_back(place);
+    }
+
+    const TileLayer& ChooseLayer(Place mapPlace) const
+    {
+        if (m_layers.empty())
+            throw At(mapPlace, QStringLiteral("the map has no tile layer"));
+        if (m_layers.size() == 1)
+            return m_layers.front();
+        const TileLayer* chosen = nullptr;
+        int named = 0;
+        for (const auto& layer : m_layers)
+            if (layer.name == QLatin1String("level")) {
+                chosen = chosen ? chosen : &layer;
+                ++named;
+            }
+        if (named == 0)
+            throw At(mapPlace, QStringLiteral("the map has %1 tile layers and none is named 'level'").arg(m_layers.size()));
+        if (named > 1)
+            throw At(mapPlace, QStringLiteral("the map has %1 tile layers named 'level'; it must be one").arg(named));
+        for (const auto& layer : m_layers)
+            if (&layer != chosen)
+                m_notes << At(layer.place, QStringLiteral("tile layer '%1' ignored: the level is layer 'level'")
+                                               .arg(layer.name))
+                               .ToString();
+        return *chosen;
+    }
+
+    const ImportSource& m_source;
+    QStringList& m_notes;
+    QXmlStreamReader m_xml;
+    TiledGidResolver m_resolver;
+    std::vector<TileLayer> m_layers;
+};
+
+} // namespace
+
+void TmxReader::Read(const ImportSource& source, Level& level, QStringList& notes)
+{
+    Parser parser(source, notes);
+    parser.Read(level);
+}
+
+} // namespace zunk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include "resources/TileLooks.h"
+
+namespace zunk {
+
+// ZUNK's tileset for Tiled in one look: 16 tiles of 16 x 16 pixels in one row, tile id = tile
+// code, each carrying its meaning; the marker property tells the map reader it is ours.
+class ZunkTileset {
+public:
+    static constexpr int kTileSize = 16;
+    static constexpr int kTileCount = 16;
+    // Tileset property (bool, true) that marks ZUNK's tileset, whatever its name or file.
+    static constexpr char kMarkerProperty[] = "zunk-tile-codes";
+
+    explicit ZunkTileset(TileLook look) : m_look(look) {}
+
+    TileLook Look() const { return m_look; }
+    QString Name() const;           // zunk-plain, zunk-symbols
+    QString LookName() const;       // plain, symbols
+    QString ImageFileName() const;  // zunk-plain.png
+    QString FileName(const QString& extension) const;  // zunk-plain.tsx, zunk-plain.tsj
+
+    // The 16 pictures of the look side by side (256 x 16), from the shared images.
+    QImage Image() const;
+    QByteArray ImagePng() const;
+
+private:
+    TileLook m_look;
+};
+
+} // namespace zunk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+
+namespace zunk {
+
+inline constexpr int kTileCodeCount = 16;
+
+// How a level's cells are drawn: the plain look (block or empty) or a symbol per code.
+enum class TileLook { Plain, Symbols };
+
+// Resource path of the 16 x 16 picture that code 0..15 gets in a look (link zunk_resources);
+// null outside 0..15.
+const char* TileImagePath(int code, TileLook look);
+
+// Codes drawn as a block in the plain look; every other code is drawn empty.
+constexpr bool IsPlainBlock(int code)
+{
+    return code == 0 || code == 7 || code == 8;
+}
+
+// What each tile code means to the game: the palette's tooltips, the text legend, the tileset's names.
+inline constexpr std::array<const char*, kTileCodeCount> kTileMeanings = {
+    "Normal block",
+    "Empty space - Bubbles go up",
+    "Bubbles move down",
+    "Bubbles move right",
+    "Bubbles move left",
+    "Bubbles move up",
+    "Unknown",
+    "Illusionnary block - Stop bubbles",
+    "Illusionnary block - Bubbles pass",
+    "Treasure when you get a bottle",
+    "Stops bubbles",
+    "Bubbles move right",
+    "Bubbles move left",
+    "Unknown",
+    "Unknown",
+    "Unknown",
+};
+
+} // namespace zunk
