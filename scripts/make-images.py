@@ -10,9 +10,11 @@ to hand-edited pixels. Output:
   resources/icons/zunk.xpm, zunk.png, zunk-128.png        window icon
   resources/icons/about.xpm                               About dialog icon
 
-Usage: scripts/make-images.py [--preview FILE.png]
+Usage: scripts/make-images.py [--check] [--preview FILE.png]
+  --check   writes nothing; exits 1 and names each file of resources/ that differs
+            from what this script draws (a test runs it, so the two cannot drift apart).
   --preview also writes the images enlarged (tiles there, icons in FILE-icons.png),
-  for a look by eye.
+            for a look by eye.
 
 Standard library only; run it again after changing a drawing and commit the output.
 """
@@ -404,29 +406,49 @@ def write(path, data):
     print(f"wrote {path.relative_to(ROOT)}")
 
 
+def outputs():
+    """Every file this script draws, as (path, text or bytes)."""
+    block, empty, syms = block_image(), empty_image(), symbols()
+    zunk, about = window_icon(), about_icon()
+    files = [(RES / "tiles" / "block.xpm", xpm_text(block, "block_xpm")),
+             (RES / "tiles" / "empty.xpm", xpm_text(empty, "empty_xpm"))]
+    for n, img in enumerate(syms, start=1):
+        files.append((RES / "symbols" / f"symbol{n:02d}.xpm", xpm_text(img, f"symbol{n:02d}_xpm")))
+    files += [(RES / "icons" / "zunk.xpm", xpm_text(zunk, "zunk_xpm")),
+              (RES / "icons" / "about.xpm", xpm_text(about, "about_xpm")),
+              (RES / "icons" / "zunk.png", png_bytes(zunk)),
+              (RES / "icons" / "zunk-128.png", png_bytes(zunk, scale=4))]
+    return files, [block, empty] + syms, [zunk, about]
+
+
+def differs(path, data):
+    expected = data.encode() if isinstance(data, str) else data
+    try:
+        return path.read_bytes() != expected
+    except OSError:
+        return True
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; fail when resources/ differs from the drawings")
     parser.add_argument("--preview", type=pathlib.Path, help="also write an enlarged contact sheet")
     args = parser.parse_args(argv)
 
-    block, empty, syms = block_image(), empty_image(), symbols()
-    zunk, about = window_icon(), about_icon()
+    files, tiles, icons = outputs()
+    if args.check:
+        stale = [path for path, data in files if differs(path, data)]
+        for path in stale:
+            print(f"{path.relative_to(ROOT)} differs from what scripts/make-images.py draws", file=sys.stderr)
+        return 1 if stale else 0
 
-    write(RES / "tiles" / "block.xpm", xpm_text(block, "block_xpm"))
-    write(RES / "tiles" / "empty.xpm", xpm_text(empty, "empty_xpm"))
-    for n, img in enumerate(syms, start=1):
-        write(RES / "symbols" / f"symbol{n:02d}.xpm", xpm_text(img, f"symbol{n:02d}_xpm"))
-    write(RES / "icons" / "zunk.xpm", xpm_text(zunk, "zunk_xpm"))
-    write(RES / "icons" / "about.xpm", xpm_text(about, "about_xpm"))
-    write(RES / "icons" / "zunk.png", png_bytes(zunk))
-    write(RES / "icons" / "zunk-128.png", png_bytes(zunk, scale=4))
-
+    for path, data in files:
+        write(path, data)
     if args.preview:
-        tiles = preview_sheet([block, empty] + syms)
-        icons = preview_sheet([zunk, about], per_row=2)
-        args.preview.write_bytes(png_bytes(tiles))
+        args.preview.write_bytes(png_bytes(preview_sheet(tiles)))
         icons_path = args.preview.with_name(args.preview.stem + "-icons.png")
-        icons_path.write_bytes(png_bytes(icons))
+        icons_path.write_bytes(png_bytes(preview_sheet(icons, per_row=2)))
         print(f"wrote {args.preview} and {icons_path}")
     return 0
 
