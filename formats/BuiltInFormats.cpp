@@ -3,6 +3,8 @@
 #include "formats/BinFormat.h"
 #include "formats/PngFormat.h"
 #include "formats/TextFormat.h"
+#include "formats/TmjFormat.h"
+#include "formats/TmxFormat.h"
 
 namespace zunk {
 
@@ -15,6 +17,8 @@ FormatRegistry MakeBuiltInFormats()
     registry.Add(std::make_unique<TextFormat>());
     registry.Add(std::make_unique<BinFormat>());
     registry.Add(std::make_unique<PngFormat>());
+    registry.Add(std::make_unique<TmxFormat>());
+    registry.Add(std::make_unique<TmjFormat>());
     return registry;
 }
 

@@ -17,6 +17,7 @@ namespace zunk {
 struct ExportOptions {
     TileLook look = TileLook::Plain;  // --symbols
     bool embedTileset = false;        // --embed-tileset, for formats that have a tileset
+    QString layerEncoding;            // --encoding, for Tiled maps (csv, base64, zlib, ...); empty = csv
     QString romName;                  // file name of the source ROM, for a header comment
     std::uint32_t romCrc32 = 0;       // CRC32 of the whole source ROM
     QString fileName;                 // the name the level's file gets ("level-005.txt"), or "-"

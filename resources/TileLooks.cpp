@@ -4,13 +4,32 @@
 
 namespace zunk {
 
-const char* TileImagePath(int code, TileLook look)
+namespace {
+
+constexpr std::array<const char*, 2> kPlainImages = {kBlockImage, kEmptyImage};
+
+} // namespace
+
+std::span<const char* const> LookImages(TileLook look)
+{
+    if (look == TileLook::Symbols)
+        return kSymbolImages;
+    return kPlainImages;
+}
+
+int TileImageIndex(int code, TileLook look)
 {
     if (code < 0 || code >= kTileCodeCount)
-        return nullptr;
+        return 0;
     if (look == TileLook::Symbols)
-        return kSymbolImages[static_cast<std::size_t>(code)];
-    return IsPlainBlock(code) ? kBlockImage : kEmptyImage;
+        return code + 1;
+    return IsPlainBlock(code) ? 1 : 2;
+}
+
+const char* TileImagePath(int code, TileLook look)
+{
+    const int index = TileImageIndex(code, look);
+    return index == 0 ? nullptr : LookImages(look)[static_cast<std::size_t>(index - 1)];
 }
 
 } // namespace zunk

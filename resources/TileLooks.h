@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 namespace zunk {
 
@@ -9,8 +10,12 @@ inline constexpr int kTileCodeCount = 16;
 // How a level's cells are drawn: the plain look (block or empty) or a symbol per code.
 enum class TileLook { Plain, Symbols };
 
-// Resource path of the 16 x 16 picture that code 0..15 gets in a look (link zunk_resources);
-// null outside 0..15.
+// The 16 x 16 pictures of a look, as resource paths in image-list order: the plain look has the
+// block and the empty cell, the symbol look one picture per code (link zunk_resources).
+std::span<const char* const> LookImages(TileLook look);
+// Which of its look's pictures code 0..15 gets: a 1-based index into LookImages(look); 0 outside 0..15.
+int TileImageIndex(int code, TileLook look);
+// Resource path of the picture code 0..15 gets in a look; null outside 0..15.
 const char* TileImagePath(int code, TileLook look);
 
 // Codes drawn as a block in the plain look; every other code is drawn empty.
