@@ -34,7 +34,7 @@ bool BoundedInflate::Inflate(QByteArrayView input, Container container, qsizetyp
     }
     if (rc == Z_STREAM_END) {
         if (left != 0) {
-            reason = QStringLiteral("%1 bytes follow the end of the compressed data").arg(left);
+            reason = QStringLiteral("has %1 bytes after its end").arg(left);
             return false;
         }
         buffer.truncate(produced);
@@ -42,9 +42,9 @@ bool BoundedInflate::Inflate(QByteArrayView input, Container container, qsizetyp
         return true;
     }
     if (rc == Z_BUF_ERROR || rc == Z_OK)
-        reason = QStringLiteral("the compressed data ends too soon");
+        reason = QStringLiteral("ends too soon");
     else
-        reason = QStringLiteral("damaged compressed data (%1)")
+        reason = QStringLiteral("is damaged (%1)")
                      .arg(zlibMessage.isEmpty() ? QStringLiteral("zlib error %1").arg(rc) : zlibMessage);
     return false;
 }

@@ -12,9 +12,9 @@ class BoundedInflate {
 public:
     enum class Container { Zlib, Gzip };
 
-    // Inflates one whole stream of `input` into `output`. False with `reason` when the data is
-    // damaged, ends before its stream does, has bytes after it, or inflates to more than `limit`
-    // bytes (inflating stops there).
+    // Inflates one whole stream of `input` into `output`. False with `reason` (to follow "the
+    // data") when it is damaged, ends before its stream does, has bytes after it, or inflates to
+    // more than `limit` bytes (inflating stops there).
     static bool Inflate(QByteArrayView input, Container container, qsizetype limit, QByteArray& output,
                         QString& reason);
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <zstd.h>
+#include <zstd_errors.h>
 
 namespace zunk {
 
@@ -15,6 +16,13 @@ constexpr int kMaxWindowLog = 16;
 struct FreeDContext {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
+
+QString Failure(std::size_t rc)
+{
+    if (ZSTD_getErrorCode(rc) == ZSTD_error_frameParameter_windowTooLarge)
+        return QStringLiteral("asks for a window of more than %1 KiB").arg((1 << kMaxWindowLog) / 1024);
+    return QStringLiteral("is damaged (%1)").arg(QString::fromLatin1(ZSTD_getErrorName(rc)));
+}
 
 } // namespace
 
@@ -31,14 +39,14 @@ bool BoundedZstd::Decompress(QByteArrayView input, qsizetype limit, QByteArray& 
 
     std::size_t rc = 1;
     if (input.isEmpty()) {
-        reason = QStringLiteral("the compressed data is empty");
+        reason = QStringLiteral("is empty");
         return false;
     }
     // rc == 0 means a frame ended and was flushed whole; another frame may follow it.
     while (in.pos < in.size && out.pos < out.size) {
         rc = ZSTD_decompressStream(context.get(), &out, &in);
         if (ZSTD_isError(rc)) {
-            reason = QStringLiteral("damaged compressed data (%1)").arg(QString::fromLatin1(ZSTD_getErrorName(rc)));
+            reason = Failure(rc);
             return false;
         }
     }
@@ -47,7 +55,7 @@ bool BoundedZstd::Decompress(QByteArrayView input, qsizetype limit, QByteArray& 
         const std::size_t before = out.pos;
         rc = ZSTD_decompressStream(context.get(), &out, &in);
         if (ZSTD_isError(rc)) {
-            reason = QStringLiteral("damaged compressed data (%1)").arg(QString::fromLatin1(ZSTD_getErrorName(rc)));
+            reason = Failure(rc);
             return false;
         }
         if (out.pos == before)
@@ -58,7 +66,7 @@ bool BoundedZstd::Decompress(QByteArrayView input, qsizetype limit, QByteArray& 
         return false;
     }
     if (rc != 0) {
-        reason = QStringLiteral("the compressed data ends too soon");
+        reason = QStringLiteral("ends too soon");
         return false;
     }
     buffer.truncate(static_cast<qsizetype>(out.pos));

@@ -34,6 +34,8 @@ struct TileLayer {
     std::optional<FormatError> dataError;
 };
 
+constexpr int kMaxGroupDepth = 100;
+
 class Parser {
 public:
     Parser(const ImportSource& source, QStringList& notes)
@@ -102,9 +104,11 @@ private:
             throw Error(QStringLiteral("malformed XML: %1").arg(m_xml.errorString()));
     }
 
-    // The children of <map> or of a <group>, which may nest.
-    void ReadChildren()
+    // The children of <map> or of a <group>, which may nest (not without end: the stack is finite).
+    void ReadChildren(int depth = 0)
     {
+        if (depth > kMaxGroupDepth)
+            throw Error(QStringLiteral("groups are nested more than %1 deep").arg(kMaxGroupDepth));
         while (m_xml.readNextStartElement()) {
             const auto name = m_xml.name();
             if (name == QLatin1String("tileset")) {
@@ -112,7 +116,7 @@ private:
             } else if (name == QLatin1String("layer")) {
                 ReadLayer();
             } else if (name == QLatin1String("group")) {
-                ReadChildren();
+                ReadChildren(depth + 1);
             } else if (name == QLatin1String("objectgroup") || name == QLatin1String("imagelayer")) {
                 const Place place = Here();
                 const QString layerName = m_xml.attributes().value(QStringLiteral("name")).toString();

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include <QBuffer>
-#include <QImageWriter>
+#include "formats/LevelPicture.h"
+#include "formats/PngFormat.h"
 
 namespace zunk {
 
@@ -31,25 +31,19 @@ QImage ZunkTileset::Image() const
 {
     QImage image(kTileSize * kTileCount, kTileSize, QImage::Format_RGB32);
     image.fill(Qt::black);
+    // The pictures the level's PNG export and the editor draw, row for row: no scaling or
+    // blending may touch a pixel, or Tiled's rendering would differ from ours.
     for (int code = 0; code < kTileCount; ++code) {
-        const QImage tile = QImage(QString::fromLatin1(TileImagePath(code, m_look))).convertToFormat(QImage::Format_RGB32);
-        if (tile.width() < kTileSize || tile.height() < kTileSize)
-            continue;  // the images are compiled in; a missing one shows as black
-        // Rows copied as they are: no scaling or blending may touch a pixel.
-        for (int y = 0; y < kTileSize; ++y)
+        const QImage& tile = LevelPicture::TileImage(code, m_look);
+        for (int y = 0; y < kTileSize && y < tile.height(); ++y)
             std::memcpy(image.scanLine(y) + code * kTileSize * 4, tile.constScanLine(y), kTileSize * 4);
     }
     return image;
 }
 
-QByteArray ZunkTileset::ImagePng() const
+bool ZunkTileset::ImagePng(QByteArray& bytes, QString& reason) const
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.write(Image());
-    return bytes;
+    return PngFormat::Encode(Image(), bytes, reason);
 }
 
 } // namespace zunk

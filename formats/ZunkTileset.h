@@ -27,7 +27,7 @@ public:
 
     // The 16 pictures of the look side by side (256 x 16), from the shared images.
     QImage Image() const;
-    QByteArray ImagePng() const;
+    bool ImagePng(QByteArray& bytes, QString& reason) const;
 
 private:
     TileLook m_look;

@@ -1,0 +1,25 @@
+#include "formats/TmjFormat.h"
+
+#include "formats/TmjReader.h"
+#include "formats/TmjWriter.h"
+#include "formats/TsjWriter.h"
+
+namespace zunk {
+
+QByteArray TmjFormat::Map(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
+                          TiledLayerEncoding encoding) const
+{
+    return TmjWriter::Write(level, options, tileset, encoding);
+}
+
+QByteArray TmjFormat::TilesetFile(const ZunkTileset& tileset) const
+{
+    return TsjWriter::File(tileset);
+}
+
+void TmjFormat::ReadMap(const ImportSource& source, Level& level, QStringList& notes) const
+{
+    TmjReader::Read(source, level, notes);
+}
+
+} // namespace zunk

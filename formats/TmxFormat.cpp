@@ -1,0 +1,25 @@
+#include "formats/TmxFormat.h"
+
+#include "formats/TmxReader.h"
+#include "formats/TmxWriter.h"
+#include "formats/TsxWriter.h"
+
+namespace zunk {
+
+QByteArray TmxFormat::Map(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
+                          TiledLayerEncoding encoding) const
+{
+    return TmxWriter::Write(level, options, tileset, encoding);
+}
+
+QByteArray TmxFormat::TilesetFile(const ZunkTileset& tileset) const
+{
+    return TsxWriter::File(tileset);
+}
+
+void TmxFormat::ReadMap(const ImportSource& source, Level& level, QStringList& notes) const
+{
+    TmxReader::Read(source, level, notes);
+}
+
+} // namespace zunk

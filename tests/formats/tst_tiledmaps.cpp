@@ -1,0 +1,403 @@
+// TMX and TMJ maps through the format registry: what an export writes reads back as the same
+// level in every layer encoding; what Tiled may write (other tilesets, groups, object layers,
+// per-tile XML) reads; every map a level cannot be is refused at its place, leaving the level.
+#include <zlib.h>
+#include <zstd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "formats/FormatRegistry.h"
+#include "formats/Level.h"
+#include "formats/LayerCompressor.h"
+#include "formats/TiledLayerEncoding.h"
+#include "RomFixture.h"
+
+using namespace zunk;
+
+namespace {
+
+Level SeededLevel(int number, unsigned seed)
+{
+    Level level(number);
+    unsigned state = seed;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            state = state * 1103515245u + 12345u;
+            level.SetCell(row, column, static_cast<int>((state >> 16) & 0x0F));
+        }
+    // Every code at least once, in the first row.
+    for (int code = 0; code < 16; ++code)
+        level.SetCell(0, code, code);
+    return level;
+}
+
+QByteArray Le32(const std::vector<quint32>& gids)
+{
+    QByteArray raw;
+    for (const quint32 gid : gids)
+        for (int shift = 0; shift < 32; shift += 8)
+            raw.append(static_cast<char>((gid >> shift) & 0xFF));
+    return raw;
+}
+
+QByteArray Zlib(const QByteArray& raw)
+{
+    QByteArray out(static_cast<qsizetype>(compressBound(static_cast<uLong>(raw.size()))), '\0');
+    uLongf size = static_cast<uLongf>(out.size());
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
+              static_cast<uLong>(raw.size()), 9);
+    out.truncate(static_cast<qsizetype>(size));
+    return out;
+}
+
+QByteArray Zstd(const QByteArray& raw)
+{
+    QByteArray out(static_cast<qsizetype>(ZSTD_compressBound(static_cast<size_t>(raw.size()))), '\0');
+    const size_t size = ZSTD_compress(out.data(), static_cast<size_t>(out.size()), raw.constData(),
+                                      static_cast<size_t>(raw.size()), 19);
+    out.truncate(static_cast<qsizetype>(size));
+    return out;
+}
+
+std::vector<quint32> GidsOf(const Level& level)
+{
+    std::vector<quint32> gids;
+    for (const auto code : level.AllCells())
+        gids.push_back(static_cast<quint32>(code) + 1);
+    return gids;
+}
+
+// Tile layer data of 28 x 24 gids in a TMX <data> element.
+QString TmxCsvData(const std::vector<quint32>& gids)
+{
+    QStringList values;
+    for (const quint32 gid : gids)
+        values << QString::number(gid);
+    return QStringLiteral("<data encoding=\"csv\">\n") + values.join(QLatin1Char(',')) + QStringLiteral("\n</data>");
+}
+
+QString TmxBase64Data(const QByteArray& compressed, const QString& compression)
+{
+    return QStringLiteral("<data encoding=\"base64\"%1>\n   %2\n  </data>")
+        .arg(compression.isEmpty() ? QString() : QStringLiteral(" compression=\"%1\"").arg(compression),
+             QString::fromLatin1(compressed.toBase64()));
+}
+
+const char kTsx[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tileset version="1.8" tiledversion="1.8.2" name="%1" tilewidth="16" tileheight="16" tilecount="16" columns="16">
+ <properties>%2</properties>
+ <image source="x.png" width="256" height="16"/>
+</tileset>
+)";
+const char kMarker[] = R"(<property name="zunk-tile-codes" type="bool" value="true"/>)";
+
+// A map as Tiled writes it, with the parts a row changes.
+QString Tmx(const QString& body, const QString& mapAttributes = QStringLiteral(R"(width="28" height="24" infinite="0")"))
+{
+    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" %1 tilewidth="16" tileheight="16" nextlayerid="3" nextobjectid="1">
+%2
+</map>
+)")
+        .arg(mapAttributes, body);
+}
+
+QString OurTileset(int firstGid = 1)
+{
+    return QStringLiteral(R"( <tileset firstgid="%1" source="ours.tsx"/>)").arg(firstGid);
+}
+
+QString Layer(const QString& name, const QString& data)
+{
+    return QStringLiteral(R"( <layer id="1" name="%1" width="28" height="24">
+  %2
+ </layer>)")
+        .arg(name, data);
+}
+
+// A Zstandard frame whose window is small (1 KiB) however large the content: only the output
+// limit can stop it.
+QByteArray ZstdSmallWindow(const QByteArray& raw)
+{
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, 10);
+    QByteArray out(static_cast<qsizetype>(ZSTD_compressBound(static_cast<size_t>(raw.size()))), '\0');
+    const size_t size = ZSTD_compress2(context, out.data(), static_cast<size_t>(out.size()), raw.constData(),
+                                       static_cast<size_t>(raw.size()));
+    ZSTD_freeCCtx(context);
+    out.truncate(static_cast<qsizetype>(size));
+    return out;
+}
+
+QString Tmj(const QString& layers, const QString& tilesets = QStringLiteral(R"({"firstgid":1,"source":"ours.tsj"})"),
+            const QString& map = QStringLiteral(R"("width":28,"height":24,"infinite":false)"))
+{
+    return QStringLiteral(R"({ "type":"map", "version":"1.8", "orientation":"orthogonal", %1, "tilewidth":16,
+ "tileheight":16, "tilesets":[%2],
+ "layers":[%3]
+})")
+        .arg(map, tilesets, layers);
+}
+
+QString JsonGids(const std::vector<quint32>& gids)
+{
+    QStringList values;
+    for (const quint32 gid : gids)
+        values << QString::number(gid);
+    return QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString TmjLayer(const QString& name, const QString& dataMembers)
+{
+    return QStringLiteral(R"({"type":"tilelayer","id":1,"name":"%1","width":28,"height":24,%2})").arg(name, dataMembers);
+}
+
+class TiledMaps : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Reads a map file through the format for its extension.
+    bool Import(const QString& path, Level& level, FormatError& error, QStringList& notes)
+    {
+        const LevelFormat* format = BuiltInFormats().ByExtension(QFileInfo(path).suffix());
+        if (!format)
+            qFatal("no format for %s", qPrintable(path));
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        ImportSource source{path, QFileInfo(path).fileName(), file.readAll()};
+        return format->Read(source, level, error, notes);
+    }
+
+    // Writes the files of one export into `folder` as the export command would.
+    QString Export(const Level& level, const QString& formatName, const QString& folder, const ExportOptions& base)
+    {
+        const LevelFormat* format = BuiltInFormats().ByName(formatName);
+        ExportOptions options = base;
+        options.fileName = QStringLiteral("level-%1.%2").arg(level.Number(), 3, 10, QLatin1Char('0')).arg(format->Extension());
+        std::vector<OutputFile> files;
+        FormatError error;
+        if (!format->Write(level, options, files, error))
+            qFatal("export failed: %s", qPrintable(error.ToString()));
+        for (const auto& file : files)
+            WriteFile(folder + QLatin1Char('/') + file.name, file.bytes);
+        return m_dir.filePath(folder + QLatin1Char('/') + files.front().name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        WriteFile(QStringLiteral("ours.tsx"), QString::fromLatin1(kTsx).arg(QStringLiteral("zunk-plain"), QString::fromLatin1(kMarker)).toUtf8());
+        WriteFile(QStringLiteral("bad.tsx"), "<?xml version=\"1.0\"?>\n<tileset name=\"x\"><properties></tileset>\n");
+        WriteFile(QStringLiteral("bad.tsj"), "{ \"name\": \"x\", ");
+        WriteFile(QStringLiteral("ours.tsj"), R"({"type":"tileset","name":"zunk-plain","tilecount":16,
+            "properties":[{"name":"zunk-tile-codes","type":"bool","value":true}]})");
+        WriteFile(QStringLiteral("foreign.tsx"), QString::fromLatin1(kTsx).arg(QStringLiteral("terrain"), QString()).toUtf8());
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");  // a regular expression
+        QTest::addColumn<QString>("token");    // what the error's line and column point at, if given
+
+        const Level level = SeededLevel(5, 99);
+        const std::vector<quint32> gids = GidsOf(level);
+        const auto with = [&](int row, int column, quint32 gid) {
+            auto changed = gids;
+            changed[static_cast<std::size_t>(row * kColumns + column)] = gid;
+            return changed;
+        };
+        const auto tmx = [&](const QString& data) { return Tmx(OurTileset() + QLatin1Char('\n') + Layer("level", data)).toUtf8(); };
+        const auto tmj = [&](const QString& members) { return Tmj(TmjLayer("level", members)).toUtf8(); };
+        const QByteArray raw = Le32(gids);
+        const QByteArray bomb(16 << 20, '\0');
+
+        // The map as a whole.
+        QTest::newRow("malformed XML") << "a.tmx" << tmx(TmxCsvData(gids)).replace("</layer>", "") << "malformed XML" << "";
+        QTest::newRow("not a map") << "a.tmx" << QByteArray("<tileset name=\"x\"/>") << "not a Tiled map: the root element is <tileset>" << "";
+        QTest::newRow("empty file") << "a.tmx" << QByteArray() << "not a Tiled map|malformed XML" << "";
+        QTest::newRow("infinite") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8() << "the map is infinite" << "";
+        QTest::newRow("27 x 24") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="27" height="24" infinite="0")").toUtf8() << "the map is 27 x 24 tiles; a level is 28 x 24" << "";
+        QTest::newRow("28 x 25") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="25" infinite="0")").toUtf8() << "the map is 28 x 25 tiles" << "";
+        QTest::newRow("layer 20 x 24") << "a.tmx" << tmx(TmxCsvData(gids)).replace(R"(name="level" width="28")", R"(name="level" width="20")") << "layer 'level' is 20 x 24 tiles" << "";
+        QTest::newRow("no tile layer") << "a.tmx" << Tmx(OurTileset() + R"( <objectgroup id="2" name="things"/>)").toUtf8() << "the map has no tile layer" << "";
+        QTest::newRow("two layers, none named level") << "a.tmx" << Tmx(OurTileset() + Layer("a", TmxCsvData(gids)) + Layer("b", TmxCsvData(gids))).toUtf8() << "the map has 2 tile layers and none is named 'level'" << "";
+        QTest::newRow("two layers named level") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)) + Layer("level", TmxCsvData(gids))).toUtf8() << "2 tile layers named 'level'" << "";
+        QTest::newRow("layer without data") << "a.tmx" << Tmx(OurTileset() + R"( <layer id="1" name="level" width="28" height="24"/>)").toUtf8() << "layer 'level' has no data" << "";
+
+        // Cells, in CSV: the place is the value's own line and column.
+        QTest::newRow("empty cell") << "a.tmx" << tmx(TmxCsvData(with(3, 7, 0))) << "row 3, column 7: the cell is empty" << ",0,";
+        QTest::newRow("flipped horizontally") << "a.tmx" << tmx(TmxCsvData(with(5, 2, 0x80000003u))) << "row 5, column 2: the tile is flipped or rotated" << ",2147483651,";
+        QTest::newRow("flipped vertically") << "a.tmx" << tmx(TmxCsvData(with(0, 0, 0x40000001u))) << "row 0, column 0: the tile is flipped or rotated" << "1073741825,";
+        QTest::newRow("flipped diagonally") << "a.tmx" << tmx(TmxCsvData(with(23, 27, 0x20000001u))) << "row 23, column 27: the tile is flipped or rotated" << ",536870913\n";
+        QTest::newRow("rotated 120") << "a.tmx" << tmx(TmxCsvData(with(10, 10, 0x10000002u))) << "row 10, column 10: the tile is flipped or rotated" << ",268435458,";
+        QTest::newRow("tile id 16") << "a.tmx" << tmx(TmxCsvData(with(2, 3, 17))) << "row 2, column 3: gid 17 is tile id 16 of 'zunk-plain'; tile codes go from 0 to 15" << ",17,";
+        QTest::newRow("foreign tileset") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="foreign.tsx"/>)" + OurTileset(17) + Layer("level", TmxCsvData(with(4, 4, 200)))).toUtf8() << "row 0, column 0: gid \\d+ is tile \\d+ of tileset 'terrain', which is not ZUNK's tile code set" << "";
+        QTest::newRow("gid in no tileset") << "a.tmx" << Tmx(OurTileset(10) + Layer("level", TmxCsvData(with(1, 1, 9)))).toUtf8() << "row 0, column 0: gid \\d+ belongs to no tileset" << "";
+        QTest::newRow("csv letter") << "a.tmx" << tmx(TmxCsvData(gids).replace(QStringLiteral("<data encoding=\"csv\">\n") + QString::number(gids[0]), QStringLiteral("<data encoding=\"csv\">\nx"))) << "'x' is not a tile number" << "x,";
+        QTest::newRow("csv above 32 bits") << "a.tmx" << tmx(TmxCsvData(with(1, 1, 0)).replace(",0,", ",4294967296,")) << "'4294967296' is not a tile number" << ",4294967296,";
+        QTest::newRow("csv 671 cells") << "a.tmx" << tmx(TmxCsvData(std::vector<quint32>(gids.begin(), gids.end() - 1))) << "the layer has 671 cells, a level has 672" << "";
+        QTest::newRow("csv 673 cells") << "a.tmx" << tmx(TmxCsvData([&] { auto more = gids; more.push_back(1); return more; }())) << "the layer has more than 672 cells" << "";
+        QTest::newRow("csv double comma") << "a.tmx" << tmx(TmxCsvData(gids).replace(QStringLiteral(","), QStringLiteral(",,"))) << "a comma with no value before it" << ",";
+        QTest::newRow("csv missing comma") << "a.tmx" << tmx(TmxCsvData(with(0, 1, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1 1,"))) << "a comma is missing after '1'" << "";
+        QTest::newRow("unknown encoding") << "a.tmx" << tmx(R"(<data encoding="hex">00</data>)") << "unknown layer encoding 'hex'" << "";
+        QTest::newRow("chunks") << "a.tmx" << tmx(R"(<data encoding="csv"><chunk x="0" y="0" width="16" height="16">1</chunk></data>)") << "in chunks" << "";
+
+        // Cells in the old per-tile XML form: the place is the <tile> element.
+        const auto xmlTiles = [](const std::vector<quint32>& list, int bad = -1, const QString& badGid = {}) {
+            QString data = QStringLiteral("<data>\n");
+            for (std::size_t i = 0; i < list.size(); ++i)
+                data += static_cast<int>(i) == bad ? QStringLiteral("   <tile gid=\"%1\"/>\n").arg(badGid)
+                                                    : QStringLiteral("   <tile gid=\"%1\"/>\n").arg(list[i]);
+            return data + QStringLiteral("  </data>");
+        };
+        QTest::newRow("xml flipped") << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))) << "row 1, column 2: the tile is flipped" << "";
+        QTest::newRow("xml empty tile") << "a.tmx" << tmx(xmlTiles(gids).replace(QStringLiteral("<tile gid=\"%1\"/>").arg(gids[0]), QStringLiteral("<tile/>"))) << "row 0, column 0: the cell is empty" << "";
+        QTest::newRow("xml not a number") << "a.tmx" << tmx(xmlTiles(gids, 3, QStringLiteral("three"))) << "'three' is not a tile number" << "";
+        QTest::newRow("xml 671 tiles") << "a.tmx" << tmx(xmlTiles(std::vector<quint32>(gids.begin(), gids.end() - 1))) << "the layer has 671 cells" << "";
+        QTest::newRow("xml 673 tiles") << "a.tmx" << tmx(xmlTiles([&] { auto more = gids; more.push_back(1); return more; }())) << "more than 672 cells" << "";
+
+        // Base64 and its compressions: exactly 2688 bytes, and a bomb stops at the limit.
+        QTest::newRow("base64 short") << "a.tmx" << tmx(TmxBase64Data(raw.left(2684), {})) << "2684 bytes, less than the 2688" << "";
+        QTest::newRow("base64 long") << "a.tmx" << tmx(TmxBase64Data(raw + "1234", {})) << "2692 bytes, more than the 2688" << "";
+        QTest::newRow("not base64") << "a.tmx" << tmx(TmxBase64Data({}, {}).replace(QStringLiteral("\n   \n"), QStringLiteral("@@@@"))) << "not base64" << "";
+        QTest::newRow("zlib short") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw.left(2000)), "zlib")) << "2000 bytes, less" << "";
+        QTest::newRow("zlib bomb") << "a.tmx" << tmx(TmxBase64Data(Zlib(bomb), "zlib")) << "zlib layer data inflates to more than 2688 bytes" << "";
+        QTest::newRow("zlib damaged") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw).left(2) + QByteArray(40, '\x07'), "zlib")) << "zlib layer data is damaged" << "";
+        QTest::newRow("zlib cut short") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw).left(20), "zlib")) << "zlib layer data ends too soon" << "";
+        QTest::newRow("zlib trailing bytes") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw) + "xyz", "zlib")) << "has 3 bytes after its end" << "";
+        QTest::newRow("zlib given as gzip") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw), "gzip")) << "gzip layer data is damaged" << "";
+        QTest::newRow("gzip bomb") << "a.tmx" << tmx(TmxBase64Data(LayerCompressor::Compress(bomb, TiledLayerEncoding::Gzip), "gzip")) << "gzip layer data inflates to more than 2688 bytes" << "";
+        QTest::newRow("zstd bomb, small window") << "a.tmx" << tmx(TmxBase64Data(ZstdSmallWindow(bomb), "zstd")) << "zstd layer data inflates to more than 2688 bytes" << "";
+        QTest::newRow("zstd bomb, large window") << "a.tmx" << tmx(TmxBase64Data(Zstd(bomb), "zstd")) << "zstd layer data asks for a window of more than 64 KiB" << "";
+        QTest::newRow("zstd cut short") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw).left(12), "zstd")) << "zstd layer data (is damaged|ends too soon)" << "";
+        QTest::newRow("zstd long") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw + "1234"), "zstd")) << "inflates to more than 2688" << "";
+        QTest::newRow("unknown compression") << "a.tmx" << tmx(TmxBase64Data(raw, "lzma")) << "unknown compression 'lzma'" << "";
+
+        // Tilesets.
+        QTest::newRow("tileset missing") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="missing.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "^missing.tsx: the tileset cannot be read" << "";
+        QTest::newRow("tileset malformed") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="bad.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "^bad.tsx:2:\\d+: malformed XML" << "";
+        QTest::newRow("no firstgid") << "a.tmx" << Tmx(R"( <tileset source="ours.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "no valid firstgid" << "";
+        QTest::newRow("embedded foreign tileset") << "a.tmx" << Tmx(R"( <tileset firstgid="1" name="mine" tilecount="16"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "tileset 'mine', which is not ZUNK's" << "";
+
+        // The same refusals in JSON; places after parsing are paths in the file.
+        QTest::newRow("json malformed") << "a.tmj" << tmj("\"data\":" + JsonGids(gids)).left(300) << "^a.tmj:\\d+:\\d+: malformed JSON" << "";
+        QTest::newRow("json not an object") << "a.tmj" << QByteArray("[1, 2]") << "malformed JSON: the file is not one JSON object" << "";
+        QTest::newRow("json not a map") << "a.tmj" << QByteArray(R"({"type":"tileset"})") << "not a Tiled map: its type is 'tileset'" << "";
+        QTest::newRow("json infinite") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28,"height":24,"infinite":true)").toUtf8() << "the map is infinite" << "";
+        QTest::newRow("json 28 x 23") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28,"height":23,"infinite":false)").toUtf8() << "the map is 28 x 23 tiles" << "";
+        QTest::newRow("json no tile layer") << "a.tmj" << Tmj(R"({"type":"objectgroup","name":"o","objects":[]})").toUtf8() << "the map has no tile layer" << "";
+        QTest::newRow("json none named level") << "a.tmj" << Tmj(TmjLayer("a", "\"data\":" + JsonGids(gids)) + "," + TmjLayer("b", "\"data\":" + JsonGids(gids))).toUtf8() << "2 tile layers and none is named 'level'" << "";
+        QTest::newRow("json empty cell") << "a.tmj" << tmj("\"data\":" + JsonGids(with(3, 7, 0))) << "^a.tmj: layers\\[0\\] 'level': row 3, column 7: the cell is empty" << "";
+        QTest::newRow("json flipped") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 27, 0x80000001u))) << "row 0, column 27: the tile is flipped or rotated" << "";
+        QTest::newRow("json tile id 16") << "a.tmj" << tmj("\"data\":" + JsonGids(with(9, 9, 17))) << "row 9, column 9: gid 17 is tile id 16" << "";
+        QTest::newRow("json string gid") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 0, 1)).replace(QStringLiteral("[1,"), QStringLiteral("[\"1\","))) << "row 0, column 0: not a tile number" << "";
+        QTest::newRow("json fraction") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 3, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1.5,"))) << "row 0, column 3: not a tile number" << "";
+        QTest::newRow("json 671 cells") << "a.tmj" << tmj("\"data\":" + JsonGids(std::vector<quint32>(gids.begin() + 1, gids.end()))) << "the layer has 671 cells" << "";
+        QTest::newRow("json zlib bomb") << "a.tmj" << tmj(QStringLiteral("\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"%1\"").arg(QString::fromLatin1(Zlib(bomb).toBase64()))) << "inflates to more than 2688 bytes" << "";
+        QTest::newRow("json base64 not a string") << "a.tmj" << tmj("\"encoding\":\"base64\",\"data\":" + JsonGids(gids)) << "base64 data must be a string" << "";
+        QTest::newRow("json unknown encoding") << "a.tmj" << tmj("\"encoding\":\"hex\",\"data\":\"00\"") << "unknown layer encoding 'hex'" << "";
+        QTest::newRow("json chunks") << "a.tmj" << tmj("\"chunks\":[]") << "in chunks" << "";
+        QTest::newRow("json foreign tileset") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"name":"terrain","tilecount":64})").toUtf8() << "tileset 'terrain', which is not ZUNK's" << "";
+        QTest::newRow("json tileset missing") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"gone.tsj"})").toUtf8() << "^gone.tsj: the tileset cannot be read" << "";
+        QTest::newRow("json tileset malformed") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"bad.tsj"})").toUtf8() << "^bad.tsj:1:\\d+: malformed JSON" << "";
+    }
+
+    // Refused at its place; the level handed in keeps its cells.
+    void refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QFETCH(QString, token);
+        const QString path = WriteFile(name, content);
+
+        const Level before = SeededLevel(5, 1);
+        Level level = before;
+        FormatError error;
+        QStringList notes;
+        QVERIFY(!Import(path, level, error, notes));
+        QVERIFY(level == before);
+        const QString shown = error.ToString();
+        QVERIFY2(QRegularExpression(message).match(shown).hasMatch(), qPrintable(shown));
+        if (!token.isEmpty()) {
+            QVERIFY2(error.Line() > 0 && error.Column() > 0, qPrintable(shown));
+            const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+            QVERIFY(error.Line() <= lines.size());
+            // The token may start one before the place (the comma before the value).
+            const QString at = (lines[error.Line() - 1] + QLatin1Char('\n')).mid(error.Column() - 1);
+            const QString before1 = (lines[error.Line() - 1] + QLatin1Char('\n')).mid(std::max(0, error.Column() - 2));
+            QVERIFY2(at.startsWith(token) || before1.startsWith(token), qPrintable(shown + QStringLiteral(" -> ") + at.left(30)));
+        }
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("embed");
+        QTest::addColumn<bool>("symbols");
+        for (const char* format : {"tmx", "tmj"})
+            for (const QString& encoding : TiledEncodingNames())
+                for (const bool embed : {false, true}) {
+                    if (QLatin1String(format) == QLatin1String("tmj") && encoding == QLatin1String("xml"))
+                        continue;
+                    QTest::addRow("%s %s %s", format, qPrintable(encoding), embed ? "embedded" : "external")
+                        << QString::fromLatin1(format) << encoding << embed << embed;
+                }
+    }
+
+    // Every export reads back as the same 672 cells, and names its tileset files beside it.
+    void roundTrip()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, encoding);
+        QFETCH(bool, embed);
+        QFETCH(bool, symbols);
+        const Level level = SeededLevel(37, qHash(format + encoding) + embed);
+        ExportOptions options;
+        options.layerEncoding = encoding;
+        options.embedTileset = embed;
+        options.look = symbols ? TileLook::Symbols : TileLook::Plain;
+        options.romCrc32 = 0x1A2B3C4D;
+        const QString folder = QStringLiteral("round/%1-%2-%3").arg(format, encoding).arg(embed);
+        const QString map = Export(level, format, folder, options);
+
+        const QString look = symbols ? QStringLiteral("symbols") : QStringLiteral("plain");
+        const QString tileset = m_dir.filePath(folder + QStringLiteral("/zunk-") + look
+                                               + (format == QLatin1String("tmx") ? QStringLiteral(".tsx") : QStringLiteral(".tsj")));
+        QCOMPARE(QFileInfo::exists(tileset), !embed);
+        QVERIFY(QFileInfo::exists(m_dir.filePath(folder + QStringLiteral("/zunk-") + look + QStringLiteral(".png"))));
+        const QByteArray text = zunk::test::RomFixture::Read(map);
+        QVERIFY(text.contains("1A2B3C4D"));
+
+        Level read(37);
+        FormatError error;
+        QStringList notes;
+        QVERIFY2(Import(map, read, error, notes), qPrintable(error.ToString()));
+        QVERIFY(notes.isEmpty());
+        QVERIFY(read == level);
+    }
+};
+
+} // namespace
+
+QTEST_GUILESS_MAIN(TiledMaps)
+#include "tst_tiledmaps.moc"
