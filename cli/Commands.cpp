@@ -10,6 +10,7 @@ void AddAllCommands(CLI::App& app, CommandContext& context)
     AddImportCommand(app, context);
     AddRenderCommand(app, context);
     AddDiffCommand(app, context);
+    AddPatchCommand(app, context);
 }
 
 } // namespace zunk::cli

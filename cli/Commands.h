@@ -13,6 +13,7 @@ void AddExportCommand(CLI::App& app, CommandContext& context);
 void AddImportCommand(CLI::App& app, CommandContext& context);
 void AddRenderCommand(CLI::App& app, CommandContext& context);
 void AddDiffCommand(CLI::App& app, CommandContext& context);
+void AddPatchCommand(CLI::App& app, CommandContext& context);
 
 // Builds the whole command line, as main and the tests use it.
 void AddAllCommands(CLI::App& app, CommandContext& context);

@@ -1,0 +1,281 @@
+#include "cli/Commands.h"
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include <QFileInfo>
+
+#include "cli/Arguments.h"
+#include "cli/CommandFailure.h"
+#include "cli/Messages.h"
+#include "cli/PatchFile.h"
+#include "cli/PatchReport.h"
+#include "cli/WholeFile.h"
+#include "formats/BpsWriter.h"
+#include "formats/Crc32.h"
+#include "formats/InputFile.h"
+#include "formats/IpsWriter.h"
+#include "formats/LevelTouches.h"
+#include "formats/PatchError.h"
+#include "formats/PatchLimits.h"
+#include "level/mdl_init.h"
+
+namespace zunk::cli {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::span<const std::uint8_t> View(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+QByteArray ToBytes(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// A whole input: a ROM or a patch, refused from its size when it is larger than any the commands
+// accept.
+QByteArray ReadInput(const std::string& argument)
+{
+    const QString path = PathArgument(argument);
+    QByteArray bytes;
+    FormatError error;
+    if (!ReadInputFile(path, path, qint64(kMaxPatchedFileSize), bytes, error))
+        throw CommandFailure(error);
+    return bytes;
+}
+
+PatchFile ParsePatch(const QByteArray& bytes, const QString& shownName)
+{
+    try {
+        return PatchFile::Parse(View(bytes));
+    } catch (const PatchError& e) {
+        throw CommandFailure(shownName, QString::fromStdString(e.what()));
+    }
+}
+
+// Two names for the same file (a link, another spelling): apply would replace the ROM it reads.
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (!first.exists() || !second.exists())
+        return false;
+    return first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+void WriteResult(const std::string& argument, const Bytes& bytes, bool force)
+{
+    const QString path = PathArgument(argument);
+    FormatError error;
+    if (!WriteWholeFile(path, path, ToBytes(bytes), force, error))
+        throw CommandFailure(error);
+}
+
+QString Plural(std::uint64_t count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+struct CreateOptions {
+    std::string original;
+    std::string modified;
+    std::string output;
+    std::string format;
+    bool levelsOnly = false;
+    bool force = false;
+};
+
+void Create(CommandContext& context, const CreateOptions& o)
+{
+    const QString outPath = PathArgument(o.output);
+    const auto format = o.format.empty() ? PatchFile::FormatOfName(outPath)
+                                         : PatchFile::FormatOfWord(QString::fromStdString(o.format));
+    if (!format)
+        throw CommandFailure(o.format.empty() ? outPath : QStringLiteral("--format"),
+                             o.format.empty() ? QStringLiteral("the patch's name must end in .ips or .bps, or --format must say which")
+                                              : QStringLiteral("'%1' is neither ips nor bps").arg(QString::fromStdString(o.format)));
+    const QByteArray original = ReadInput(o.original);
+    const QByteArray modified = ReadInput(o.modified);
+    InitLevelOffsets();
+
+    Bytes target(modified.begin(), modified.end());
+    QString leftOut;
+    if (o.levelsOnly) {
+        target = KeepLevelChangesOnly(View(original), View(modified));
+        const LevelTouches change = LevelTouches::FromChange(View(original), View(modified));
+        if (!change.Outside().empty())
+            leftOut = QStringLiteral("left out: %1 outside the levels\n").arg(Plural(change.OutsideBytes(), "byte", "bytes"))
+                + PatchReport::Ranges(change.Outside(), QStringLiteral("  "));
+    }
+    Bytes patch;
+    try {
+        patch = *format == PatchFile::Format::Ips ? IpsWriter::Create(View(original), target)
+                                                  : BpsWriter::Create(View(original), target);
+    } catch (const PatchError& e) {
+        throw CommandFailure(PathArgument(o.modified), QString::fromStdString(e.what()) + QStringLiteral("; nothing was written"));
+    }
+    WriteResult(o.output, patch, o.force);
+
+    const LevelTouches touches = LevelTouches::FromChange(View(original), target);
+    QString text = QStringLiteral("wrote %1: %2 patch, %3\n")
+                       .arg(outPath, QLatin1String(PatchFile::FormatName(*format)), Plural(patch.size(), "byte", "bytes"));
+    text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
+    if (!touches.Outside().empty())
+        text += QStringLiteral("outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
+            + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
+    Print(context.out, text + leftOut);
+}
+
+struct ApplyOptions {
+    std::string rom;
+    std::string patch;
+    std::string output;
+    bool force = false;
+};
+
+void Apply(CommandContext& context, const ApplyOptions& o)
+{
+    const QString romPath = PathArgument(o.rom);
+    const QString outPath = PathArgument(o.output);
+    if (SameFile(romPath, outPath))
+        throw CommandFailure(outPath, QStringLiteral("is the ROM itself; apply never changes the ROM (write the result to another file)"));
+    const QByteArray rom = ReadInput(o.rom);
+    const QByteArray patchBytes = ReadInput(o.patch);
+    const QString patchName = PathArgument(o.patch);
+    const PatchFile patch = ParsePatch(patchBytes, patchName);
+    Bytes result;
+    try {
+        result = patch.Apply(View(rom));
+    } catch (const PatchError& e) {
+        throw CommandFailure(patchName, QString::fromStdString(e.what()));
+    }
+    WriteResult(o.output, result, o.force);
+    Print(context.out, QStringLiteral("wrote %1: %2, CRC32 %3\n")
+                           .arg(outPath, Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result))));
+}
+
+QString DescribeIps(const IpsPatch& ips)
+{
+    QString text = QStringLiteral("records: %1 (%2 of them runs of one value)\n").arg(ips.RecordCount()).arg(ips.RunCount());
+    text += QStringLiteral("reaches: %1\n").arg(Plural(ips.ReachedSize(), "byte", "bytes"));
+    if (ips.TruncatedSize())
+        text += QStringLiteral("cuts the file to: %1\n").arg(Plural(*ips.TruncatedSize(), "byte", "bytes"));
+    text += QStringLiteral("checksums: none (IPS has none)\n");
+    return text;
+}
+
+QString DescribeBps(const BpsPatch& bps)
+{
+    const auto& counts = bps.ActionCounts();
+    std::size_t actions = 0;
+    for (std::size_t c : counts)
+        actions += c;
+    QString text = QStringLiteral("actions: %1 (SourceRead %2, TargetRead %3, SourceCopy %4, TargetCopy %5)\n")
+                       .arg(actions)
+                       .arg(counts[0])
+                       .arg(counts[1])
+                       .arg(counts[2])
+                       .arg(counts[3]);
+    text += QStringLiteral("source: %1, CRC32 %2\n").arg(Plural(bps.SourceSize(), "byte", "bytes"), PatchReport::Crc(bps.SourceCrc()));
+    text += QStringLiteral("target: %1, CRC32 %2\n").arg(Plural(bps.TargetSize(), "byte", "bytes"), PatchReport::Crc(bps.TargetCrc()));
+    text += QStringLiteral("patch CRC32: %1 (matches)\n").arg(PatchReport::Crc(bps.PatchCrc()));
+    if (!bps.Metadata().empty())
+        text += QStringLiteral("metadata: %1\n").arg(Plural(bps.Metadata().size(), "byte", "bytes"));
+    return text;
+}
+
+// With a ROM, info applies the patch in memory: the cells it really changes, and whether it fits.
+void Info(CommandContext& context, const std::string& patchArgument, const std::string& romArgument)
+{
+    const QString patchName = PathArgument(patchArgument);
+    const QByteArray patchBytes = ReadInput(patchArgument);
+    const PatchFile patch = ParsePatch(patchBytes, patchName);
+    QByteArray rom;
+    if (!romArgument.empty())
+        rom = ReadInput(romArgument);
+    InitLevelOffsets();
+
+    QString text = QStringLiteral("format: %1\nsize: %2\n")
+                       .arg(QLatin1String(PatchFile::FormatName(patch.GetFormat())), Plural(std::uint64_t(patchBytes.size()), "byte", "bytes"));
+    text += patch.GetFormat() == PatchFile::Format::Ips ? DescribeIps(patch.Ips()) : DescribeBps(patch.Bps());
+
+    if (romArgument.empty()) {
+        const LevelTouches touches = LevelTouches::FromWrites(patch.WrittenRanges());
+        text += QStringLiteral("levels written:\n") + PatchReport::Levels(touches);
+        if (!touches.Outside().empty())
+            text += QStringLiteral("written outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
+                + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
+        Print(context.out, text);
+        return;
+    }
+
+    const QString romName = PathArgument(romArgument);
+    Bytes result;
+    try {
+        result = patch.Apply(View(rom));
+    } catch (const PatchError& e) {
+        Print(context.out, text + QStringLiteral("fits %1: no: %2\n").arg(romName, QString::fromStdString(e.what())));
+        context.exitCode = ExitCode::Differences;
+        return;
+    }
+    const bool ips = patch.GetFormat() == PatchFile::Format::Ips;
+    const bool grows = result.size() > std::size_t(rom.size());
+    QString fits = QStringLiteral("fits %1: ").arg(romName);
+    if (!ips)
+        fits += QStringLiteral("yes (size and CRC32 match)\n");
+    else if (grows)
+        fits += QStringLiteral("no: its records reach past the ROM's end (%1), so applying it would grow the file to %2\n")
+                    .arg(Plural(std::uint64_t(rom.size()), "byte", "bytes"), Plural(result.size(), "byte", "bytes"));
+    else
+        fits += QStringLiteral("yes, every record lies inside it (IPS has no checksum to tell the ROM it was made for)\n");
+    if (ips && grows)
+        context.exitCode = ExitCode::Differences;
+    const LevelTouches touches = LevelTouches::FromChange(View(rom), result);
+    text += fits + QStringLiteral("result: %1, CRC32 %2\n").arg(Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result)));
+    text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
+    if (!touches.Outside().empty())
+        text += QStringLiteral("changed outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
+            + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
+    Print(context.out, text);
+}
+
+} // namespace
+
+void AddPatchCommand(CLI::App& app, CommandContext& context)
+{
+    auto* patch = app.add_subcommand("patch", "Make, apply and inspect IPS and BPS patches of a ROM");
+    patch->require_subcommand(1);
+
+    auto* create = patch->add_subcommand("create", "Write the patch that turns ORIGINAL into MODIFIED");
+    auto c = std::make_shared<CreateOptions>();
+    create->add_option("ORIGINAL", c->original, "the original ROM (only read)")->required();
+    create->add_option("MODIFIED", c->modified, "the edited ROM (only read)")->required();
+    create->add_option("-o,--output", c->output, "the patch to write: its name ends in .ips or .bps")->required();
+    create->add_option("--format", c->format, "ips or bps, whatever the patch's name");
+    create->add_flag("--levels-only", c->levelsOnly, "only bytes inside the 112 levels; other differences are listed as left out");
+    create->add_flag("--force", c->force, "replace an existing patch file");
+    create->callback([&context, c] { Create(context, *c); });
+
+    auto* apply = patch->add_subcommand("apply", "Write ROM with PATCH applied to OUT; the ROM is only read");
+    auto a = std::make_shared<ApplyOptions>();
+    apply->add_option("ROM", a->rom, "the ROM the patch was made for (only read)")->required();
+    apply->add_option("PATCH", a->patch, "an IPS or BPS patch, recognised by its content")->required();
+    apply->add_option("-o,--output", a->output, "the file to write: all of the result or nothing")->required();
+    apply->add_flag("--force", a->force, "replace an existing OUT");
+    apply->callback([&context, a] { Apply(context, *a); });
+
+    auto* info = patch->add_subcommand("info", "Show a patch's format, records or actions, sizes, checksums and the "
+                                               "levels and cells it touches; with ROM, whether it fits (exit 1 if not)");
+    auto patchFile = std::make_shared<std::string>();
+    auto rom = std::make_shared<std::string>();
+    info->add_option("PATCH", *patchFile, "an IPS or BPS patch")->required();
+    info->add_option("ROM", *rom, "a ROM to check the patch against (only read)");
+    info->callback([&context, patchFile, rom] { Info(context, *patchFile, *rom); });
+}
+
+} // namespace zunk::cli

@@ -1,0 +1,88 @@
+#include "cli/PatchReport.h"
+
+#include <QStringList>
+
+#include "level/mdl_Const.h"
+
+namespace zunk::cli {
+
+namespace {
+
+// "7-8, 12": the set columns of one row, runs joined.
+QString ColumnRuns(const LevelTouches::Cells& cells, int row)
+{
+    QStringList runs;
+    for (int column = 0; column < kColumns;) {
+        if (!cells.test(std::size_t(row * kColumns + column))) {
+            ++column;
+            continue;
+        }
+        int last = column;
+        while (last + 1 < kColumns && cells.test(std::size_t(row * kColumns + last + 1)))
+            ++last;
+        runs << (last == column ? QString::number(column) : QStringLiteral("%1-%2").arg(column).arg(last));
+        column = last + 1;
+    }
+    return runs.join(QStringLiteral(", "));
+}
+
+QString Plural(std::uint64_t count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+} // namespace
+
+QString PatchReport::Levels(const LevelTouches& touches)
+{
+    if (!touches.AnyLevel())
+        return QStringLiteral("  no level\n");
+    QString text;
+    for (int n = 1; n <= kLevelCount; ++n) {
+        const LevelTouches::Cells& cells = touches.LevelCells(n);
+        if (cells.none())
+            continue;
+        text += QStringLiteral("  level %1: %2\n").arg(n).arg(Plural(cells.count(), "cell", "cells"));
+        for (int row = 0; row < kRows; ++row) {
+            const QString columns = ColumnRuns(cells, row);
+            if (!columns.isEmpty())
+                text += QStringLiteral("    row %1: %2 %3\n")
+                            .arg(row)
+                            .arg(QLatin1String(columns.contains(QLatin1Char(',')) || columns.contains(QLatin1Char('-'))
+                                                   ? "columns" : "column"))
+                            .arg(columns);
+        }
+    }
+    return text;
+}
+
+QString PatchReport::Ranges(const std::vector<ByteRange>& ranges, const QString& indent)
+{
+    QString text;
+    std::uint64_t restBytes = 0;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const ByteRange& r = ranges[i];
+        if (i >= kListedRanges) {
+            restBytes += r.length;
+            continue;
+        }
+        text += indent + QStringLiteral("%1-%2 (%3)\n").arg(Hex(r.offset), Hex(r.End() - 1), Plural(r.length, "byte", "bytes"));
+    }
+    if (ranges.size() > kListedRanges)
+        text += indent + QStringLiteral("and %1 more (%2)\n")
+                             .arg(Plural(ranges.size() - kListedRanges, "range", "ranges"))
+                             .arg(Plural(restBytes, "byte", "bytes"));
+    return text;
+}
+
+QString PatchReport::Hex(std::uint64_t value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+}
+
+QString PatchReport::Crc(std::uint32_t crc)
+{
+    return QString::asprintf("%08X", unsigned{crc});
+}
+
+} // namespace zunk::cli
