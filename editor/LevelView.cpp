@@ -10,11 +10,12 @@ namespace {
 
 constexpr int kCell = 16;
 
+// The button set of a move has the bits 1 left, 2 right and 4 middle only: back, forward and
+// any further buttons are not in it, so holding one of them does not stop a left-button drag.
 int ButtonSet(Qt::MouseButtons buttons)
 {
     return (buttons.testFlag(Qt::LeftButton) ? 1 : 0) | (buttons.testFlag(Qt::RightButton) ? 2 : 0)
-        | (buttons.testFlag(Qt::MiddleButton) ? 4 : 0)
-        | (buttons & ~(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton) ? 8 : 0);
+        | (buttons.testFlag(Qt::MiddleButton) ? 4 : 0);
 }
 
 int ShiftSet(Qt::KeyboardModifiers modifiers)

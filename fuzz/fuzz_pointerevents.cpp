@@ -278,7 +278,7 @@ void Step(frm_LevEdit& w, Model& model, Input& in, int& redraws)
         Send(w.pic_level, QEvent::MouseMove, pos, Qt::NoButton, buttons, modifiers);
         model.mouseX = static_cast<float>(pos.x() - PictureBox::kBorder);
         model.mouseY = static_cast<float>(pos.y() - PictureBox::kBorder);
-        if (buttons == Qt::LeftButton)
+        if ((buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)) == Qt::LeftButton)
             model.PaintAtMouse(w.m_iBitmapChoisie);
         break;
     }

@@ -178,7 +178,7 @@ private slots:
         QTest::newRow("left and right") << int(Qt::LeftButton | Qt::RightButton);
         QTest::newRow("left and middle") << int(Qt::LeftButton | Qt::MiddleButton);
         QTest::newRow("back") << int(Qt::BackButton);
-        QTest::newRow("left and back") << int(Qt::LeftButton | Qt::BackButton);
+        QTest::newRow("right and back") << int(Qt::RightButton | Qt::BackButton);
     }
     void otherButtonsPaintNothing()
     {
@@ -193,6 +193,33 @@ private slots:
         QCOMPARE(LevelTiles, before);
         QCOMPARE(e.w.pic_level->Surface(), drawn);
         QCOMPARE(e.w.lbl_pos->text(), Readout("0", "0", "200", "300"));
+    }
+
+    // The button set counts only left, right and middle: back, forward and further buttons held
+    // with the left one leave it a left-button drag.
+    void leftWithAnExtraButtonPaints_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("left and back") << int(Qt::LeftButton | Qt::BackButton);
+        QTest::newRow("left and forward") << int(Qt::LeftButton | Qt::ForwardButton);
+        QTest::newRow("left, back and forward") << int(Qt::LeftButton | Qt::BackButton | Qt::ForwardButton);
+        QTest::newRow("left and extra button 4") << int(Qt::LeftButton | Qt::ExtraButton4);
+    }
+    void leftWithAnExtraButtonPaints()
+    {
+        QFETCH(int, buttons);
+        EditorWindow e;
+        QVERIFY(Prepare(e));
+        auto expected = LevelTiles;
+        const auto held = Qt::MouseButtons::fromInt(buttons);
+        for (const QPointF p : {QPointF(37, 21), QPointF(53, 21)})
+            e.MoveOverView(p, held);
+        expected[30] = 10;
+        expected[31] = 10;
+        QCOMPARE(LevelTiles, expected);
+        QCOMPARE(e.Cell(30), e.Tile(10));
+        QCOMPARE(e.Cell(31), e.Tile(10));
+        QCOMPARE(e.w.lbl_pos->text(), Readout("48", "16", "53", "21"));
     }
 
     void rightButtonDragPaintsNothingAtAll()
