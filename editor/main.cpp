@@ -1,10 +1,21 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 
 #include "editor/QtUserPrompts.h"
 #include "editor/frm_LevEdit.h"
+#include "platform/DisplayCheck.h"
 
 int main(int argc, char* argv[])
 {
+    // Without a display the toolkit would abort with advice to reinstall: say what is missing.
+    if (const auto missing = zunk::MissingDisplay(argc, argv, [](const char* name) { return std::getenv(name); })) {
+        std::fprintf(stderr, "zunk: no graphical display (%s is not set); ZUNK is a desktop program\n",
+                     missing->c_str());
+        return 1;
+    }
+
     QApplication app(argc, argv);
     // The name is the title of message boxes; no display name, which Qt would append to every caption.
     QApplication::setApplicationName(QStringLiteral("ZUNK"));
