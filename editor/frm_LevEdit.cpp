@@ -409,7 +409,10 @@ void frm_LevEdit::PaintCellAtStoredPosition()
 
 void frm_LevEdit::SaveWithReport()
 {
-    if (const auto saved = SaveLevel(); !saved.ok())
+    const auto saved = SaveLevel();
+    if (saved.refused())  // nothing was tried: the reason is the whole message
+        m_prompts.ShowMessage(this, QString(), QString::fromStdString(saved.reason()));
+    else if (!saved.ok())
         ReportFailure(QStringLiteral("Level %1 could not be saved into the ROM file.").arg(CurLevel), saved);
 }
 

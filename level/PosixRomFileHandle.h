@@ -9,8 +9,9 @@ namespace zunk {
 // A ROM file opened with POSIX descriptors; reads and writes are positioned (pread/pwrite).
 class PosixRomFileHandle final : public RomFileHandle {
 public:
-    // Takes ownership of an open descriptor.
-    PosixRomFileHandle(int fd, bool writable, std::string readOnlyReason);
+    // Takes ownership of an open descriptor of the file that path named when it was opened.
+    PosixRomFileHandle(int fd, FileIdentity identity, std::filesystem::path path, bool writable,
+                       std::string readOnlyReason);
     ~PosixRomFileHandle() override;
     PosixRomFileHandle(const PosixRomFileHandle&) = delete;
     PosixRomFileHandle& operator=(const PosixRomFileHandle&) = delete;
@@ -19,14 +20,20 @@ public:
     static std::unique_ptr<RomFileHandle> Open(const std::filesystem::path& path, std::string& reason);
 
     Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override;
-    Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override;
+    Status Reserve(std::uint64_t offset, std::size_t size) override;
+    Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data, std::size_t& written) override;
     Status Flush() override;
     Status State(RomFileState& state) override;
+    FileIdentity Identity() const override { return m_identity; }
     bool Writable() const override { return m_writable; }
     const std::string& ReadOnlyReason() const override { return m_readOnlyReason; }
 
 private:
+    Status PathState(PathNames& names) const;
+
     int m_fd;
+    FileIdentity m_identity;
+    std::filesystem::path m_path;
     bool m_writable;
     std::string m_readOnlyReason;
 };

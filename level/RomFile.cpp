@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,7 +15,8 @@ std::string g_lastOpenFailure;
 zunk::RomFileOpener g_opener;
 std::uint64_t g_openCount = 0;
 
-// Checks that [offset, offset + size) lies inside a file that still exists, before anything is written.
+// Checks that [offset, offset + size) lies inside a file that still exists under the name it
+// was opened by, before anything is written.
 zunk::Status CheckWritableRange(std::uint64_t offset, std::size_t size)
 {
     if (!g_romFile)
@@ -23,13 +26,36 @@ zunk::Status CheckWritableRange(std::uint64_t offset, std::size_t size)
     zunk::RomFileState state;
     if (const auto st = g_romFile->State(state); !st.ok())
         return st;
-    if (state.deleted)
+    // A file that is gone from its name, or has another file in its place, is no longer the one
+    // the user sees: writing into it would change a file under another name, or none.
+    if (state.deleted && state.atPath == zunk::PathNames::Nothing)
         return zunk::Status::Failure("The ROM file has been deleted since it was opened.");
+    if (state.deleted || state.atPath != zunk::PathNames::ThisFile)
+        return zunk::Status::Failure("The ROM file was moved or replaced since it was opened.");
     if (state.length < offset || state.length - offset < size)
         return zunk::Status::Failure("The ROM file is too short: it has " + std::to_string(state.length)
                                      + " bytes, and the level needs bytes up to offset "
                                      + std::to_string(offset + size - 1) + ".");
     return zunk::Status::Ok();
+}
+
+// Writes data at offset; a write that fails after a part reached the file puts the previous
+// bytes of that part back, so a failed write leaves the file as it was or says where it did not.
+zunk::Status WriteOrPutBack(std::uint64_t offset, std::span<const std::uint8_t> data,
+                            std::span<const std::uint8_t> previous)
+{
+    std::size_t written = 0;
+    zunk::Status st = g_romFile->WriteAt(offset, data, written);
+    if (st.ok() || written == 0)
+        return st;
+    std::size_t putBack = 0;
+    const zunk::Status undo = g_romFile->WriteAt(offset, previous.first(written), putBack);
+    if (undo.ok())
+        return st;
+    return zunk::Status::Failure(st.reason() + ". The part already written could not be put back ("
+                                 + undo.reason() + "): the ROM file was partly changed, at offsets "
+                                 + std::to_string(offset + putBack) + " to " + std::to_string(offset + written - 1)
+                                 + "; the rest is as it was.");
 }
 
 } // namespace
@@ -59,7 +85,8 @@ zunk::Status WriteRomByte(std::uint64_t offset, std::uint8_t value)
     const std::array<std::uint8_t, 1> byte{value};
     if (auto st = CheckWritableRange(offset, byte.size()); !st.ok())
         return st;
-    return g_romFile->WriteAt(offset, byte);
+    std::size_t written = 0;
+    return g_romFile->WriteAt(offset, byte, written);
 }
 
 void CloseRomFile()
@@ -72,6 +99,13 @@ namespace zunk {
 bool IsRomFileOpen()
 {
     return g_romFile != nullptr;
+}
+
+std::optional<FileIdentity> RomFileIdentity()
+{
+    if (!g_romFile)
+        return std::nullopt;
+    return g_romFile->Identity();
 }
 
 std::uint64_t RomFileGeneration()
@@ -109,7 +143,17 @@ Status WriteRomBlock(std::uint64_t offset, std::span<const std::uint8_t> data)
 {
     if (auto st = CheckWritableRange(offset, data.size()); !st.ok())
         return st;
-    if (auto st = g_romFile->WriteAt(offset, data); !st.ok())
+    // What the range holds now, to put back should the write fail halfway.
+    std::vector<std::uint8_t> previous(data.size());
+    std::size_t got = 0;
+    if (auto st = g_romFile->ReadAt(offset, previous, got); !st.ok())
+        return Status::Failure("The bytes to be replaced could not be read first: " + st.reason());
+    if (got < previous.size())
+        return Status::Failure("The ROM file became shorter while it was being saved.");
+    // Room for the whole range first: on a full disk a hole inside it would take only part of the write.
+    if (auto st = g_romFile->Reserve(offset, data.size()); !st.ok())
+        return st;
+    if (auto st = WriteOrPutBack(offset, data, previous); !st.ok())
         return st;
     if (auto st = g_romFile->Flush(); !st.ok())
         return Status::Failure("The bytes were written, but the system could not confirm that they reached the disk: "

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "level/RomFileHandle.h"
@@ -23,6 +24,8 @@ namespace zunk {
 
 // True while a ROM file is open.
 bool IsRomFileOpen();
+// The file open now; none while no file is open.
+std::optional<FileIdentity> RomFileIdentity();
 // Counts successful opens: a number that names the file open now, 0 while none is open.
 std::uint64_t RomFileGeneration();
 // Why the last OpenRomFile failed (empty after a success).
@@ -32,7 +35,8 @@ Status RomFileLength(std::uint64_t& length);
 // Reads out.size() bytes at offset; bytes past the end of the file read as 0.
 Status ReadRomBlock(std::uint64_t offset, std::span<std::uint8_t> out);
 // Writes data at offset in one transfer and flushes it to the disk; the block must lie wholly
-// inside the file, which never changes length.
+// inside the file, which never changes length, and the file must still be the one its name
+// names. A write that fails leaves the file as it was, or the reason says which bytes changed.
 Status WriteRomBlock(std::uint64_t offset, std::span<const std::uint8_t> data);
 // Replaces how files are opened (tests inject faults through it); an empty opener restores the platform's.
 void SetRomFileOpener(RomFileOpener opener);

@@ -12,10 +12,27 @@
 
 namespace zunk {
 
+// Which file an open handle or a path refers to: device and inode on POSIX systems, volume
+// serial number and file index on Windows. Two names of one file (links) share it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What the path the file was opened by names now.
+enum class PathNames {
+    ThisFile,     // the open file, as when it was opened
+    AnotherFile,  // the file was moved away or replaced: a save would go where the user no longer looks
+    Nothing,      // nothing is there any more
+};
+
 // What the store needs to know about the open file before it writes.
 struct RomFileState {
     std::uint64_t length = 0;
     bool deleted = false;  // no name refers to the file any more
+    PathNames atPath = PathNames::ThisFile;
 };
 
 // One open ROM file, addressed by absolute byte offsets. This is the seam through which
@@ -26,12 +43,19 @@ public:
 
     // Reads up to out.size() bytes at offset; `got` is less than requested only at the end of the file.
     virtual Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) = 0;
-    // Writes all of data at offset, or fails.
-    virtual Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+    // Makes the file system set aside room for [offset, offset + size) where the file has none
+    // (a hole), without changing the length, so that a write there cannot run out of space
+    // halfway. Succeeds without doing anything where the file system cannot do it.
+    virtual Status Reserve(std::uint64_t offset, std::size_t size) = 0;
+    // Writes all of data at offset, or fails; `written` tells how many bytes reached the file
+    // either way (a failure may come after a part was written).
+    virtual Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data, std::size_t& written) = 0;
     // Forces written data to the disk.
     virtual Status Flush() = 0;
-    // Current length and whether the file was deleted while open.
+    // Current length, whether the file was deleted while open, and what its path names now.
     virtual Status State(RomFileState& state) = 0;
+    // The file that was opened; it stays the same while the handle is open.
+    virtual FileIdentity Identity() const = 0;
     // False when the file could only be opened for reading; ReadOnlyReason() then says why.
     virtual bool Writable() const = 0;
     virtual const std::string& ReadOnlyReason() const = 0;

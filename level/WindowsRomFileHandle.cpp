@@ -21,6 +21,17 @@ HANDLE OpenExisting(const std::filesystem::path& path, DWORD access)
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The volume's serial number and the file's index: what tells one file from another.
+bool IdentityOf(HANDLE h, FileIdentity& identity)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info))
+        return false;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
 OVERLAPPED At(std::uint64_t offset)
 {
     OVERLAPPED ov{};
@@ -31,8 +42,13 @@ OVERLAPPED At(std::uint64_t offset)
 
 } // namespace
 
-WindowsRomFileHandle::WindowsRomFileHandle(void* handle, bool writable, std::string readOnlyReason)
-    : m_handle(handle), m_writable(writable), m_readOnlyReason(std::move(readOnlyReason))
+WindowsRomFileHandle::WindowsRomFileHandle(void* handle, FileIdentity identity, std::filesystem::path path,
+                                           bool writable, std::string readOnlyReason)
+    : m_handle(handle),
+      m_identity(identity),
+      m_path(std::move(path)),
+      m_writable(writable),
+      m_readOnlyReason(std::move(readOnlyReason))
 {
 }
 
@@ -64,7 +80,17 @@ std::unique_ptr<RomFileHandle> WindowsRomFileHandle::Open(const std::filesystem:
         ::CloseHandle(h);
         return nullptr;
     }
-    return std::make_unique<WindowsRomFileHandle>(h, writable, std::move(readOnlyReason));
+    FileIdentity identity;
+    if (!IdentityOf(h, identity)) {
+        reason = LastErrorText();
+        ::CloseHandle(h);
+        return nullptr;
+    }
+    // Kept absolute, so that what the path names can be asked again whatever the working folder.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return std::make_unique<WindowsRomFileHandle>(h, identity, error ? path : std::move(absolute), writable,
+                                                  std::move(readOnlyReason));
 }
 
 Status WindowsRomFileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got)
@@ -86,20 +112,28 @@ Status WindowsRomFileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t
     return Status::Ok();
 }
 
-Status WindowsRomFileHandle::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data)
+Status WindowsRomFileHandle::Reserve(std::uint64_t, std::size_t)
 {
+    // Files here are not sparse unless someone marked them so; nothing to set aside.
+    return Status::Ok();
+}
+
+Status WindowsRomFileHandle::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data, std::size_t& written)
+{
+    written = 0;
     if (!m_writable)
         return Status::Failure(m_readOnlyReason);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        OVERLAPPED ov = At(offset + done);
+    while (written < data.size()) {
+        OVERLAPPED ov = At(offset + written);
         DWORD n = 0;
-        if (!::WriteFile(static_cast<HANDLE>(m_handle), data.data() + done, static_cast<DWORD>(data.size() - done),
-                         &n, &ov))
+        if (!::WriteFile(static_cast<HANDLE>(m_handle), data.data() + written,
+                         static_cast<DWORD>(data.size() - written), &n, &ov)) {
+            written += n;
             return Status::Failure(LastErrorText());
+        }
         if (n == 0)
             return Status::Failure("The system wrote nothing.");
-        done += n;
+        written += n;
     }
     return Status::Ok();
 }
@@ -116,6 +150,25 @@ Status WindowsRomFileHandle::State(RomFileState& state)
         return Status::Failure(LastErrorText());
     state.length = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     state.deleted = info.nNumberOfLinks == 0;
+
+    // What the name holds now, asked without any access to the file's data.
+    const HANDLE atPath = ::CreateFileW(m_path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (atPath == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return Status::Failure(LastErrorText());
+        state.atPath = PathNames::Nothing;
+        return Status::Ok();
+    }
+    FileIdentity identity;
+    const bool known = IdentityOf(atPath, identity);
+    const std::string why = known ? std::string() : LastErrorText();
+    ::CloseHandle(atPath);
+    if (!known)
+        return Status::Failure(why);
+    state.atPath = identity == m_identity ? PathNames::ThisFile : PathNames::AnotherFile;
     return Status::Ok();
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "level/LevelPacking.h"
 #include "level/RomFile.h"
@@ -10,10 +12,10 @@
 namespace {
 
 const std::int16_t* g_curLevel = nullptr;
-// The opening of the ROM file that the grid was last loaded from (0: none).
-std::uint64_t g_loadedFrom = 0;
-// The opening of the ROM file in which the last load failed (0: none).
-std::uint64_t g_failedIn = 0;
+// The file the grid was last loaded from; none before the first load.
+std::optional<zunk::FileIdentity> g_loadedFrom;
+// False after a failed load: the grid then holds another level than CurLevel.
+bool g_gridIsCurLevel = true;
 
 int CurrentLevel()
 {
@@ -23,6 +25,32 @@ int CurrentLevel()
 bool IsLevelNumber(int level)
 {
     return level >= 1 && level <= zunk::kLevelCount;
+}
+
+// Whether a save of the grid as level `level` may write into the open ROM file: nullopt when it
+// may; otherwise the save's outcome without writing. A save writes nothing and says nothing
+// while `level` names no level or nothing has been loaded yet. It is refused, with its reason,
+// when no file is open, after a failed load (the grid is then another level than `level`), and
+// when the grid was loaded from another file than the one open now, a copy or a file that has
+// since taken the old one's name included: only the very file it came from (device and inode,
+// the file ID on Windows), under any of its names, takes it. The open file's own state (read
+// only, deleted, moved or replaced, too short) is checked by WriteRomBlock as it writes.
+std::optional<zunk::Status> SaveWithoutWriting(int level)
+{
+    if (!IsLevelNumber(level))
+        return zunk::Status::Ok();
+    const std::optional<zunk::FileIdentity> open = zunk::RomFileIdentity();
+    if (!open)
+        return zunk::Status::Failure("No ROM file is open.");
+    if (!g_gridIsCurLevel)
+        return zunk::Status::Failure("The level was not read from the ROM file, so it was not written back.");
+    if (!g_loadedFrom)
+        return zunk::Status::Ok();
+    if (*g_loadedFrom != *open)
+        return zunk::Status::Refusal("Level " + std::to_string(level)
+                                     + " was loaded from another ROM file, so it was not written into this one. "
+                                       "Load a level of this file first.");
+    return std::nullopt;
 }
 
 } // namespace
@@ -41,31 +69,22 @@ zunk::Status LoadLevel()
     std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
     if (auto st = zunk::ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok()) {
         // The grid no longer matches CurLevel: saving it there would overwrite that level with another one.
-        g_loadedFrom = 0;
-        g_failedIn = zunk::RomFileGeneration();
+        g_gridIsCurLevel = false;
         return st;
     }
 
     zunk::UnpackLevel(packed, LevelTiles);
     std::copy(packed.begin(), packed.end(), LevelBytes.begin());
-    g_loadedFrom = zunk::RomFileGeneration();
-    g_failedIn = 0;
+    g_loadedFrom = zunk::RomFileIdentity();
+    g_gridIsCurLevel = true;
     return zunk::Status::Ok();
 }
 
 zunk::Status SaveLevel()
 {
     const int level = CurrentLevel();
-    if (!IsLevelNumber(level))
-        return zunk::Status::Ok();
-    if (!zunk::IsRomFileOpen())
-        return zunk::Status::Failure("No ROM file is open.");
-    if (g_loadedFrom != zunk::RomFileGeneration()) {
-        // Nothing loaded from this file yet writes nothing; a failed load says so, as a save is expected.
-        if (g_failedIn == zunk::RomFileGeneration())
-            return zunk::Status::Failure("The level was not read from the ROM file, so it was not written back.");
-        return zunk::Status::Ok();
-    }
+    if (auto outcome = SaveWithoutWriting(level))
+        return *outcome;
 
     std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
     zunk::PackLevel(LevelTiles, packed);

@@ -15,6 +15,9 @@ struct RomFaults {
     bool failRead = false;
     bool failWrite = false;
     bool failFlush = false;
+    bool failReserve = false;  // the file system has no room for the level's holes
+    int cutWriteAfter = -1;    // a write stops with a full disk after this many bytes (-1: never)
+    bool failLaterWrites = false;  // every write after a cut one fails too, before writing anything
     int writes = 0;           // counts WriteAt calls that reached the file
     int flushes = 0;
 };
@@ -35,12 +38,25 @@ public:
         }
         return m_inner->ReadAt(offset, out, got);
     }
-    Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override
+    Status Reserve(std::uint64_t offset, std::size_t size) override
     {
-        if (m_faults.failWrite)
+        if (m_faults.failReserve)
             return Status::Failure("No space left on device");
+        return m_inner->Reserve(offset, size);
+    }
+    Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data, std::size_t& written) override
+    {
+        written = 0;
+        if (m_faults.failWrite || (m_faults.failLaterWrites && m_cut))
+            return Status::Failure(m_cut ? "Input/output error" : "No space left on device");
         ++m_faults.writes;
-        return m_inner->WriteAt(offset, data);
+        if (m_faults.cutWriteAfter >= 0 && std::size_t(m_faults.cutWriteAfter) < data.size()) {
+            m_cut = true;
+            if (auto st = m_inner->WriteAt(offset, data.first(std::size_t(m_faults.cutWriteAfter)), written); !st.ok())
+                return st;
+            return Status::Failure("No space left on device");
+        }
+        return m_inner->WriteAt(offset, data, written);
     }
     Status Flush() override
     {
@@ -50,6 +66,7 @@ public:
         return m_inner->Flush();
     }
     Status State(RomFileState& state) override { return m_inner->State(state); }
+    FileIdentity Identity() const override { return m_inner->Identity(); }
     bool Writable() const override { return !m_faults.readOnly && m_inner->Writable(); }
     const std::string& ReadOnlyReason() const override
     {
@@ -60,6 +77,7 @@ public:
 private:
     std::unique_ptr<RomFileHandle> m_inner;
     RomFaults& m_faults;
+    bool m_cut = false;  // a write was cut short
 };
 
 // Installs the faulty opener for its lifetime and restores the platform's afterwards.

@@ -91,10 +91,11 @@ public:
     {
         return m_inner->ReadAt(offset, out, got);
     }
-    zunk::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override
+    zunk::Status Reserve(std::uint64_t offset, std::size_t size) override { return m_inner->Reserve(offset, size); }
+    zunk::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data, std::size_t& written) override
     {
         m_log << QStringLiteral("write");
-        return m_inner->WriteAt(offset, data);
+        return m_inner->WriteAt(offset, data, written);
     }
     zunk::Status Flush() override
     {
@@ -102,6 +103,7 @@ public:
         return m_inner->Flush();
     }
     zunk::Status State(zunk::RomFileState& state) override { return m_inner->State(state); }
+    zunk::FileIdentity Identity() const override { return m_inner->Identity(); }
     bool Writable() const override { return m_inner->Writable(); }
     const std::string& ReadOnlyReason() const override { return m_inner->ReadOnlyReason(); }
 
@@ -180,7 +182,8 @@ private slots:
     void levelText_data();
     void levelText();
     void saveBeforeAnyLoadWritesNothing();
-    void saveAfterReopenWritesNothing();
+    void saveAfterReopen_data();
+    void saveAfterReopen();
     void saveWritesThePaintedLevel();
     void exitWithRom_data();
     void exitWithRom();
@@ -751,26 +754,59 @@ void tst_MainWindow::saveBeforeAnyLoadWritesNothing()
     QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
 }
 
-void tst_MainWindow::saveAfterReopenWritesNothing()
+// After Close ROM and Open ROM, a save before any load: the very file the level came from takes
+// the grid, through Save ROM, Yes to the closing question or Exit; any other file is told why it
+// was not written, and closing and Exit carry on afterwards.
+void tst_MainWindow::saveAfterReopen_data()
 {
-    // A grid from before the reopen never lands in the file, not even in the same one.
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"Save ROM", "Yes on Close ROM", "Yes on Exit"}) {
+        QTest::newRow(qPrintable(QStringLiteral("same file, ") + how)) << true << how;
+        QTest::newRow(qPrintable(QStringLiteral("another file, ") + how)) << false << how;
+    }
+}
+
+void tst_MainWindow::saveAfterReopen()
+{
+    QFETCH(bool, sameFile);
+    QFETCH(QString, how);
     const QString other = m_roms->WriteRom(QStringLiteral("other.nes"), zunk::test::kTypicalRomSize, 7);
     const QByteArray otherBytes = RomFixture::Read(other);
-    for (const QString& second : {m_romPath, other}) {
-        m_script.answers.assign({false, true});
-        OpenRom(m_romPath);
-        Load(QStringLiteral("5"));
-        Paint(0, 0, (Grid()[0] + 1) % 16);
-        m_w->mnu_File_Close->trigger();  // No
-        OpenRom(second);
+    m_script.answers.assign({false, true});
+    OpenRom(m_romPath);
+    Load(QStringLiteral("5"));
+    Paint(0, 0, (Grid()[0] + 1) % 16);
+    const Tiles painted = Grid();
+    m_w->mnu_File_Close->trigger();  // No
+    OpenRom(sameFile ? m_romPath : other);
+    m_log.clear();
+    if (how == "Save ROM")
         m_w->mnu_File_Save->trigger();
-        m_w->mnu_File_Close->trigger();  // Yes, still nothing to write
-        QCOMPARE(RomNow(), m_rom);
-        QCOMPARE(RomFixture::Read(other), otherBytes);
-        QCOMPARE(m_log.count(QStringLiteral("write")), 0);
+    else if (how == "Yes on Close ROM")
+        m_w->mnu_File_Close->trigger();
+    else
+        m_w->mnu_File_Exit->trigger();
+
+    QByteArray expected = m_rom;
+    if (sameFile)
+        expected.replace(zunk::test::OffsetOf(5), zunk::kPackedLevelSize, Packed(painted));
+    QCOMPARE(RomNow(), expected);
+    QCOMPARE(RomFixture::Read(other), otherBytes);
+    QCOMPARE(m_log.count(QStringLiteral("write")), sameFile ? 1 : 0);
+    if (sameFile) {
         QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
-        QCOMPARE(m_w->CurLevel, std::int16_t(5));
+    } else {
+        QCOMPARE(m_script.Count(QStringLiteral("message")), 1);
+        const auto& shown = *std::find_if(m_script.shown.begin(), m_script.shown.end(),
+                                          [](const auto& p) { return p.kind == QStringLiteral("message"); });
+        QCOMPARE(shown.text, QStringLiteral("Level 5 was loaded from another ROM file, so it was not written into "
+                                            "this one. Load a level of this file first."));
     }
+    QCOMPARE(m_w->CurLevel, std::int16_t(5));
+    // Closing and Exit go on after the message as after any failed save.
+    QCOMPARE(zunk::IsRomFileOpen(), how == "Save ROM");
+    QCOMPARE(m_ends, how == "Yes on Exit" ? 1 : 0);
 }
 
 void tst_MainWindow::saveWritesThePaintedLevel()

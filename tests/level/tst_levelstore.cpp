@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <QFile>
 #include <QTest>
+
+#include <unistd.h>
 
 #include "FaultyRomFile.h"
 #include "RomFixture.h"
@@ -152,28 +155,55 @@ private slots:
         QCOMPARE(RomFixture::Read(path), before);
     }
 
-    // A grid loaded from file A must not be written into file B before a load from B.
-    void saveAfterReopenBeforeLoadWritesNothing_data()
+    // After a close and an open, a save before any load writes the grid only into the very file
+    // it was loaded from, under whichever of its names; any other file is refused with a message
+    // of its own and keeps every byte.
+    void saveAfterReopenBeforeLoad_data()
     {
-        QTest::addColumn<bool>("sameFile");
-        QTest::newRow("another file") << false;
-        QTest::newRow("the same file again") << true;
+        QTest::addColumn<QString>("reopened");
+        QTest::addColumn<bool>("takesGrid");
+        QTest::newRow("another file") << "other" << false;
+        QTest::newRow("a copy of the file") << "copy" << false;
+        QTest::newRow("the same file again") << "same" << true;
+        QTest::newRow("the same file by a hard link") << "hard link" << true;
     }
-    void saveAfterReopenBeforeLoadWritesNothing()
+    void saveAfterReopenBeforeLoad()
     {
-        QFETCH(bool, sameFile);
+        QFETCH(QString, reopened);
+        QFETCH(bool, takesGrid);
+        const int level = 5;
         const QString a = m_fixture.WriteRom("a.nes", zunk::test::kTypicalRomSize, 1);
-        const QString b = sameFile ? a : m_fixture.WriteRom("b.nes", zunk::test::kTypicalRomSize, 2);
-        OpenAndLoad(a, 5);
-        LevelTiles[0] = static_cast<std::int16_t>((LevelTiles[0] + 1) % 16);
+        QString b = a;
+        if (reopened == "other")
+            b = m_fixture.WriteRom("b.nes", zunk::test::kTypicalRomSize, 2);
+        else if (reopened == "copy")
+            b = m_fixture.Write("copy.nes", RomFixture::Read(a));
+        else if (reopened == "hard link")
+            QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(b = m_fixture.Path("link.nes")).constData()) == 0);
+        OpenAndLoad(a, level);
+        for (auto& code : LevelTiles)
+            code = static_cast<std::int16_t>(15 - code);
         CloseRomFile();
         const QByteArray before = RomFixture::Read(b);
         QVERIFY(Open(b));
-        QVERIFY(SaveLevel().ok());
+        const auto saved = SaveLevel();
         CloseRomFile();
-        QCOMPARE(RomFixture::Read(b), before);
+        const QByteArray after = RomFixture::Read(b);
+        if (takesGrid) {
+            QVERIFY2(saved.ok(), saved.reason().c_str());
+            CompareOutside(before, after, OffsetOf(level), zunk::kPackedLevelSize);
+            for (int j = 0; j < zunk::kPackedLevelSize; ++j)
+                QCOMPARE(std::uint8_t(after[OffsetOf(level) + j]), std::uint8_t(~before[OffsetOf(level) + j]));
+            return;
+        }
+        QVERIFY(!saved.ok());
+        QVERIFY(saved.refused());
+        QCOMPARE(QString::fromStdString(saved.reason()),
+                 QString("Level 5 was loaded from another ROM file, so it was not written into this one. "
+                         "Load a level of this file first."));
+        QCOMPARE(after, before);
         // A load from the new file makes saving possible again.
-        OpenAndLoad(b, 5);
+        OpenAndLoad(b, level);
         LevelTiles[0] = static_cast<std::int16_t>((LevelTiles[0] + 1) % 16);
         QVERIFY(SaveLevel().ok());
         QVERIFY(RomFixture::Read(b) != before);
@@ -232,6 +262,55 @@ private slots:
         QVERIFY(tiles == LevelTiles);
         if (!failFlush)
             QVERIFY(bytes == LevelBytes);
+    }
+
+    // A save that fails halfway leaves the file byte for byte as it was: the room is reserved
+    // first, and bytes that did reach the file are put back. Only when even that fails does the
+    // file keep part of the level, and the reason then says which bytes.
+    void failedWriteLeavesFileAsItWas_data()
+    {
+        QTest::addColumn<bool>("failReserve");
+        QTest::addColumn<int>("cutAfter");
+        QTest::addColumn<bool>("putBackFails");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no room for the level") << true << -1 << false << "No space left on device";
+        QTest::newRow("disk full after 200 bytes") << false << 200 << false << "No space left on device";
+        QTest::newRow("disk full after 1 byte") << false << 1 << false << "No space left on device";
+        QTest::newRow("disk full after 200 bytes, put-back fails")
+            << false << 200 << true << "partly changed, at offsets 9216 to 9415";
+    }
+    void failedWriteLeavesFileAsItWas()
+    {
+        QFETCH(bool, failReserve);
+        QFETCH(int, cutAfter);
+        QFETCH(bool, putBackFails);
+        QFETCH(QString, reason);
+        const int level = 20;  // offset 9216
+        zunk::test::RomFaults faults;
+        zunk::test::ScopedFaultyOpener opener(faults);
+        const QString path = m_fixture.WriteRom("halfway.nes", zunk::test::kTypicalRomSize, 4);
+        const QByteArray before = RomFixture::Read(path);
+        OpenAndLoad(path, level);
+        for (auto& code : LevelTiles)
+            code = static_cast<std::int16_t>(15 - code);
+        faults.failReserve = failReserve;
+        faults.cutWriteAfter = cutAfter;
+        faults.failLaterWrites = putBackFails;
+        const auto saved = SaveLevel();
+        CloseRomFile();
+        QVERIFY(!saved.ok());
+        QVERIFY2(QString::fromStdString(saved.reason()).contains(reason), saved.reason().c_str());
+        const QByteArray after = RomFixture::Read(path);
+        if (!putBackFails) {
+            QVERIFY(!QString::fromStdString(saved.reason()).contains("partly"));
+            QCOMPARE(after, before);
+            return;
+        }
+        // Exactly the bytes named in the reason hold the new level; everything else is as it was.
+        const qsizetype from = OffsetOf(level);
+        CompareOutside(before, after, from, cutAfter);
+        for (int j = 0; j < cutAfter; ++j)
+            QCOMPARE(std::uint8_t(after[from + j]), std::uint8_t(~before[from + j]));
     }
 
     void saveIsFlushedOnce()

@@ -202,7 +202,10 @@ void TestRomFiles::pickedFile_data()
     QTest::newRow("truncated inside the level") << "truncated inside" << true << 5 << "" << "too short" << false;
     QTest::newRow("truncated after the level") << "truncated after" << true << 5 << "" << "" << true;
     QTest::newRow("deleted") << "deleted" << true << 5 << "" << "has been deleted" << false;
-    QTest::newRow("replaced by another file") << "replaced" << true << 5 << "" << "has been deleted" << false;
+    // The name no longer leads to the open file: a save there would change a file the user does not see.
+    QTest::newRow("replaced by another file") << "replaced" << true << 5 << "" << "moved or replaced" << false;
+    QTest::newRow("moved away, a copy in its place") << "moved, copied back" << true << 5 << "" << "moved or replaced" << false;
+    QTest::newRow("deleted, a hard link left") << "deleted, link left" << true << 5 << "" << "moved or replaced" << false;
     // Unusual but sound files.
     QTest::newRow("link to a ROM") << "link" << true << 17 << "" << "" << true;
     QTest::newRow("4 GiB sparse ROM") << "4 GiB" << true << 112 << "" << "" << true;
@@ -307,12 +310,20 @@ void TestRomFiles::pickedFile()
     }
     faults.failRead = false;
 
-    // What happens to the file meanwhile.
+    // What happens to the file meanwhile; otherName is where the open file may go.
+    const QString otherName = fixture.Path(QStringLiteral("level.bak"));
     if (kind == "truncated inside" || kind == "truncated after") {
         const qint64 length = kind == "truncated inside" ? OffsetOf(level) + 100 : OffsetOf(level + 1);
         QCOMPARE(QProcess::execute(QStringLiteral("truncate"),
                                    {QStringLiteral("-s"), QString::number(length), path}), 0);
     } else if (kind == "deleted") {
+        QVERIFY(QFile::remove(path));
+    } else if (kind == "moved, copied back") {
+        // mv level.nes level.bak; cp level.bak level.nes
+        QVERIFY(QFile::rename(path, otherName));
+        QVERIFY(QFile::copy(otherName, path));
+    } else if (kind == "deleted, link left") {
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
         QVERIFY(QFile::remove(path));
     } else if (kind == "replaced") {
         // As a tool that writes a new file and renames it over the old one.
@@ -323,6 +334,7 @@ void TestRomFiles::pickedFile()
     faults.failFlush = kind == "flush fails";
 
     const Snapshot before = Take(path);
+    const Snapshot otherBefore = Take(otherName);
     prompts.shown.clear();
     w.cmd_save_Click();
     if (saveFailure.isEmpty()) {
@@ -345,6 +357,7 @@ void TestRomFiles::pickedFile()
     QVERIFY(after.middleIsZero);
     QVERIFY(after.head == expected.head);
     QCOMPARE(after, expected);
+    QCOMPARE(Take(otherName), otherBefore);  // the file under its other name is left alone too
     if (kind == "link")
         QVERIFY(QFileInfo(path).isSymLink());
 }

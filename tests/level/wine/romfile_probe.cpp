@@ -370,11 +370,37 @@ void SecondFileBeforeLoad(Outcome& out, const TempFolder& dir)
         return;
     const zunk::Status save = SaveLevel();
     CloseRomFile();
-    out.Expect(save.ok(), "save failed: " + save.reason());
+    out.Expect(save.refused(), "the save was not refused: " + (save.ok() ? std::string("it succeeded") : save.reason()));
+    out.Note(save.reason());
     const std::string diff = DiffOutside(secondBytes, ReadWhole(second));
     out.Expect(diff.empty(), "second file: " + diff);
     const std::string firstDiff = DiffOutside(firstBytes, ReadWhole(first));
     out.Expect(firstDiff.empty(), "first file: " + firstDiff);
+}
+
+// The file ID tells the very file again, also under another name of it (a hard link).
+void SameFileAgainBeforeLoad(Outcome& out, const TempFolder& dir)
+{
+    constexpr int kLevel = 6;
+    const fs::path path = dir.Path(L"again.nes");
+    const fs::path link = dir.Path(L"again-link.nes");
+    const Bytes before = MakeRom(kRomSize, 9);
+    if (!out.Expect(WriteWhole(path, before), "cannot write the fixture")
+        || !out.Expect(::CreateHardLinkW(link.c_str(), path.c_str(), nullptr) != 0, "cannot make the hard link")
+        || !OpenAndLoad(out, path, kLevel))
+        return;
+    InvertTiles();
+    CloseRomFile();
+    if (!Open(out, link))
+        return;
+    const zunk::Status save = SaveLevel();
+    CloseRomFile();
+    out.Expect(save.ok(), "save failed: " + save.reason());
+    const Bytes after = ReadWhole(path);
+    const std::size_t from = OffsetOf(kLevel);
+    const std::string diff = DiffOutside(before, after, from, zunk::kPackedLevelSize);
+    if (out.Expect(diff.empty(), diff))
+        out.Expect(after[from] == static_cast<std::uint8_t>(~before[from]), "the level was not written");
 }
 
 struct Case {
@@ -391,7 +417,8 @@ const Case kCases[] = {
     {"a file ending inside level 112 loads, and its save fails", FileEndsInsideLevel},
     {"a read-only file opens and loads, and its save fails", ReadOnlyAttribute},
     {"a non-ASCII file name opens, loads and saves", NonAsciiName},
-    {"a save in a second file before any load writes nothing", SecondFileBeforeLoad},
+    {"a save in a second file before any load is refused and writes nothing", SecondFileBeforeLoad},
+    {"a save in the same file opened again by another name writes the level", SameFileAgainBeforeLoad},
 };
 
 } // namespace
