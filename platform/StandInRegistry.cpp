@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SysInfoRegistry.h"
@@ -21,14 +22,37 @@ MemoryRegistry MakeStandInRegistry(std::string_view searchPath)
     return registry;
 }
 
+StandInRegistry::StandInRegistry(std::function<std::string()> searchPath) : m_searchPath(std::move(searchPath))
+{
+}
+
+LONG StandInRegistry::RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired, PHKEY result)
+{
+    // Only while no handle is out: rebuilding would leave an open key pointing at nothing.
+    if (m_registry.OpenKeyCount() == 0)
+        m_registry = MakeStandInRegistry(m_searchPath());
+    return m_registry.RegOpenKeyExA(key, subKey, options, samDesired, result);
+}
+
+LONG StandInRegistry::RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                       LPDWORD dataSize)
+{
+    return m_registry.RegQueryValueExA(key, valueName, reserved, type, data, dataSize);
+}
+
+LONG StandInRegistry::RegCloseKey(HKEY key)
+{
+    return m_registry.RegCloseKey(key);
+}
+
 #if !defined(_WIN32)
 
 RegistryApi& PlatformRegistry()
 {
-    static MemoryRegistry registry = [] {
+    static StandInRegistry registry([] {
         const char* searchPath = std::getenv("PATH");
-        return MakeStandInRegistry(searchPath != nullptr ? searchPath : "");
-    }();
+        return std::string(searchPath != nullptr ? searchPath : "");
+    });
     return registry;
 }
 

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AboutFakes.h"
 #include "about/GetKeyValue.h"
+#include "about/SysInfoLauncher.h"
 #include "platform/StandInRegistry.h"
 #include "platform/SysInfoRegistry.h"
 
@@ -60,6 +62,9 @@ private slots:
     void skipsCurrentFolder();
     void holdsOnlyTheToolsKey();
     void emptyWithoutViewer();
+    void looksUpAtEachPress_data();
+    void looksUpAtEachPress();
+    void keepsItsKeyWhileOneIsOpen();
 };
 
 // Which program the search picks: folders are searched in PATH order for each name in turn.
@@ -148,6 +153,74 @@ void TestStandInRegistry::emptyWithoutViewer()
     reg::HKEY key{};
     QCOMPARE(registry.RegOpenKeyExA(reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, 0, reg::KEY_READ, &key),
              reg::ERROR_FILE_NOT_FOUND);
+}
+
+// What each press of "System Info..." does while a viewer comes and goes: the stand-in of the
+// program (over the process's PATH) and one over a given folder list.
+void TestStandInRegistry::looksUpAtEachPress_data()
+{
+    QTest::addColumn<bool>("program");
+    QTest::newRow("the program's registry") << true;
+    QTest::newRow("over a folder list") << false;
+}
+
+void TestStandInRegistry::looksUpAtEachPress()
+{
+    QFETCH(bool, program);
+    const ProgramFolders folders;
+    QVERIFY(folders.valid());
+    const QString folder = folders.Path(QStringLiteral("a"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder));
+    reg::StandInRegistry own([&folder] { return folder.toStdString(); });
+    reg::RegistryApi& registry = program ? reg::PlatformRegistry() : own;
+
+    test::FakeLauncher launcher;
+    test::RecordingShower shower;
+    const std::string viewer = folders.Path(QStringLiteral("a/kinfocenter")).toStdString();
+    launcher.startable.insert(viewer);
+    const auto press = [&] { StartSysInfo(registry, launcher, shower); };
+
+    press();  // nothing installed yet
+    folders.Add(QStringLiteral("a/kinfocenter"), false);
+    press();  // installed while the program runs
+    QVERIFY(QFile::remove(QString::fromStdString(viewer)));
+    press();  // removed again
+    qputenv("PATH", oldPath);
+
+    QCOMPARE(launcher.started, std::vector<std::string>{viewer});
+    QCOMPARE(shower.texts, (std::vector<std::string>{kSysInfoUnavailable, kSysInfoUnavailable}));
+}
+
+// A key opened before a viewer is installed keeps reading what it was opened on.
+void TestStandInRegistry::keepsItsKeyWhileOneIsOpen()
+{
+    const ProgramFolders folders;
+    folders.Add(QStringLiteral("a/hardinfo"), false);
+    const std::string folder = folders.Path(QStringLiteral("a")).toStdString();
+    reg::StandInRegistry registry([&folder] { return folder; });
+
+    reg::HKEY key{};
+    QCOMPARE(registry.RegOpenKeyExA(reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, 0, reg::KEY_READ, &key),
+             reg::ERROR_SUCCESS);
+    folders.Add(QStringLiteral("a/hardinfo2"), false);  // preferred, but the key is open already
+    reg::HKEY second{};
+    QCOMPARE(registry.RegOpenKeyExA(reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, 0, reg::KEY_READ, &second),
+             reg::ERROR_SUCCESS);
+    std::array<reg::BYTE, 1024> data{};
+    reg::DWORD size = data.size();
+    reg::DWORD type = 0;
+    QCOMPARE(registry.RegQueryValueExA(key, reg::kSysInfoValue, nullptr, &type, data.data(), &size),
+             reg::ERROR_SUCCESS);
+    QCOMPARE(std::string(reinterpret_cast<const char*>(data.data())), folders.Path("a/hardinfo").toStdString());
+    QCOMPARE(registry.RegCloseKey(second), reg::ERROR_SUCCESS);
+    QCOMPARE(registry.RegCloseKey(key), reg::ERROR_SUCCESS);
+    QCOMPARE(registry.OpenKeyCount(), std::size_t{0});
+
+    // All closed: the next open looks again and finds the preferred viewer.
+    std::string command;
+    QVERIFY(GetKeyValue(registry, reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, reg::kSysInfoValue, command));
+    QCOMPARE(command, folders.Path("a/hardinfo2").toStdString());
 }
 
 QTEST_GUILESS_MAIN(TestStandInRegistry)
