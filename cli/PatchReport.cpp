@@ -66,7 +66,8 @@ QString PatchReport::Ranges(const std::vector<ByteRange>& ranges, const QString&
             restBytes += r.length;
             continue;
         }
-        text += indent + QStringLiteral("%1-%2 (%3)\n").arg(Hex(r.offset), Hex(r.End() - 1), Plural(r.length, "byte", "bytes"));
+        const QString span = r.length == 1 ? Hex(r.offset) : Hex(r.offset) + QLatin1Char('-') + Hex(r.End() - 1);
+        text += indent + QStringLiteral("%1 (%2)\n").arg(span, Plural(r.length, "byte", "bytes"));
     }
     if (ranges.size() > kListedRanges)
         text += indent + QStringLiteral("and %1 more (%2)\n")
