@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The bash completion of zunk-cli, driven as bash drives it (COMP_WORDS, COMP_CWORD) against the
-# built program: every command and every option its --help lists is offered, an option's fixed
-# values are offered after it, ROM arguments offer .nes files in either case and folders, level
-# lists complete their last item.
+# built program: every command and every option its --help lists is offered, a group of commands
+# offers its own, an option's fixed values are offered after it, ROM arguments offer .nes files and
+# patch arguments .ips and .bps files in either case, and folders; level lists complete their last
+# item.
 # Usage: tst_completion.sh <zunk-cli> <completion file>. Exit 77 (skipped) without bash-completion.
 set -euo pipefail
+source "$(dirname "$0")/help_text.sh"
 
 program=$1
 completion=$2
@@ -18,7 +20,7 @@ unset DISPLAY QT_QPA_PLATFORM
 work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/levels"
-touch "$work/a.nes" "$work/B.NES" "$work/notes.txt"
+touch "$work/a.nes" "$work/B.NES" "$work/notes.txt" "$work/p.ips" "$work/Q.BPS"
 
 failures=0
 fail() {
@@ -38,11 +40,6 @@ offered() {
         _zunk_cli "$4" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
         printf "%s\n" "${COMPREPLY[@]}"
     ' bash "$framework" "$completion" "$1" "$program")
-}
-
-# section <help text> <title>: the lines under one heading of a --help text.
-section() {
-    awk -v title="$2" '$0 == title { on = 1; next } on && /^[^ ]/ { exit } on' <<<"$1"
 }
 
 # expect <line> <word...>: every word is among what the line offers.
@@ -65,27 +62,42 @@ refuse() {
     done
 }
 
-# The spellings of the options in the Options section of a help text, found independently of the
-# completion: every -x and --long at the start of an entry, with comma-joined spellings split.
-spellings() {
-    section "$1" "Options:" | grep -E '^ +-' | awk '{ print $1 }' | tr ',' '\n' | sed 's/=.*//'
-}
-
 help=$(LC_ALL=C "$program" --help)
-mapfile -t commands < <(section "$help" "Subcommands:" | awk '/^  [^ ]/ { print $1 }')
-[ ${#commands[@]} -gt 0 ] || fail "zunk-cli --help lists no commands"
-echo "commands: ${commands[*]}"
+mapfile -t top_commands < <(help_subcommands "$help")
+mapfile -t commands < <(help_commands "$program")
+[ ${#top_commands[@]} -gt 0 ] || fail "zunk-cli --help lists no commands"
+echo "commands: $(printf '[%s] ' "${commands[@]}")"
 
-expect "zunk-cli " "${commands[@]}"
+expect "zunk-cli " "${top_commands[@]}"
 refuse "zunk-cli " --help
-mapfile -t top < <(spellings "$help")
+mapfile -t top < <(help_spellings "$help")
 expect "zunk-cli -" "${top[@]}"
 
+# filler <positional name>: a word that stands for a given positional argument on a command line.
+filler() {
+    case $1 in
+        LEVEL*) echo 5 ;;
+        PATCH*) echo p.ips ;;
+        *) echo a.nes ;;
+    esac
+}
+
 for command in "${commands[@]}"; do
-    cmd_help=$(LC_ALL=C "$program" "$command" --help)
-    mapfile -t opts < <(spellings "$cmd_help")
+    # shellcheck disable=SC2086 # a command is its words: "patch create"
+    cmd_help=$(LC_ALL=C "$program" $command --help)
+    mapfile -t opts < <(help_spellings "$cmd_help")
     [ ${#opts[@]} -gt 0 ] || fail "zunk-cli $command --help lists no options"
     expect "zunk-cli $command -" "${opts[@]}"
+
+    # A group offers its own commands, and none of the top level's that it does not have.
+    mapfile -t subs < <(help_subcommands "$cmd_help")
+    if [ ${#subs[@]} -gt 0 ]; then
+        expect "zunk-cli $command " "${subs[@]}"
+        for name in "${top_commands[@]}"; do
+            printf '%s\n' "${subs[@]}" | grep -qxF -- "$name" || refuse "zunk-cli $command " "$name"
+        done
+        continue
+    fi
     # After the options too, and with the command's first positional already given.
     expect "zunk-cli $command a.nes -" "${opts[@]}"
 
@@ -99,26 +111,37 @@ for command in "${commands[@]}"; do
             # shellcheck disable=SC2086
             expect "zunk-cli $command a.nes 5 $name " $values
         done
-    done < <(section "$cmd_help" "Options:" | grep -E '^ +-[^ ]+ [^ ]*\{')
+    done < <(help_section "$cmd_help" "Options:" | grep -E '^ +-[^ ]+ [^ ]*\{')
 
-    # The first positional of every command is a ROM: .nes files in either case and folders.
-    first=$(section "$cmd_help" "Positionals:" | awk '/^  [^ -]/ { print $1; exit }')
-    if [ -n "$first" ]; then
-        expect "zunk-cli $command " a.nes B.NES levels
-        refuse "zunk-cli $command " notes.txt "${commands[@]}"
-    fi
-
-    # A LEVELS positional after the ROM.
-    second=$(section "$cmd_help" "Positionals:" | awk '/^  [^ -]/ { n++; if (n == 2) { print $1; exit } }')
-    case $second in
-        LEVEL*)
-            expect "zunk-cli $command a.nes " all 1 112
-            expect "zunk-cli $command a.nes 1" 1 10 112
-            refuse "zunk-cli $command a.nes 1" 113 all 2
-            expect "zunk-cli $command a.nes 3,7,9-1" 3,7,9-1 3,7,9-12 3,7,9-112
-            refuse "zunk-cli $command a.nes 3,7,9-1" 3,7,9-2
-            ;;
-    esac
+    # Each positional by what its name says it takes, with the ones before it given.
+    line="zunk-cli $command"
+    while read -r positional; do
+        case $positional in
+            ROM* | *ROM | A | B | ORIGINAL | MODIFIED)
+                expect "$line " a.nes B.NES levels
+                refuse "$line " notes.txt p.ips "${top_commands[@]}"
+                ;;
+            PATCH*)
+                expect "$line " p.ips Q.BPS levels
+                refuse "$line " notes.txt a.nes
+                ;;
+            LEVEL*)
+                expect "$line " all 1 112
+                expect "$line 1" 1 10 112
+                refuse "$line 1" 113 all 2
+                expect "$line 3,7,9-1" 3,7,9-1 3,7,9-12 3,7,9-112
+                refuse "$line 3,7,9-1" 3,7,9-2
+                ;;
+            *FOLDER* | *DIR*)
+                expect "$line " levels
+                refuse "$line " notes.txt
+                ;;
+            *)
+                expect "$line " notes.txt a.nes levels
+                ;;
+        esac
+        line="$line $(filler "$positional")"
+    done < <(help_section "$cmd_help" "Positionals:" | awk '/^  [^ -]/ { print $1 }')
 done
 
 if [ $failures -ne 0 ]; then

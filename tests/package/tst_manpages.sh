@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The manual pages as built: both format without a warning from man and have a NAME line that
 # whatis can read (what lintian checks too), their .gz files are gzip -n (no name, no time stamp) of
-# the page itself, and zunk-cli's page lists every command of `zunk-cli --help` and, under each,
-# every option of `zunk-cli <command> --help`, with its exit codes and the level text format.
+# the page itself, and zunk-cli's page lists every command of `zunk-cli --help` (and of each group
+# of commands, such as `zunk-cli patch --help`) and, under each, every option and the usage of
+# `zunk-cli <command> --help`, with its exit codes and the level text format.
 # Usage: tst_manpages.sh <folder of the built pages> [<zunk-cli>]. Exit 77 without man-db.
 set -euo pipefail
+source "$(dirname "$0")/help_text.sh"
 
 pages=$1
 program=${2-}
@@ -53,23 +55,16 @@ done
 if [ -n "$program" ] && [ -f "$pages/zunk-cli.1" ]; then
     text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$pages/zunk-cli.1" 2>/dev/null | col -bx)
 
-    # section <text> <heading>: the lines under one heading of a --help text.
-    section() {
-        awk -v title="$2" '$0 == title { on = 1; next } on && /^[^ ]/ { exit } on' <<<"$1"
-    }
-    spellings() {
-        section "$1" "Options:" | grep -E '^ +-' | awk '{ print $1 }' | tr ',' '\n' | sed 's/=.*//'
-    }
     # The part of the page under its subsection "zunk-cli <command>", up to the next heading.
     subsection() {
         awk -v title="   zunk-cli $1" '$0 == title { on = 1; next } on && /^ {0,3}[^ ]/ { exit } on' <<<"$text"
     }
 
     help=$(LC_ALL=C "$program" --help)
-    mapfile -t commands < <(section "$help" "Subcommands:" | awk '/^  [^ ]/ { print $1 }')
+    mapfile -t commands < <(help_commands "$program")
     [ ${#commands[@]} -gt 0 ] || fail "zunk-cli --help lists no commands"
-    echo "commands: ${commands[*]}"
-    for option in $(spellings "$help"); do
+    echo "commands: $(printf '[%s] ' "${commands[@]}")"
+    for option in $(help_spellings "$help"); do
         grep -qE -- "(^|[ ,])$option([ ,]|$)" <<<"$(awk '/^OPTIONS/ { on = 1; next } on && /^[^ ]/ { exit } on' <<<"$text")" \
             || fail "the OPTIONS section does not list $option"
     done
@@ -79,8 +74,9 @@ if [ -n "$program" ] && [ -f "$pages/zunk-cli.1" ]; then
             fail "the page has no subsection 'zunk-cli $command'"
             continue
         fi
-        cmd_help=$(LC_ALL=C "$program" "$command" --help)
-        for option in $(spellings "$cmd_help"); do
+        # shellcheck disable=SC2086 # a command is its words: "patch create"
+        cmd_help=$(LC_ALL=C "$program" $command --help)
+        for option in $(help_spellings "$cmd_help"); do
             grep -qE -- "(^|[ ,])$option([ ,]|$)" <<<"$body" || fail "zunk-cli $command: the page does not list $option"
         done
         usage=$(sed -n 's/^Usage: [^ ]* //p' <<<"$cmd_help" | head -n1)
