@@ -6,10 +6,10 @@ ZUNK_JOBS=$(nproc 2>/dev/null || echo 2)
 
 # What building and running the editor needs: Qt with its platform plugins, the xcb headers (the
 # About dialog asks for no taskbar button), the font the layout was measured with, and for zunk-cli
-# CLI11 (its command line) and zlib (CRC32), and help2man, which writes zunk-cli's manual page from
-# the built program's --help.
+# CLI11 (its command line), zlib (CRC32, and the zlib and gzip layers of Tiled maps) and libzstd
+# (Tiled's zstd layers), and help2man, which writes zunk-cli's manual page from the built program's --help.
 ZUNK_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core libcli11-dev zlib1g-dev
-    help2man)
+    libzstd-dev help2man)
 
 # Installs the Debian packages given that are not installed yet (apt-get update first).
 zunk_install_packages() {
