@@ -77,7 +77,10 @@ void FastLabel::setText(const QString& text)
 
 void FastLabel::TellScreenReader()
 {
-    // As a QLabel does; Qt drops the event at once while no assistive technology listens.
+    // As a QLabel does, but only while assistive technology listens: Qt would otherwise still
+    // look up the label's interface for every event, and lblTime gets 672 texts a redraw.
+    if (!QAccessible::isActive())
+        return;
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
