@@ -1,14 +1,146 @@
 #include "cli/Commands.h"
 
+#include <memory>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/OutputFiles.h"
+#include "cli/RomImage.h"
+#include "formats/FormatRegistry.h"
 
 namespace zunk::cli {
 
+namespace {
+
+struct ExportRequest {
+    std::string rom;
+    std::string levels;
+    std::string format = "txt";
+    std::string output;
+    std::string encoding;
+    bool symbols = false;
+    bool embedTileset = false;
+    bool force = false;
+};
+
+const LevelFormat& WritableFormat(const std::string& name)
+{
+    const FormatRegistry& registry = BuiltInFormats();
+    const LevelFormat* format = registry.ByName(QString::fromStdString(name));
+    if (format == nullptr || !format->CanWrite())
+        throw CommandFailure(QStringLiteral("-f"), QStringLiteral("'%1' is not a format levels can be exported as; choose %2")
+                                                       .arg(QString::fromStdString(name), registry.WritableNames().join(QStringLiteral(", "))));
+    return *format;
+}
+
+// The levels as they are in the ROM, with what a header comment tells of the ROM. Every level is
+// checked to lie inside the file before any is read.
+std::vector<Level> ReadLevels(const QString& romPath, const std::vector<int>& numbers, ExportOptions& options)
+{
+    RomImage rom(romPath, romPath);
+    for (int number : numbers)
+        rom.RequireLevel(number);
+    std::vector<Level> levels;
+    levels.reserve(numbers.size());
+    for (int number : numbers)
+        levels.push_back(rom.ReadLevel(number));
+    options.romName = QFileInfo(romPath).fileName();
+    options.romCrc32 = rom.Crc32From(0);
+    return levels;
+}
+
+void WriteToStandardOutput(CommandContext& context, const LevelFormat& format, const std::vector<Level>& levels,
+                           ExportOptions options)
+{
+    if (levels.size() > 1 && !format.CanStreamSeveral())
+        throw CommandFailure(QStringLiteral("-o -"), QStringLiteral("only one level at a time goes to standard output as %1; "
+                                                                    "give a folder to -o for several")
+                                                         .arg(format.Name()));
+    QByteArray all;
+    for (const Level& level : levels) {
+        std::vector<OutputFile> files;
+        FormatError error;
+        options.fileName = QStringLiteral("-");
+        if (!format.Write(level, options, files, error))
+            throw CommandFailure(error);
+        if (files.size() != 1)
+            throw CommandFailure(QStringLiteral("-o -"), QStringLiteral("%1 writes %2 files for a level; give a folder to -o")
+                                                             .arg(format.Name())
+                                                             .arg(files.size()));
+        all += files.front().bytes;
+    }
+    context.out.write(all.constData(), all.size());
+}
+
+void Run(CommandContext& context, const ExportRequest& request)
+{
+    const std::vector<int> numbers = LevelsArgument(request.levels);
+    const LevelFormat& format = WritableFormat(request.format);
+    if (!format.HasTileset() && request.embedTileset)
+        throw CommandFailure(QStringLiteral("--embed-tileset"), QStringLiteral("%1 has no tileset").arg(format.Name()));
+    if (!format.HasTileset() && !request.encoding.empty())
+        throw CommandFailure(QStringLiteral("--encoding"), QStringLiteral("%1 has no layer encoding").arg(format.Name()));
+
+    ExportOptions options;
+    options.look = request.symbols ? TileLook::Symbols : TileLook::Plain;
+    options.embedTileset = request.embedTileset;
+    options.layerEncoding = QString::fromStdString(request.encoding);
+    const QString romPath = PathArgument(request.rom);
+    const QString output = PathArgument(request.output);
+    const std::vector<Level> levels = ReadLevels(romPath, numbers, options);
+
+    if (output == QLatin1String("-")) {
+        WriteToStandardOutput(context, format, levels, options);
+        return;
+    }
+    // One level may go to a file of any name; otherwise PATH is the folder of level-NNN files.
+    const bool toOneFile = levels.size() == 1 && !output.isEmpty() && !QFileInfo(output).isDir()
+        && !output.endsWith(QLatin1Char('/'));
+    const QString folder = output.isEmpty() ? QStringLiteral(".") : toOneFile ? QFileInfo(output).path() : output;
+    OutputFiles files(folder, output.isEmpty() ? QString() : toOneFile ? QFileInfo(output).path() : output);
+    for (const Level& level : levels) {
+        options.fileName = toOneFile ? QFileInfo(output).fileName() : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
+        std::vector<OutputFile> produced;
+        FormatError error;
+        if (!format.Write(level, options, produced, error))
+            throw CommandFailure(error);
+        for (const OutputFile& file : produced)
+            files.Add(file);
+    }
+    files.WriteAll(request.force);
+}
+
+} // namespace
+
 void AddExportCommand(CLI::App& app, CommandContext& context)
 {
-    auto* command = app.add_subcommand("export", "Write levels of the ROM to files: text, raw bytes or pictures");
-    (void)command;
-    (void)context;
+    auto* command = app.add_subcommand("export", "Write levels of the ROM to files: text, raw bytes, pictures or maps");
+    auto request = std::make_shared<ExportRequest>();
+    const QStringList formats = BuiltInFormats().WritableNames();
+    QString formatHelp = QStringLiteral("the format (default txt):");
+    for (const auto& format : BuiltInFormats().All())
+        if (format->CanWrite())
+            formatHelp += QStringLiteral("\n%1: %2").arg(format->Name(), format->Summary());
+
+    command->add_option("ROM", request->rom, "the ROM file (only read)")->required();
+    command->add_option("LEVELS", request->levels, "the levels: 5, 1-16, 3,7,9-12 or all")->required();
+    command->add_option("-f,--format", request->format, formatHelp.toStdString());
+    command->add_option("-o,--output", request->output,
+                        "the folder for the level-NNN files (default: the current folder); for one level also a "
+                        "file name; - writes to standard output (txt: any number of levels, one after another)");
+    command->add_flag("--symbols", request->symbols, "png: draw the symbol look instead of the plain look");
+    command->add_flag("--embed-tileset", request->embedTileset, "tmx, tmj: put the tileset into each map");
+    command->add_option("--encoding", request->encoding, "tmx, tmj: how the layer's cells are written (default csv)");
+    command->add_flag("--force", request->force, "replace files that exist (otherwise nothing is written when one does)");
+    command->footer("Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
+                    "the ROM or a file exists. Examples:\n"
+                    "  zunk-cli export game.nes 5 -o -\n"
+                    "  zunk-cli export game.nes all -f txt -o levels\n"
+                    "  zunk-cli export game.nes 1-16 -f png --symbols -o pictures");
+    command->callback([&context, request] { Run(context, *request); });
 }
 
 } // namespace zunk::cli

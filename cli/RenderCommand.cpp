@@ -1,14 +1,96 @@
 #include "cli/Commands.h"
 
+#include <memory>
+
+#include <QFileInfo>
+
+#include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/OutputFiles.h"
+#include "cli/RomImage.h"
+#include "formats/LevelAtlas.h"
+#include "formats/PngFormat.h"
 
 namespace zunk::cli {
 
+namespace {
+
+// A picture larger than this is refused before it is drawn: at four bytes a pixel, 512 MiB.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 27;
+// PNG and QImage keep each side within 2^31; well below it, and far beyond any screen.
+constexpr std::int64_t kMaxSide = 65535;
+
+struct RenderRequest {
+    std::string rom;
+    std::string levels = "all";
+    std::string output;
+    int columns = 8;
+    int scale = 1;
+    bool symbols = false;
+    bool force = false;
+};
+
+void Run(CommandContext& context, const RenderRequest& request)
+{
+    const std::vector<int> numbers = LevelsArgument(request.levels);
+    const LevelAtlas atlas(static_cast<int>(numbers.size()), request.columns, request.scale);
+    if (atlas.Width() > kMaxSide || atlas.Height() > kMaxSide || atlas.Width() * atlas.Height() > kMaxPixels)
+        throw CommandFailure(QStringLiteral("--scale"), QStringLiteral("the picture would be %1 x %2 pixels, more than zunk-cli draws "
+                                                                       "(%3 pixels); choose fewer levels or a smaller scale")
+                                                            .arg(atlas.Width())
+                                                            .arg(atlas.Height())
+                                                            .arg(kMaxPixels));
+    const QString output = PathArgument(request.output);
+
+    std::vector<Level> levels;
+    {
+        const QString romPath = PathArgument(request.rom);
+        RomImage rom(romPath, romPath);
+        for (int number : numbers)
+            rom.RequireLevel(number);
+        for (int number : numbers)
+            levels.push_back(rom.ReadLevel(number));
+    }
+    const QImage picture = atlas.Draw(levels, request.symbols ? TileLook::Symbols : TileLook::Plain);
+    if (picture.isNull())
+        throw CommandFailure(output, QStringLiteral("not enough memory for a picture of %1 x %2 pixels; nothing was written")
+                                         .arg(atlas.Width())
+                                         .arg(atlas.Height()));
+    QByteArray bytes;
+    QString reason;
+    if (!PngFormat::Encode(picture, bytes, reason))
+        throw CommandFailure(output, QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
+
+    if (output == QLatin1String("-")) {
+        context.out.write(bytes.constData(), bytes.size());
+        return;
+    }
+    const QFileInfo info(output);
+    if (info.isDir())
+        throw CommandFailure(output, QStringLiteral("is a folder; -o names the picture file"));
+    OutputFiles files(info.path(), info.path());
+    files.Add({info.fileName(), bytes});
+    files.WriteAll(request.force);
+}
+
+} // namespace
+
 void AddRenderCommand(CLI::App& app, CommandContext& context)
 {
-    auto* command = app.add_subcommand("render", "(not built yet)");
-    (void)command;
-    (void)context;
+    auto* command = app.add_subcommand("render", "Draw levels of the ROM side by side in one PNG picture, each under its number");
+    auto request = std::make_shared<RenderRequest>();
+    command->add_option("ROM", request->rom, "the ROM file (only read)")->required();
+    command->add_option("LEVELS", request->levels, "the levels: 5, 1-16, 3,7,9-12 or all (the default)");
+    command->add_option("-o,--output", request->output, "the PNG file to write; - writes it to standard output")->required();
+    command->add_option("--columns", request->columns, "levels per row (default 8)")->check(CLI::Range(1, 112));
+    command->add_option("--scale", request->scale, "enlarge every pixel to N x N, with hard edges (default 1)")
+        ->check(CLI::Range(1, 16));
+    command->add_flag("--symbols", request->symbols, "draw the symbol look instead of the plain look");
+    command->add_flag("--force", request->force, "replace the file if it exists (otherwise nothing is written)");
+    command->footer("Each level is 448 x 384 pixels, as the editor shows it. Examples:\n"
+                    "  zunk-cli render game.nes -o atlas.png\n"
+                    "  zunk-cli render game.nes 1-16 --symbols --columns 4 --scale 2 -o first16.png");
+    command->callback([&context, request] { Run(context, *request); });
 }
 
 } // namespace zunk::cli

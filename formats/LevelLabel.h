@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+
+namespace zunk {
+
+// A level's number drawn from a small built-in pixel font of the ten digits, so an overview picture
+// comes out the same on every machine and needs no font file or display to draw its labels.
+class LevelLabel {
+public:
+    static constexpr int kDigitWidth = 5;   // font pixels
+    static constexpr int kDigitHeight = 7;
+    static constexpr int kSpacing = 1;
+
+    // Width and height in target pixels of a number drawn with each font pixel `size` pixels wide.
+    static int Width(int number, int size);
+    static int Height(int size) { return kDigitHeight * size; }
+    // Draws the number's digits with their top-left corner at (x, y) of target (RGB32), clipped to it.
+    static void Draw(QImage& target, int x, int y, int number, int size, QRgb colour);
+};
+
+} // namespace zunk
