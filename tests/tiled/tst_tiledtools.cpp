@@ -1,0 +1,387 @@
+// ZUNK's maps against Tiled's own programs, run as a user would, without a display:
+// tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in both
+// looks; `tiled --export-map` re-saves exported maps in every layer encoding, as TMX and as JSON,
+// and importing Tiled's file gives back the ROM byte for byte; cells changed in Tiled's file
+// import as exactly those cells. Skipped, with one line, only where Tiled is not installed.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+
+#include "RomFixture.h"
+#include "formats/Level.h"
+#include "level/mdl_Const.h"
+
+using namespace zunk;
+using zunk::test::RomFixture;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QString Describe() const
+    {
+        return QStringLiteral("exit %1\n%2%3").arg(exitCode).arg(QString::fromUtf8(out.left(2000)),
+                                                                  QString::fromUtf8(err.left(2000)));
+    }
+};
+
+// The level's 672 codes as the ROM holds them.
+Level LevelIn(const QByteArray& rom, int number)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(rom.constData() + zunk::test::OffsetOf(number));
+    return Level::FromPacked(number, std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize));
+}
+
+// The first <data ...> start tag of a TMX file, or the layer's "encoding"/"compression" in JSON.
+QString DataForm(const QByteArray& map, bool json)
+{
+    if (!json) {
+        const auto match = QRegularExpression(QStringLiteral("<data[^>]*>")).match(QString::fromUtf8(map));
+        return match.hasMatch() ? match.captured(0) : QString();
+    }
+    const auto members = QRegularExpression(QStringLiteral("\"(encoding|compression)\":\\s*\"(\\w*)\""))
+                             .globalMatch(QString::fromUtf8(map));
+    QStringList found;
+    for (auto it = members; it.hasNext();) {
+        const auto match = it.next();
+        found << match.captured(1) + QLatin1Char('=') + match.captured(2);
+    }
+    found.sort();
+    return found.join(QLatin1Char(' '));
+}
+
+class TiledTools : public QObject {
+    Q_OBJECT
+
+    RomFixture m_fixture;
+    QString m_rom;
+    QByteArray m_romBytes;
+    QString m_tiled;
+    QString m_rasterizer;
+    int m_folders = 0;
+
+    QProcessEnvironment Environment(bool tiledTool) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (tiledTool) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            // Tiled keeps settings and a session; here they go to the fixture, not the user's home.
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_fixture.Path(QStringLiteral("config")));
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_fixture.Path(QStringLiteral("runtime")));
+        } else {
+            // zunk-cli needs no display at all.
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        }
+        return environment;
+    }
+
+    void Start(QProcess& process, const QString& program, const QStringList& arguments) const
+    {
+        process.setProcessEnvironment(Environment(program != QStringLiteral(ZUNK_CLI)));
+        process.start(program, arguments);
+    }
+
+    static Run Finish(QProcess& process)
+    {
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    Run Execute(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        Start(process, program, arguments);
+        return Finish(process);
+    }
+
+    Run Cli(const QStringList& arguments) const { return Execute(QStringLiteral(ZUNK_CLI), arguments); }
+
+    QString NewFolder(const QString& what)
+    {
+        const QString path = m_fixture.Path(QStringLiteral("%1-%2").arg(what).arg(++m_folders));
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // A copy of the ROM whose level `number` holds other bytes, to import into.
+    QString RomWithLevelScrambled(int number)
+    {
+        QByteArray bytes = m_romBytes;
+        const QByteArray other = RomFixture::MakeBytes(kPackedLevelSize + 16, 4242u + static_cast<unsigned>(number));
+        bytes.replace(zunk::test::OffsetOf(number), kPackedLevelSize, other.mid(16, kPackedLevelSize));
+        if (bytes == m_romBytes)
+            qFatal("the scrambled level is the same");
+        return m_fixture.Write(QStringLiteral("scrambled-%1.nes").arg(++m_folders), bytes);
+    }
+
+    QString CopyOfRom()
+    {
+        return m_fixture.Write(QStringLiteral("copy-%1.nes").arg(++m_folders), m_romBytes);
+    }
+
+    static QString MapName(int level, const QString& extension)
+    {
+        return QStringLiteral("level-%1.%2").arg(level, 3, 10, QLatin1Char('0')).arg(extension);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_tiled = QStandardPaths::findExecutable(QStringLiteral("tiled"));
+        m_rasterizer = QStandardPaths::findExecutable(QStringLiteral("tmxrasterizer"));
+        if (m_tiled.isEmpty() || m_rasterizer.isEmpty())
+            QSKIP("Tiled is not installed (Debian package tiled): the round trips through tiled and tmxrasterizer are skipped");
+        QVERIFY(m_fixture.IsValid());
+        QDir().mkpath(m_fixture.Path(QStringLiteral("config")));
+        QDir().mkpath(m_fixture.Path(QStringLiteral("runtime")));
+        QFile::setPermissions(m_fixture.Path(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_rom = m_fixture.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 20261224u);
+        m_romBytes = RomFixture::Read(m_rom);
+    }
+
+    void rasterizedAsOurPicture_data()
+    {
+        QTest::addColumn<bool>("symbols");
+        QTest::newRow("plain look") << false;
+        QTest::newRow("symbol look") << true;
+    }
+
+    // Every level's exported map, drawn by Tiled's rasterizer, is ZUNK's PNG of it, pixel for pixel.
+    void rasterizedAsOurPicture()
+    {
+        QFETCH(bool, symbols);
+        const QString maps = NewFolder(QStringLiteral("maps"));
+        const QString pictures = NewFolder(QStringLiteral("pictures"));
+        const QString rendered = NewFolder(QStringLiteral("rendered"));
+        QStringList look;
+        if (symbols)
+            look << QStringLiteral("--symbols");
+        const Run tmx = Cli(QStringList{QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
+                                        QStringLiteral("tmx"), QStringLiteral("-o"), maps} + look);
+        QVERIFY2(tmx.exitCode == 0, qPrintable(tmx.Describe()));
+        const Run png = Cli(QStringList{QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
+                                        QStringLiteral("png"), QStringLiteral("-o"), pictures} + look);
+        QVERIFY2(png.exitCode == 0, qPrintable(png.Describe()));
+
+        // A few rasterizers at a time: each is a process of its own.
+        constexpr int kAtOnce = 4;
+        for (int first = 1; first <= kLevelCount; first += kAtOnce) {
+            std::map<int, std::unique_ptr<QProcess>> running;
+            for (int level = first; level < first + kAtOnce && level <= kLevelCount; ++level) {
+                auto process = std::make_unique<QProcess>();
+                Start(*process, m_rasterizer,
+                      {QDir(maps).filePath(MapName(level, QStringLiteral("tmx"))),
+                       QDir(rendered).filePath(MapName(level, QStringLiteral("png")))});
+                running.emplace(level, std::move(process));
+            }
+            for (auto& [level, process] : running) {
+                const Run run = Finish(*process);
+                QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("level %1: ").arg(level) + run.Describe()));
+                const QImage theirs(QDir(rendered).filePath(MapName(level, QStringLiteral("png"))));
+                const QImage ours(QDir(pictures).filePath(MapName(level, QStringLiteral("png"))));
+                QVERIFY2(!theirs.isNull() && !ours.isNull(), qPrintable(QStringLiteral("level %1").arg(level)));
+                QCOMPARE(theirs.size(), ours.size());
+                // Tiled writes an alpha channel; every pixel of a level is opaque.
+                const QImage a = theirs.convertToFormat(QImage::Format_ARGB32);
+                const QImage b = ours.convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < a.height(); ++y)
+                    for (int x = 0; x < a.width(); ++x)
+                        if (a.pixel(x, y) != b.pixel(x, y))
+                            QFAIL(qPrintable(QStringLiteral("level %1, pixel (%2, %3): Tiled draws #%4, ZUNK #%5")
+                                                 .arg(level)
+                                                 .arg(x)
+                                                 .arg(y)
+                                                 .arg(a.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                                 .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'))));
+            }
+        }
+    }
+
+    void resavedByTiled_data()
+    {
+        QTest::addColumn<QString>("format");      // what ZUNK exports
+        QTest::addColumn<QString>("encoding");    // the layer encoding it is asked for
+        QTest::addColumn<QStringList>("options");  // more export options
+        QTest::addColumn<QString>("target");      // what Tiled saves: tmx or tmj
+        QTest::addColumn<QStringList>("tiledOptions");
+        QTest::addColumn<QString>("form");  // the layer data Tiled's file must hold
+
+        struct Form {
+            const char* encoding;
+            const char* tmx;
+            const char* json;
+        };
+        // The old per-tile XML form has no JSON form: Tiled saves such a layer as a CSV array.
+        const Form forms[] = {
+            {"csv", R"(<data encoding="csv">)", ""},
+            {"base64", R"(<data encoding="base64">)", "compression= encoding=base64"},
+            {"zlib", R"(<data encoding="base64" compression="zlib">)", "compression=zlib encoding=base64"},
+            {"gzip", R"(<data encoding="base64" compression="gzip">)", "compression=gzip encoding=base64"},
+            {"zstd", R"(<data encoding="base64" compression="zstd">)", "compression=zstd encoding=base64"},
+            {"xml", "<data>", ""},
+        };
+        for (const char* format : {"tmx", "tmj"})
+            for (const Form& form : forms)
+                for (const char* target : {"tmx", "tmj"}) {
+                    const QString encoding = QString::fromLatin1(form.encoding);
+                    if (QLatin1String(format) == QLatin1String("tmj") && encoding == QLatin1String("xml"))
+                        continue;
+                    const bool json = QLatin1String(target) == QLatin1String("tmj");
+                    // JSON written from a per-tile XML layer has no encoding to keep.
+                    const QString expected = QString::fromLatin1(json ? form.json : form.tmx);
+                    QTest::addRow("%s %s as %s", format, form.encoding, target)
+                        << QString::fromLatin1(format) << encoding << QStringList() << QString::fromLatin1(target)
+                        << QStringList() << expected;
+                }
+        QTest::newRow("tmx embedded tileset as tmj") << "tmx" << "zlib" << QStringList{"--embed-tileset"} << "tmj"
+                                                     << QStringList() << "compression=zlib encoding=base64";
+        QTest::newRow("tmj embedded tileset as tmx") << "tmj" << "csv" << QStringList{"--embed-tileset", "--symbols"}
+                                                     << "tmx" << QStringList() << R"(<data encoding="csv">)";
+        QTest::newRow("tmx, tilesets embedded by Tiled") << "tmx" << "gzip" << QStringList{"--symbols"} << "tmx"
+                                                         << QStringList{"--embed-tilesets"}
+                                                         << R"(<data encoding="base64" compression="gzip">)";
+        QTest::newRow("tmj, tilesets embedded by Tiled") << "tmj" << "zstd" << QStringList() << "tmj"
+                                                         << QStringList{"--embed-tilesets"}
+                                                         << "compression=zstd encoding=base64";
+    }
+
+    // Tiled re-saves an exported map; importing its file restores the level byte for byte.
+    void resavedByTiled()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, encoding);
+        QFETCH(QStringList, options);
+        QFETCH(QString, target);
+        QFETCH(QStringList, tiledOptions);
+        QFETCH(QString, form);
+        const int level = 1 + (qHash(QString::fromLatin1(QTest::currentDataTag())) % kLevelCount);
+        const QString folder = NewFolder(QStringLiteral("resave"));
+        const Run exported = Cli(QStringList{QStringLiteral("export"), m_rom, QString::number(level),
+                                             QStringLiteral("-f"), format, QStringLiteral("--encoding"), encoding,
+                                             QStringLiteral("-o"), folder}
+                                 + options);
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
+        const QString ours = QDir(folder).filePath(MapName(level, format));
+        QVERIFY2(QFileInfo::exists(ours), qPrintable(ours));
+
+        // Tiled's own file, in a folder of its own below ours: its tileset paths are its own too.
+        const QString saved = QDir(folder).filePath(QStringLiteral("tiled/") + MapName(level, target));
+        QDir().mkpath(QFileInfo(saved).path());
+        const QString tiledFormat = target == QLatin1String("tmj") ? QStringLiteral("json") : QStringLiteral("tmx");
+        const Run resaved = Execute(m_tiled, QStringList{QStringLiteral("--export-map")} + tiledOptions
+                                                 + QStringList{tiledFormat, ours, saved});
+        QVERIFY2(resaved.exitCode == 0, qPrintable(resaved.Describe()));
+        const QByteArray theirs = RomFixture::Read(saved);
+        QVERIFY2(!theirs.isEmpty(), qPrintable(saved));
+        QVERIFY2(theirs.contains("tiledversion"), "not Tiled's file");
+        QCOMPARE(DataForm(theirs, target == QLatin1String("tmj")), form);
+        if (!tiledOptions.isEmpty())
+            QVERIFY2(!theirs.contains(".tsx") && !theirs.contains(".tsj"), "Tiled kept the tileset outside");
+
+        const QString rom = RomWithLevelScrambled(level);
+        const Run imported = Cli({QStringLiteral("import"), rom, QString::number(level), saved});
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.Describe()));
+        QVERIFY2(RomFixture::Read(rom) == m_romBytes, qPrintable(imported.Describe()));
+    }
+
+    void editedInTiledsFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("TMX, CSV") << "tmx";
+        QTest::newRow("JSON, array") << "tmj";
+    }
+
+    // Cells changed in Tiled's saved map, as a designer's strokes would, import as exactly those
+    // cells: nothing else of the level or the ROM moves.
+    void editedInTiledsFile()
+    {
+        QFETCH(QString, target);
+        const bool json = target == QLatin1String("tmj");
+        constexpr int level = 42;
+        const QString folder = NewFolder(QStringLiteral("edit"));
+        const Run exported = Cli({QStringLiteral("export"), m_rom, QString::number(level), QStringLiteral("-f"),
+                                  QStringLiteral("tmx"), QStringLiteral("-o"), folder});
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
+        const QString saved = QDir(folder).filePath(MapName(level, target));
+        const Run resaved = Execute(m_tiled, {QStringLiteral("--export-map"), json ? QStringLiteral("json") : QStringLiteral("tmx"),
+                                              QDir(folder).filePath(MapName(level, QStringLiteral("tmx"))), saved});
+        QVERIFY2(resaved.exitCode == 0, qPrintable(resaved.Describe()));
+
+        // Tiled's layer data: 672 gids between the brackets (JSON) or the CSV data element (TMX).
+        QString text = QString::fromUtf8(RomFixture::Read(saved));
+        const QRegularExpression layer(json ? QStringLiteral("\"data\":\\s*\\[([^\\]]*)\\]")
+                                            : QStringLiteral("<data encoding=\"csv\">([^<]*)</data>"));
+        const auto match = layer.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text.left(500)));
+        QStringList gids = match.captured(1).split(QLatin1Char(','));
+        QCOMPARE(gids.size(), kCellCount);
+
+        // A stroke along a row, a corner, a column, and a cell set to the code it already has.
+        const Level original = LevelIn(m_romBytes, level);
+        std::map<int, int> edits;  // cell index -> new code
+        for (int column = 3; column < 12; ++column)
+            edits[5 * kColumns + column] = (original.Cell(5, column) + 1) % 16;
+        edits[0] = (original.Cell(0, 0) + 9) % 16;
+        edits[kCellCount - 1] = (original.Cell(kRows - 1, kColumns - 1) + 5) % 16;
+        for (int row = 10; row < 20; ++row)
+            edits[row * kColumns + 20] = (original.Cell(row, 20) + 8) % 16;
+        const int unchanged = 7 * kColumns + 7;
+        edits[unchanged] = original.Cell(7, 7);
+        // The blanks and line breaks around each value stay as Tiled wrote them.
+        for (const auto& [index, code] : edits)
+            gids[index].replace(QRegularExpression(QStringLiteral("\\d+")), QString::number(code + 1));  // first gid 1
+        text.replace(match.capturedStart(1), match.capturedLength(1), gids.join(QLatin1Char(',')));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+
+        const QString rom = CopyOfRom();
+        const Run imported = Cli({QStringLiteral("import"), rom, QString::number(level), saved});
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.Describe()));
+        const QByteArray after = RomFixture::Read(rom);
+        QCOMPARE(after.size(), m_romBytes.size());
+        const qsizetype start = zunk::test::OffsetOf(level);
+        QVERIFY(after.left(start) == m_romBytes.left(start));
+        QVERIFY(after.mid(start + kPackedLevelSize) == m_romBytes.mid(start + kPackedLevelSize));
+        const Level read = LevelIn(after, level);
+        int changed = 0;
+        for (int index = 0; index < kCellCount; ++index) {
+            const int row = index / kColumns;
+            const int column = index % kColumns;
+            const auto edit = edits.find(index);
+            const int expected = edit == edits.end() ? original.Cell(row, column) : edit->second;
+            QVERIFY2(read.Cell(row, column) == expected,
+                     qPrintable(QStringLiteral("row %1, column %2: %3, not %4").arg(row).arg(column).arg(read.Cell(row, column)).arg(expected)));
+            changed += read.Cell(row, column) != original.Cell(row, column);
+        }
+        QCOMPARE(changed, static_cast<int>(edits.size()) - 1);
+        // The import says how many cells changed.
+        QVERIFY2(QString::fromUtf8(imported.out + imported.err).contains(QString::number(changed)),
+                 qPrintable(imported.Describe()));
+    }
+};
+
+} // namespace
+
+QTEST_GUILESS_MAIN(TiledTools)
+#include "tst_tiledtools.moc"
