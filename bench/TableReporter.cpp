@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "bench/Timing.h"
-#include "bench/bench_startup.h"
+#include "bench/Samples.h"
 
 namespace zunk::bench {
 
@@ -28,14 +27,9 @@ std::string Seconds(double s)
     return Format("%.3f s", s);
 }
 
-std::string Bytes(double b)
-{
-    return Format("%.1f MB", b / 1e6);
-}
-
 std::string Value(double v, Comparison::Quantity quantity)
 {
-    return quantity == Comparison::Quantity::Time ? Seconds(v) : Bytes(v);
+    return quantity == Comparison::Quantity::Time ? Seconds(v) : Format("%.1f MB", v / 1e6);
 }
 
 std::string Pad(const std::string& text, std::size_t width)
@@ -47,11 +41,12 @@ std::string Pad(const std::string& text, std::size_t width)
     return length >= width ? text : text + std::string(width - length, ' ');
 }
 
-// The name given to a benchmark, without what its settings add (repeats, min_time, manual_time).
-std::string BaseName(const benchmark::BenchmarkReporter::Run& run)
-{
-    return run.run_name.function_name;
-}
+struct Side {
+    const std::vector<double>* samples = nullptr;
+    std::string error;
+    double Median() const { return Percentile(*samples, 50); }
+    double P95() const { return Percentile(*samples, 95); }
+};
 
 } // namespace
 
@@ -63,51 +58,42 @@ TableReporter::TableReporter(std::vector<Comparison> comparisons, bool partial)
 void TableReporter::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-        const std::string name = BaseName(run);
-        if (run.error_occurred && !m_errors.count(name))
-            m_errors[name] = run.error_message;
-        if (run.run_type == Run::RT_Aggregate)
-            m_aggregates[name].insert_or_assign(run.aggregate_name, run);
-    }
-}
-
-TableReporter::Figure TableReporter::Lookup(const std::string& benchmark, Comparison::Quantity quantity) const
-{
-    if (const auto error = m_errors.find(benchmark); error != m_errors.end())
-        return {std::nullopt, "failed: " + error->second};
-    const auto found = m_aggregates.find(benchmark);
-    // Time: the median over the repetitions of each repetition's median; memory: the largest peak.
-    const char* aggregate = quantity == Comparison::Quantity::Time ? "median" : "max";
-    const char* counter = quantity == Comparison::Quantity::Time ? kMedianCounter : kPeakRssCounter;
-    if (found == m_aggregates.end() || !found->second.count(aggregate))
-        return {std::nullopt, "not run"};
-    const Run& run = found->second.at(aggregate);
-    const auto value = run.counters.find(counter);
-    if (value == run.counters.end())
-        return {std::nullopt, "no figure"};
-    return {value->second.value, {}};
+    for (const Run& run : runs)
+        if (run.error_occurred && !m_errors.count(run.run_name.function_name))
+            m_errors[run.run_name.function_name] = run.error_message;
 }
 
 void TableReporter::Finalize()
 {
     ConsoleReporter::Finalize();
+    const auto lookup = [this](const std::string& benchmark, const std::string& side) {
+        Side found;
+        if (const auto error = m_errors.find(benchmark); error != m_errors.end())
+            found.error = "failed: " + error->second;
+        else if (!(found.samples = Samples::Find(benchmark, side)))
+            found.error = "not run";
+        return found;
+    };
+
     std::ostringstream out;
-    const std::size_t widths[] = {30, 11, 32, 11, 8, 20};
+    const std::size_t widths[] = {34, 10, 10, 36, 10, 10, 7, 13, 16, 6};
     const auto line = [&](const std::vector<std::string>& cells) {
         for (std::size_t i = 0; i < cells.size(); ++i)
             out << (i + 1 < cells.size() ? Pad(cells[i], widths[i]) + "  " : cells[i]);
         out << '\n';
     };
-
     out << '\n';
-    line({"Figure", "Measured", "Floor or peer", "Its figure", "Ratio", "Target", "Result"});
-    line({std::string(30, '-'), std::string(11, '-'), std::string(32, '-'), std::string(11, '-'),
-          std::string(8, '-'), std::string(20, '-'), "------"});
+    line({"Figure", "Median", "p95", "Floor or peer", "Median", "p95", "Ratio", "Ratio p5-p95", "Target", "Result"});
+    std::vector<std::string> rule;
+    for (std::size_t width : widths)
+        rule.emplace_back(width, '-');
+    line(rule);
+
     int missed = 0;
     for (const Comparison& c : m_comparisons) {
-        const Figure figure = Lookup(c.benchmark, c.quantity);
-        const Figure floor = c.floorBenchmark.empty() ? Figure{} : Lookup(c.floorBenchmark, c.quantity);
+        const Side figure = lookup(c.benchmark, c.side);
+        const bool paired = c.floorBenchmark.empty() || c.floorBenchmark == c.benchmark;
+        const Side floor = lookup(paired ? c.benchmark : c.floorBenchmark, c.floorSide);
 
         std::string target;
         if (c.maxRatio)
@@ -116,35 +102,48 @@ void TableReporter::Finalize()
             target += (target.empty() ? "< " : ", < ") + Value(*c.below, c.quantity);
         if (target.empty())
             target = "-";
-
-        std::string ratio = "-";
-        std::string result;
-        bool met = figure.value.has_value();
-        if (!figure.value)
-            result = figure.error;
-        if (m_partial && !figure.value && figure.error == "not run") {
-            line({c.figure, "-", c.floorLabel, "-", "-", target, "not run"});
+        if (m_partial && !figure.samples && figure.error == "not run") {
+            line({c.figure, "-", "-", c.floorLabel, "-", "-", "-", "-", target, "not run"});
             continue;
         }
-        if (figure.value && floor.value && *floor.value > 0) {
-            const double r = *figure.value / *floor.value;
-            ratio = Format("%.2fx", r);
-            if (c.maxRatio && r > *c.maxRatio)
+
+        std::string ratio = "-";
+        std::string spread = "-";
+        std::string result = figure.error;
+        bool met = figure.samples != nullptr;
+        if (figure.samples && floor.samples) {
+            double median = 0.0;
+            if (paired && figure.samples->size() == floor.samples->size()) {
+                std::vector<double> ratios;
+                for (std::size_t i = 0; i < figure.samples->size(); ++i)
+                    if ((*floor.samples)[i] > 0)
+                        ratios.push_back((*figure.samples)[i] / (*floor.samples)[i]);
+                median = Percentile(ratios, 50);
+                spread = Format("%.2f", Percentile(ratios, 5)) + Format("-%.2f", Percentile(ratios, 95));
+            } else if (floor.Median() > 0) {
+                median = figure.Median() / floor.Median();
+            }
+            ratio = Format("%.2fx", median);
+            if (c.maxRatio && !(median <= *c.maxRatio))
                 met = false;
         } else if (c.maxRatio) {
             met = false;
             if (result.empty())
-                result = "floor " + (floor.error.empty() ? std::string("missing") : floor.error);
+                result = "floor " + floor.error;
         }
-        if (figure.value && c.below && !(*figure.value < *c.below))
+        if (figure.samples && c.below && !(figure.Median() < *c.below))
             met = false;
         if (result.empty())
             result = met ? "pass" : "MISSED";
         missed += met ? 0 : 1;
 
-        line({c.figure, figure.value ? Value(*figure.value, c.quantity) : "-", c.floorLabel,
-              floor.value ? Value(*floor.value, c.quantity) : (floor.error.empty() ? "-" : floor.error), ratio, target,
-              result});
+        const auto cell = [&](const Side& side, bool p95) {
+            if (!side.samples)
+                return side.error.empty() ? std::string("-") : side.error;
+            return Value(p95 ? side.P95() : side.Median(), c.quantity);
+        };
+        line({c.figure, cell(figure, false), figure.samples ? cell(figure, true) : "-", c.floorLabel,
+              cell(floor, false), floor.samples ? cell(floor, true) : "-", ratio, spread, target, result});
     }
     out << '\n'
         << (missed == 0 ? std::string("Every target met.")

@@ -1,11 +1,14 @@
-// The benchmark program: the level view, painting and the level store on the offscreen platform,
-// and, given an X display, the start-up of the editor and of a peer program. Prints one table
-// of every figure against its floor and exits non-zero when a target is missed.
+// The benchmark program: the level view, painting and the level store on the offscreen platform;
+// given X displays, the start-up of the editor beside a minimal Qt window and a peer program, and
+// the real-screen figures beside two floor programs. Prints one table of every figure against
+// its floor and exits non-zero when a target is missed.
 //
 // Own options (before Google Benchmark's): --x-display=:N  start-up figures on that display;
+// --screen-display=:M  real-screen figures on that display (one of their own);
 // --editor=PATH  the editor binary (default: the one built with the benchmarks);
-// --peer=PROGRAM  the peer program (default ghex); --startup-runs=N  launches of each (default 12).
+// --peer=PROGRAM  the peer program (default ghex); --startup-runs=N  launch rounds (default 12).
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -15,8 +18,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/CommandRow.h"
 #include "bench/EditorFixture.h"
+#include "bench/IdleProcessor.h"
 #include "bench/TableReporter.h"
+#include "bench/bench_screen.h"
 #include "bench/bench_startup.h"
 
 namespace {
@@ -25,6 +31,7 @@ using zunk::bench::Comparison;
 
 struct Options {
     std::string display;
+    std::string screenDisplay;
     std::string editor = ZUNK_EDITOR_BINARY;
     std::string peer = "ghex";
     int startupRuns = 12;
@@ -40,6 +47,8 @@ Options TakeOptions(int& argc, char** argv)
         const auto value = [&](std::string_view prefix) { return std::string(arg.substr(prefix.size())); };
         if (arg.starts_with("--x-display="))
             options.display = value("--x-display=");
+        else if (arg.starts_with("--screen-display="))
+            options.screenDisplay = value("--screen-display=");
         else if (arg.starts_with("--editor="))
             options.editor = value("--editor=");
         else if (arg.starts_with("--peer="))
@@ -54,22 +63,54 @@ Options TakeOptions(int& argc, char** argv)
     return options;
 }
 
+Comparison Row(std::string figure, std::string benchmark, std::string side, std::string floorLabel,
+               std::string floorBenchmark, std::string floorSide, Comparison::Quantity quantity,
+               std::optional<double> maxRatio = std::nullopt, std::optional<double> below = std::nullopt)
+{
+    return {std::move(figure), std::move(benchmark), std::move(side), std::move(floorLabel),
+            std::move(floorBenchmark), std::move(floorSide), quantity, maxRatio, below};
+}
+
 std::vector<Comparison> Comparisons(const Options& options)
 {
     using Q = Comparison::Quantity;
+    using namespace zunk::bench;
     const std::string peer = options.peer;
-    return {
-        {"Affiche (full redraw)", "Redraw/Affiche", "memcpy 448x384x4 bytes", "Redraw/memcpy_448x384x4", Q::Time, 10.0,
-         std::nullopt},
-        {"Painting move", "Paint/MouseMove", "16x16 copy + repaint of the cell", "Paint/copy16x16_repaint", Q::Time, 3.0,
-         50e-6},
-        {"LoadLevel", "Store/LoadLevel", "pread of 336 bytes", "Store/pread_336", Q::Time, 1.5, std::nullopt},
-        {"SaveLevel", "Store/SaveLevel", "pwrite + fdatasync of 336 bytes", "Store/pwrite_fdatasync_336", Q::Time, 1.5,
-         std::nullopt},
-        {"Start-up to first window", "StartUp/zunk", peer + " (peer)", "StartUp/" + peer, Q::Time, std::nullopt, 0.100},
-        {"Start-up peak memory (RSS)", "StartUp/zunk", peer + " (peer)", "StartUp/" + peer, Q::Memory, std::nullopt,
-         40e6},
+    const std::string cairo = peer + "-cairo";
+    std::vector<Comparison> rows = {
+        Row("Affiche (full redraw)", "Redraw/Affiche", kFigure, "memcpy 448x384x4 bytes", "", kFloor, Q::Time, 10.0),
+        Row("Painting move, events drained", "Paint/MouseMove", kFigure, "16x16 copy + repaint, events drained", "",
+         kFloor, Q::Time, 3.0, 50e-6),
+        Row("LoadLevel", "Store/LoadLevel", kFigure, "pread of 336 bytes", "", kFloor, Q::Time, 1.5),
+        Row("SaveLevel", "Store/SaveLevel", kFigure, "pwrite + fdatasync of 336 bytes", "", kFloor, Q::Time, 1.5),
+        Row("First SaveLevel after OpenRomFile", "Store/FirstSaveLevel", kFigure, "first pwrite + fdatasync, new fd", "",
+         kFloor, Q::Time, 1.5),
+        Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window", "", "qtwindow", Q::Time, 1.1, 0.100),
+        Row("Start-up to first paint", kStartUp, "zunk", peer + " (peer)", "", peer, Q::Time),
+        Row("Start-up to first paint", kStartUp, "zunk", peer + ", GSK_RENDERER=cairo", "", cairo, Q::Time),
+        Row("Resident memory at first paint", kStartUp, ResidentSide("zunk"), "minimal Qt window", "",
+         ResidentSide("qtwindow"), Q::Memory, std::nullopt, 40e6),
+        Row("Resident memory at first paint", kStartUp, ResidentSide("zunk"), peer + ", GSK_RENDERER=cairo", "",
+         ResidentSide(cairo), Q::Memory),
+        Row("Resident memory after Open ROM + Load", kScreenClick, kResidentAfterLoad, "minimal Qt window, first paint",
+         kStartUp, ResidentSide("qtwindow"), Q::Memory),
+        Row("Screen: click to cell shown", kScreenClick, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time, 1.1),
+        Row("Screen: click to cell shown", kScreenClick, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
+        Row("Screen: Show Symbols to last cell", kScreenShowSymbols, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time,
+         1.3),
+        Row("Screen: Show Symbols to last cell", kScreenShowSymbols, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
+        Row("Screen: CPU per painting move", kScreenDrag, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time, 1.1),
+        Row("Screen: CPU per painting move", kScreenDrag, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
     };
+    return rows;
+}
+
+// Whole-process commands beside their floor programs. A row is one CommandRow, for example
+//     {"zunk-cli check, one ROM", "Command/check", {cli, "check", rom}, "cat of the ROM", {"cat", rom}, 1.5},
+// with `cli` the tool's path (a compile definition, as ZUNK_EDITOR_BINARY) and `rom` a fixture file.
+std::vector<zunk::bench::CommandRow> CommandRows(const Options&)
+{
+    return {};
 }
 
 } // namespace
@@ -77,6 +118,12 @@ std::vector<Comparison> Comparisons(const Options& options)
 int main(int argc, char** argv)
 {
     const Options options = TakeOptions(argc, argv);
+    // Before any thread starts, so every thread of this process stays on the one processor.
+    if (const auto pinned = zunk::bench::PinToIdleProcessor(0.5); pinned.cpu >= 0)
+        std::fprintf(stderr, "zunk_bench: in-process figures on processor %d (%.0f%% idle over 0.5 s)\n", pinned.cpu,
+                     pinned.idleShare * 100.0);
+    else
+        std::fprintf(stderr, "zunk_bench: not pinned to one processor: %s\n", pinned.error.c_str());
     // The in-process figures need no display; launched programs get the X display instead.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -86,15 +133,25 @@ int main(int argc, char** argv)
         return 2;
     if (!options.display.empty())
         zunk::bench::RegisterStartUpBenchmarks(options.display,
-                                               {{"zunk", {options.editor}, "ZUNK"}, {options.peer, {options.peer}, ""}},
+                                               {{"zunk", {options.editor}, {}, "ZUNK"},
+                                                {"qtwindow", {ZUNK_QT_WINDOW_FLOOR}, {}, "Qt floor window"},
+                                                {options.peer, {options.peer}, {}, ""},
+                                                {options.peer + "-cairo", {options.peer}, {"GSK_RENDERER=cairo"}, ""}},
                                                options.startupRuns);
+    if (!options.screenDisplay.empty())
+        zunk::bench::RegisterScreenBenchmarks(options.screenDisplay,
+                                              {options.editor, ZUNK_QT_VIEW_FLOOR, ZUNK_XLIB_VIEW_FLOOR});
 
     // A run limited to some benchmarks is judged only by those that ran.
     const std::string filter = benchmark::GetBenchmarkFilter();
     const bool partial = !(filter.empty() || filter == "." || filter == "all");
-    zunk::bench::TableReporter reporter(Comparisons(options), partial);
+    std::vector<Comparison> rows = Comparisons(options);
+    for (const zunk::bench::CommandRow& row : CommandRows(options))
+        rows.push_back(zunk::bench::AddCommandRow(row));
+    zunk::bench::TableReporter reporter(std::move(rows), partial);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    zunk::bench::EndScreenSession();
     zunk::bench::EditorFixture::Release();
     return reporter.AllTargetsMet() ? 0 : 1;
 }

@@ -1,6 +1,10 @@
-// One painting pointer move against one bare cell copy and the repaint of that cell.
+// One painting pointer move beside one bare cell copy and the repaint of that cell. Both sides
+// then let every event they left pending run (the readout's repaint on the editor's side), so
+// the figure holds all the work a move causes.
 
 #include <cstring>
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +26,8 @@ constexpr int kCellX[2] = {32, 48};
 constexpr int kCellY = 16;
 constexpr std::int16_t kCodes[2] = {0, 5};
 
-// pic_level_MouseMove with the left button alone: copy, synchronous show, store, readout.
+// pic_level_MouseMove with the left button alone (copy, synchronous show, store, readout)
+// against sixteen 64-byte rows into the same back buffer and repaint() of that cell's rectangle.
 void PaintMouseMove(benchmark::State& state)
 {
     EditorFixture& fixture = EditorFixture::Instance();
@@ -31,14 +36,32 @@ void PaintMouseMove(benchmark::State& state)
         return;
     }
     frm_LevEdit& window = fixture.Window();
-    int turn = 0;
-    zunk::bench::TimeEach(state, [&] {
-        window.m_iBitmapChoisie = kCodes[turn];
-        window.pic_level_MouseMove(1, 0, kPointX[turn], kPointY);
-        turn ^= 1;
-    });
+    LevelView& view = *window.pic_level;
+    int moveTurn = 0;
+    int copyTurn = 0;
+    zunk::bench::TimePairs(
+        state, "Paint/MouseMove",
+        [&] {
+            window.m_iBitmapChoisie = kCodes[moveTurn];
+            window.pic_level_MouseMove(1, 0, kPointX[moveTurn], kPointY);
+            QCoreApplication::processEvents();
+            moveTurn ^= 1;
+        },
+        [&] {
+            const QImage& source = window.pic_tileset[std::size_t(kCodes[copyTurn])]->Surface();
+            QImage& target = view.Surface();
+            const int x = kCellX[copyTurn];
+            uchar* to = target.bits() + qsizetype(kCellY) * target.bytesPerLine() + qsizetype(x) * 4;
+            const uchar* from = source.constBits();
+            for (int row = 0; row < kCell; ++row)
+                std::memcpy(to + qsizetype(row) * target.bytesPerLine(),
+                            from + qsizetype(row) * source.bytesPerLine(), kCell * 4);
+            view.repaint(QRect(LevelView::ToWidget(QPoint(x, kCellY)), QSize(kCell, kCell)));
+            QCoreApplication::processEvents();
+            copyTurn ^= 1;
+        });
 
-    const int last = turn ^ 1;
+    const int last = moveTurn ^ 1;
     const std::size_t index = std::size_t(kCellY / kCell * zunk::kColumns + kCellX[last] / kCell);
     if (LevelTiles[index] != kCodes[last])
         state.SkipWithError("the painted code was not stored");
@@ -46,35 +69,6 @@ void PaintMouseMove(benchmark::State& state)
         state.SkipWithError(diff.toStdString().c_str());
 }
 
-// The floor: sixteen 64-byte rows into the same back buffer and repaint() of that cell's rectangle.
-void PaintBareCopy(benchmark::State& state)
-{
-    EditorFixture& fixture = EditorFixture::Instance();
-    if (!fixture.Error().isEmpty()) {
-        state.SkipWithError(fixture.Error().toStdString().c_str());
-        return;
-    }
-    frm_LevEdit& window = fixture.Window();
-    LevelView& view = *window.pic_level;
-    int turn = 0;
-    zunk::bench::TimeEach(state, [&] {
-        const QImage& source = window.pic_tileset[std::size_t(kCodes[turn])]->Surface();
-        QImage& target = view.Surface();
-        const int x = kCellX[turn];
-        uchar* to = target.bits() + qsizetype(kCellY) * target.bytesPerLine() + qsizetype(x) * 4;
-        const uchar* from = source.constBits();
-        for (int row = 0; row < kCell; ++row)
-            std::memcpy(to + qsizetype(row) * target.bytesPerLine(), from + qsizetype(row) * source.bytesPerLine(),
-                        kCell * 4);
-        view.repaint(QRect(LevelView::ToWidget(QPoint(x, kCellY)), QSize(kCell, kCell)));
-        turn ^= 1;
-    });
-
-    if (const QString diff = fixture.CompareScreenWithBackBuffer(); !diff.isEmpty())
-        state.SkipWithError(diff.toStdString().c_str());
-}
-
 } // namespace
 
-BENCHMARK(PaintMouseMove)->Name("Paint/MouseMove")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.03)->Repetitions(30);
-BENCHMARK(PaintBareCopy)->Name("Paint/copy16x16_repaint")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.03)->Repetitions(30);
+BENCHMARK(PaintMouseMove)->Name("Paint/MouseMove")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);

@@ -1,5 +1,6 @@
-// LoadLevel and SaveLevel through the level store against one bare read and one bare flushed
-// write of the same 336 bytes of the same file.
+// LoadLevel and SaveLevel through the level store beside one bare read and one bare flushed
+// write of the same 336 bytes of the same file; and the first save after the file is opened
+// beside the first flushed write on a freshly opened descriptor.
 
 #include <array>
 #include <cstdint>
@@ -13,8 +14,11 @@
 
 #include "bench/EditorFixture.h"
 #include "bench/Timing.h"
+#include "editor/frm_LevEdit.h"
+#include "level/RomFile.h"
 #include "level/mdl_Const.h"
 #include "level/mdl_func.h"
+#include "tests/common/RomFixture.h"
 
 namespace {
 
@@ -35,43 +39,45 @@ bool FixtureReady(benchmark::State& state)
 // A second descriptor on the fixture's ROM file for the bare transfers.
 class RawFile {
 public:
-    RawFile() : m_fd(::open(QFile::encodeName(EditorFixture::Instance().RomPath()).constData(), O_RDWR | O_CLOEXEC)) {}
-    ~RawFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    RawFile() { Reopen(); }
+    ~RawFile() { Close(); }
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;
 
     int Fd() const { return m_fd; }
+    void Reopen()
+    {
+        Close();
+        m_fd = ::open(QFile::encodeName(EditorFixture::Instance().RomPath()).constData(), O_RDWR | O_CLOEXEC);
+    }
 
 private:
-    int m_fd;
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd = -1;
 };
 
 void StoreLoadLevel(benchmark::State& state)
 {
     if (!FixtureReady(state))
         return;
-    bool ok = true;
-    zunk::bench::TimeEach(state, [&] { ok = LoadLevel().ok() && ok; });
-    if (!ok)
-        state.SkipWithError("LoadLevel failed");
-}
-
-void StorePread(benchmark::State& state)
-{
-    if (!FixtureReady(state))
-        return;
     RawFile file;
     std::array<std::uint8_t, zunk::kPackedLevelSize> bytes{};
-    bool ok = file.Fd() >= 0;
-    zunk::bench::TimeEach(state, [&] {
-        ok = ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && ok;
-        benchmark::DoNotOptimize(bytes.data());
-    });
-    if (!ok)
+    bool loaded = true;
+    bool read = file.Fd() >= 0;
+    zunk::bench::TimePairs(
+        state, "Store/LoadLevel", [&] { loaded = LoadLevel().ok() && loaded; },
+        [&] {
+            read = ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && read;
+            benchmark::DoNotOptimize(bytes.data());
+        });
+    if (!loaded)
+        state.SkipWithError("LoadLevel failed");
+    else if (!read)
         state.SkipWithError("pread failed");
 }
 
@@ -79,30 +85,59 @@ void StoreSaveLevel(benchmark::State& state)
 {
     if (!FixtureReady(state))
         return;
-    bool ok = true;
-    zunk::bench::TimeEach(state, [&] { ok = SaveLevel().ok() && ok; });
-    if (!ok)
+    RawFile file;
+    std::array<std::uint8_t, zunk::kPackedLevelSize> bytes{};
+    bool saved = true;
+    bool written = file.Fd() >= 0
+        && ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size());
+    zunk::bench::TimePairs(
+        state, "Store/SaveLevel", [&] { saved = SaveLevel().ok() && saved; },
+        [&] {
+            written = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size())
+                && written;
+            written = ::fdatasync(file.Fd()) == 0 && written;
+        });
+    if (!saved)
         state.SkipWithError("SaveLevel failed");
+    else if (!written)
+        state.SkipWithError("pwrite or fdatasync failed");
 }
 
-void StorePwriteFdatasync(benchmark::State& state)
+// Untimed on each side: the file opened afresh and the level read, as Open ROM and Load do.
+void StoreFirstSave(benchmark::State& state)
 {
     if (!FixtureReady(state))
         return;
+    const auto path = zunk::test::FsPath(EditorFixture::Instance().RomPath());
     RawFile file;
     std::array<std::uint8_t, zunk::kPackedLevelSize> bytes{};
-    bool ok = file.Fd() >= 0 && ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size());
-    zunk::bench::TimeEach(state, [&] {
-        ok = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && ok;
-        ok = ::fdatasync(file.Fd()) == 0 && ok;
-    });
-    if (!ok)
-        state.SkipWithError("pwrite or fdatasync failed");
+    bool saved = true;
+    bool written = true;
+    zunk::bench::TimePairsAfterSetup(
+        state, "Store/FirstSaveLevel",
+        [&] {
+            CloseRomFile();
+            saved = OpenRomFile(path) && LoadLevel().ok() && saved;
+        },
+        [&] { saved = SaveLevel().ok() && saved; },
+        [&] {
+            file.Reopen();
+            written = file.Fd() >= 0
+                && ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && written;
+        },
+        [&] {
+            written = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size())
+                && written;
+            written = ::fdatasync(file.Fd()) == 0 && written;
+        });
+    if (!saved)
+        state.SkipWithError("reopening, loading or the first SaveLevel failed");
+    else if (!written)
+        state.SkipWithError("the first pwrite or fdatasync failed");
 }
 
 } // namespace
 
-BENCHMARK(StoreLoadLevel)->Name("Store/LoadLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.03)->Repetitions(30);
-BENCHMARK(StorePread)->Name("Store/pread_336")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.03)->Repetitions(30);
-BENCHMARK(StoreSaveLevel)->Name("Store/SaveLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(30);
-BENCHMARK(StorePwriteFdatasync)->Name("Store/pwrite_fdatasync_336")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(30);
+BENCHMARK(StoreLoadLevel)->Name("Store/LoadLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50000);
+BENCHMARK(StoreSaveLevel)->Name("Store/SaveLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(StoreFirstSave)->Name("Store/FirstSaveLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);

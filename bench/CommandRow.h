@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/TableReporter.h"
+
+namespace zunk::bench {
+
+// A whole-process command beside a floor program: both are run to their end in turn (the order
+// swapped every round), timed from the spawn to the exit, and must exit with the status given.
+// Make one, pass it to AddCommandRow() before the benchmarks run, and put the Comparison it
+// returns among the table's rows; see bench_main.cpp.
+struct CommandRow {
+    std::string figure;                   // as printed, e.g. "zunk-cli export, one level"
+    std::string name;                     // benchmark name, e.g. "Command/export"
+    std::vector<std::string> argv;        // the command measured
+    std::string floorLabel;               // as printed, e.g. "cat of the ROM"
+    std::vector<std::string> floorArgv;   // the floor program
+    std::optional<double> maxRatio;       // target on the median per-round ratio
+    std::vector<std::string> env;         // "NAME=value" for both
+    int expectedExit = 0;
+    int rounds = 30;
+};
+
+// Registers the row's benchmark and returns its line of the table.
+Comparison AddCommandRow(const CommandRow& row);
+
+} // namespace zunk::bench

@@ -1,0 +1,400 @@
+// The real-screen section: the editor, a minimal Qt program and a bare Xlib program side by side
+// on one X display, each driven through XTest and read back from the server. Each round gives
+// the three the same input in turn (the order rotating), so the per-round ratios compare them
+// under the same load.
+
+#include "bench/bench_screen.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <unistd.h>
+
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/FirstPaintWatch.h"
+#include "bench/Process.h"
+#include "bench/Samples.h"
+#include "bench/XScreen.h"
+#include "bench/floors/FloorLayout.h"
+#include "level/mdl_Const.h"
+#include "resources/ResourcePaths.h"
+#include "tests/common/RomFixture.h"
+
+namespace zunk::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCell = 16;
+// The editor's layout in its client area below the menu bar.
+constexpr int kViewX = 8 + 2;
+constexpr int kViewY = 8 + 2;
+constexpr int kPaletteX = 464 + 2;
+constexpr int kPaletteY = 8 + 2;
+constexpr int kPaletteStep = 20;
+constexpr int kPreviewX = 144 + 2;
+constexpr int kPreviewY = 400 + 2;
+// Where the floors' windows go: clear of the centred editor on a 1920 x 1080 screen.
+constexpr std::pair<int, int> kQtFloorAt{40, 40};
+constexpr std::pair<int, int> kXlibFloorAt{40, 560};
+// The cell clicked, and the row dragged along.
+constexpr int kClickColumn = 10;
+constexpr int kClickRow = 5;
+constexpr int kDragRow = 3;
+constexpr int kDragMoves = 60;
+constexpr auto kDragPace = 4ms;
+
+enum Side { Zunk, Qt, Xlib, kSides };
+constexpr std::array<const char*, kSides> kSideNames = {"zunk", "qt", "xlib"};
+
+std::string Join(const std::pair<int, int>& at)
+{
+    return std::to_string(at.first) + "," + std::to_string(at.second);
+}
+
+class Session {
+public:
+    Session(const std::string& display, const ScreenPrograms& programs) : m_display(display), m_screen(display)
+    {
+        if (!m_screen.Error().empty()) {
+            m_error = m_screen.Error();
+            return;
+        }
+        if (!WriteRom())
+            return;
+        const std::vector<std::string> env = {"DISPLAY=" + display};
+        if (!Start(Zunk, {programs.editor}, "ZUNK") || !Start(Qt, {programs.qtFloor, Join(kQtFloorAt)}, "Qt floor")
+            || !Start(Xlib, {programs.xlibFloor, Join(kXlibFloorAt)}, "Xlib floor"))
+            return;
+        for (int side = 0; side < kSides; ++side) {
+            m_windows[side] = m_screen.FindWindow(m_processes[side]->Pid());
+            const auto origin = m_windows[side] ? m_screen.Origin(m_windows[side]) : std::nullopt;
+            if (!origin) {
+                m_error = std::string("no window of ") + kSideNames[side];
+                return;
+            }
+            m_origins[side] = *origin;
+        }
+        if (MeasureMenuHeight())
+            OpenAndLoad();
+    }
+    ~Session()
+    {
+        for (auto& process : m_processes)
+            process.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_romFolder, ignored);
+    }
+
+    const std::string& Error() const { return m_error; }
+    double ResidentAfterLoad() const { return m_residentAfterLoad; }
+
+    // Seconds from the release of a click on a cell to the cell's new pixels on the screen.
+    std::optional<double> Click(int side)
+    {
+        const auto [x, y] = CellOnScreen(side, kClickColumn, kClickRow);
+        std::vector<std::uint32_t> expected;
+        if (side == Zunk) {
+            // The editor paints the selected code: pick the other of two codes first.
+            m_code = m_code == 0 ? 1 : 0;
+            if (!SelectCode(m_code))
+                return std::nullopt;
+            const auto [px, py] = Client(kPaletteX, kPaletteY + kPaletteStep * m_code);
+            expected = m_screen.Grab(px, py, kCell, kCell);
+        }
+        m_screen.MoveTo(x + 7, y + 7);
+        std::this_thread::sleep_for(10ms);
+        m_screen.Press();
+        std::this_thread::sleep_for(3ms);
+        const std::vector<std::uint32_t> before = m_screen.Grab(x, y, kCell, kCell);
+        if (side == Zunk && before == expected)
+            return Fail("the clicked cell already shows the selected code");
+        const auto start = Clock::now();
+        m_screen.Release();
+        return WaitForChange(x, y, before, expected, start);
+    }
+
+    // Seconds from the release of a click on Show Symbols (the floors' strip) to the last cell's
+    // new pixels on the screen.
+    std::optional<double> ShowSymbols(int side)
+    {
+        int bx = 0;
+        int by = 0;
+        if (side == Zunk)
+            std::tie(bx, by) = Client(184 + 8, 400 + 12);
+        else
+            std::tie(bx, by) = std::make_pair(m_origins[side].first + 200,
+                                              m_origins[side].second + floors::kViewHeight + 16);
+        const auto [x, y] = CellOnScreen(side, kColumns - 1, kRows - 1);
+        m_screen.MoveTo(bx, by);
+        std::this_thread::sleep_for(10ms);
+        m_screen.Press();
+        std::this_thread::sleep_for(3ms);
+        const std::vector<std::uint32_t> before = m_screen.Grab(x, y, kCell, kCell);
+        const auto start = Clock::now();
+        m_screen.Release();
+        const auto seconds = WaitForChange(x, y, before, {}, start);
+        // Let what is drawn after the view (palette, check box) settle before the next round.
+        std::this_thread::sleep_for(40ms);
+        return seconds;
+    }
+
+    // The program's processor time per move of a paced left-button drag along a row.
+    std::optional<double> Drag(int side)
+    {
+        const auto start = CellOnScreen(side, 0, kDragRow);
+        m_screen.MoveTo(start.first + 8, start.second + 8);
+        std::this_thread::sleep_for(10ms);
+        m_screen.Press();
+        std::this_thread::sleep_for(20ms);
+        const double before = m_processes[side]->CpuSeconds();
+        auto next = Clock::now();
+        for (int i = 1; i <= kDragMoves; ++i) {
+            // Across 20 cells and back, 5 pixels a step inside a cell and a cell a step between.
+            const int column = i % 40 < 20 ? i % 20 : 19 - i % 20;
+            m_screen.MoveTo(start.first + column * kCell + 3 + i % 10, start.second + 8);
+            next += kDragPace;
+            std::this_thread::sleep_until(next);
+        }
+        std::this_thread::sleep_for(30ms);
+        const double used = m_processes[side]->CpuSeconds() - before;
+        m_screen.Release();
+        std::this_thread::sleep_for(20ms);
+        if (m_processes[side]->HasEnded())
+            return Fail(std::string(kSideNames[side]) + " ended during the drag");
+        return used / kDragMoves;
+    }
+
+private:
+    std::nullopt_t Fail(const std::string& why)
+    {
+        if (m_error.empty())
+            m_error = why;
+        return std::nullopt;
+    }
+
+    bool WriteRom()
+    {
+        // Lower-case letters, digits and / only: the path is typed through XTest.
+        m_romFolder = "/tmp/zunkbench" + std::to_string(::getpid());
+        std::filesystem::create_directories(m_romFolder);
+        m_romPath = m_romFolder + "/bench.nes";
+        QByteArray bytes = zunk::test::RomFixture::MakeBytes(zunk::test::kTypicalRomSize, 7);
+        // Level 1's last cell (the low nibble of its last byte) holds code 2, whose symbol
+        // differs from its plain picture, so Show Symbols changes it.
+        const qsizetype last = zunk::LevelOffset(1) + zunk::kPackedLevelSize - 1;
+        bytes[last] = char((bytes[last] & 0xF0) | 0x02);
+        std::ofstream out(m_romPath, std::ios::binary);
+        out.write(bytes.constData(), bytes.size());
+        if (!out)
+            m_error = "cannot write " + m_romPath;
+        return out.good();
+    }
+
+    bool Start(int side, const std::vector<std::string>& argv, const std::string& title)
+    {
+        FirstPaintWatch watch(m_display);
+        m_processes[side] = std::make_unique<Process>(argv, std::vector<std::string>{"DISPLAY=" + m_display});
+        if (!m_processes[side]->Error().empty()) {
+            m_error = m_processes[side]->Error();
+            return false;
+        }
+        if (!watch.WaitForFirstPaint(m_processes[side]->Pid(), title, 20s)) {
+            m_error = argv[0] + " painted no window";
+            return false;
+        }
+        return true;
+    }
+
+    std::pair<int, int> Client(int x, int y) const
+    {
+        return {m_origins[Zunk].first + x, m_origins[Zunk].second + m_menuHeight + y};
+    }
+
+    std::pair<int, int> CellOnScreen(int side, int column, int row) const
+    {
+        if (side == Zunk)
+            return Client(kViewX + kCell * column, kViewY + kCell * row);
+        return {m_origins[side].first + kCell * column, m_origins[side].second + kCell * row};
+    }
+
+    // The menu bar's height: palette entry 0 shows the block image 2 pixels inside its border.
+    bool MeasureMenuHeight()
+    {
+        const QImage block = QImage(QString::fromLatin1(zunk::kBlockImage)).convertToFormat(QImage::Format_RGB32);
+        std::vector<std::uint32_t> wanted;
+        for (int y = 0; y < kCell; ++y)
+            for (int x = 0; x < kCell; ++x)
+                wanted.push_back(block.pixel(x, y) & 0xFFFFFFu);
+        const bool found = XScreen::WaitUntil(
+            [&] {
+                for (int menu = 1; menu < 80; ++menu) {
+                    const auto [x, y] = std::make_pair(m_origins[Zunk].first + kPaletteX,
+                                                       m_origins[Zunk].second + menu + kPaletteY);
+                    if (m_screen.Grab(x, y, kCell, kCell) == wanted) {
+                        m_menuHeight = menu;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10s);
+        if (!found)
+            m_error = "the editor's palette never showed the block image";
+        return found;
+    }
+
+    bool SelectCode(int code)
+    {
+        const auto [px, py] = Client(kPaletteX, kPaletteY + kPaletteStep * code);
+        const auto [sx, sy] = Client(kPreviewX, kPreviewY);
+        m_screen.ClickAt(px + 8, py + 8);
+        const std::vector<std::uint32_t> entry = m_screen.Grab(px, py, kCell, kCell);
+        if (!XScreen::WaitUntil([&] { return m_screen.Grab(sx, sy, kCell, kCell) == entry; }, 5s)) {
+            Fail("the preview did not show the picked palette entry");
+            return false;
+        }
+        return true;
+    }
+
+    // File / Open ROM, the path typed into the file dialog, level 1, Load: as a user does it.
+    void OpenAndLoad()
+    {
+        const auto [cx, cy] = Client(kViewX + kCell * (kColumns - 1), kViewY + kCell * (kRows - 1));
+        const std::vector<std::uint32_t> empty = m_screen.Grab(cx, cy, kCell, kCell);
+        const auto [fx, fy] = Client(20, -m_menuHeight / 2);
+        m_screen.ClickAt(fx, fy);
+        unsigned long menu = 0;
+        if (!XScreen::WaitUntil([&] { return (menu = m_screen.FindWindow(0, true)) != 0; }, 5s)) {
+            Fail("the File menu did not open");
+            return;
+        }
+        std::this_thread::sleep_for(100ms);
+        const auto origin = m_screen.Origin(menu).value_or(std::make_pair(0, 0));
+        const auto size = m_screen.Size(menu);
+        m_screen.ClickAt(origin.first + size.first / 2, origin.second + size.second / 8);
+        const pid_t pid = m_processes[Zunk]->Pid();
+        unsigned long dialog = 0;
+        if (!XScreen::WaitUntil([&] { return (dialog = m_screen.FindWindow(pid, false, m_windows[Zunk])) != 0; }, 10s)) {
+            Fail("the file dialog did not open");
+            return;
+        }
+        std::this_thread::sleep_for(500ms);
+        m_screen.Type(m_romPath, true);
+        if (!XScreen::WaitUntil([&] { return !m_screen.Viewable(dialog); }, 10s)) {
+            Fail("the file dialog did not close after the path was typed");
+            return;
+        }
+        std::this_thread::sleep_for(200ms);
+        const auto [tx, ty] = Client(264 + 28, 400 + 12);
+        m_screen.ClickAt(tx, ty);
+        std::this_thread::sleep_for(100ms);
+        m_screen.Type("1", false);
+        const auto [lx, ly] = Client(328 + 28, 400 + 12);
+        m_screen.ClickAt(lx, ly);
+        if (!XScreen::WaitUntil([&] { return m_screen.Grab(cx, cy, kCell, kCell) != empty; }, 10s)) {
+            Fail("Load drew no level");
+            return;
+        }
+        std::this_thread::sleep_for(300ms);
+        m_residentAfterLoad = m_processes[Zunk]->ResidentBytes();
+    }
+
+    // Polls the cell until it differs from `before` (and equals `expected` when given).
+    std::optional<double> WaitForChange(int x, int y, const std::vector<std::uint32_t>& before,
+                                        const std::vector<std::uint32_t>& expected, Clock::time_point start)
+    {
+        const auto deadline = start + 5s;
+        while (Clock::now() < deadline) {
+            const std::vector<std::uint32_t> now = m_screen.Grab(x, y, kCell, kCell);
+            if (now != before && (expected.empty() || now == expected))
+                return std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        return Fail("the screen did not change within 5 s");
+    }
+
+    std::string m_display;
+    XScreen m_screen;
+    std::array<std::unique_ptr<Process>, kSides> m_processes;
+    std::array<unsigned long, kSides> m_windows{};
+    std::array<std::pair<int, int>, kSides> m_origins{};
+    int m_menuHeight = 0;
+    int m_code = 0;
+    std::string m_romFolder;
+    std::string m_romPath;
+    double m_residentAfterLoad = 0.0;
+    std::string m_error;
+};
+
+std::unique_ptr<Session> g_session;
+
+Session& Instance(const std::string& display, const ScreenPrograms& programs)
+{
+    if (!g_session)
+        g_session = std::make_unique<Session>(display, programs);
+    return *g_session;
+}
+
+// Runs one measure per side per round, the order rotating, and records every side's samples.
+void RunRounds(benchmark::State& state, const char* name, Session& session,
+               std::optional<double> (Session::*measure)(int))
+{
+    std::array<std::vector<double>, kSides> samples;
+    int round = 0;
+    for (auto _ : state) {
+        double total = 0.0;
+        for (int k = 0; k < kSides; ++k) {
+            const int side = (round + k) % kSides;
+            const auto value = (session.*measure)(side);
+            if (!value) {
+                state.SkipWithError(session.Error().c_str());
+                return;
+            }
+            samples[std::size_t(side)].push_back(*value);
+            total += *value;
+        }
+        state.SetIterationTime(total);
+        ++round;
+    }
+    for (int side = 0; side < kSides; ++side)
+        Samples::Record(name, kSideNames[std::size_t(side)], std::move(samples[std::size_t(side)]));
+}
+
+} // namespace
+
+void RegisterScreenBenchmarks(const std::string& display, const ScreenPrograms& programs)
+{
+    const auto add = [&](const char* name, std::optional<double> (Session::*measure)(int), int rounds) {
+        benchmark::RegisterBenchmark(name, [=](benchmark::State& state) {
+            Session& session = Instance(display, programs);
+            if (!session.Error().empty()) {
+                state.SkipWithError(session.Error().c_str());
+                return;
+            }
+            Samples::Record(kScreenClick, kResidentAfterLoad, {session.ResidentAfterLoad()});
+            RunRounds(state, name, session, measure);
+        })
+            ->UseManualTime()
+            ->Iterations(rounds)
+            ->Unit(benchmark::kMicrosecond);
+    };
+    add(kScreenClick, &Session::Click, 40);
+    add(kScreenShowSymbols, &Session::ShowSymbols, 40);
+    add(kScreenDrag, &Session::Drag, 12);
+}
+
+void EndScreenSession()
+{
+    g_session.reset();
+}
+
+} // namespace zunk::bench
