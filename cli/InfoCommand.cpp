@@ -144,6 +144,10 @@ void AddInfoCommand(CLI::App& app, CommandContext& context)
     auto json = std::make_shared<bool>(false);
     command->add_option("ROM", *rom, "the ROM file (only read)")->required();
     command->add_flag("--json", *json, "print the same facts as one JSON object");
+    command->footer("The CRC32 without the header leaves out the 16-byte header and a trainer, as ROM catalogues "
+                    "count it. Examples:\n"
+                    "  zunk-cli info game.nes\n"
+                    "  zunk-cli info game.nes --json");
     command->callback([&context, rom, json] {
         const QString path = PathArgument(*rom);
         const RomFacts facts = Gather(path, path);

@@ -1,0 +1,64 @@
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/CommandFailure.h"
+#include "cli/Commands.h"
+#include "cli/Messages.h"
+
+#ifndef ZUNK_VERSION
+#define ZUNK_VERSION "unknown"
+#endif
+
+namespace zunk::cli {
+
+int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
+{
+    CLI::App app("Reads and writes the levels of a ROM file without a window: info, export, import, "
+                 "render and diff. Level lists are 5, 1-16, 3,7,9-12 or all (1 to 112).",
+                 "zunk-cli");
+    app.set_version_flag("--version", "zunk-cli " ZUNK_VERSION);
+    app.require_subcommand(1);
+    AddAllCommands(app, context);
+    // After the commands, which would otherwise inherit it.
+    app.footer("Results go to standard output, messages to standard error. Exit status: 0 success (diff: the files "
+               "are equal), 1 diff found differences, 2 trouble. 'zunk-cli COMMAND --help' tells more of each command.");
+    if (argc > 1 && argv[1][0] != '-') {
+        bool known = false;
+        for (const CLI::App* command : app.get_subcommands({}))
+            known = known || command->get_name() == argv[1];
+        if (!known) {
+            PrintMessage(context.err, QStringLiteral("'%1' is not a command (see zunk-cli --help)").arg(QString::fromLocal8Bit(argv[1])));
+            return static_cast<int>(ExitCode::Trouble);
+        }
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, context.out, context.err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, context.out, context.err);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e, context.out, context.err);
+    } catch (const CLI::ParseError& e) {
+        PrintMessage(context.err, QString::fromStdString(e.what()) + QStringLiteral(" (see zunk-cli --help)"));
+        return static_cast<int>(ExitCode::Trouble);
+    } catch (const CommandFailure& failure) {
+        PrintError(context.err, failure.Error());
+        return static_cast<int>(ExitCode::Trouble);
+    } catch (const std::bad_alloc&) {
+        PrintMessage(context.err, QStringLiteral("not enough memory"));
+        return static_cast<int>(ExitCode::Trouble);
+    } catch (const std::exception& e) {
+        PrintMessage(context.err, QString::fromLocal8Bit(e.what()));
+        return static_cast<int>(ExitCode::Trouble);
+    }
+    context.out.flush();
+    if (!context.out) {
+        PrintMessage(context.err, QStringLiteral("standard output could not be written"));
+        return static_cast<int>(ExitCode::Trouble);
+    }
+    return static_cast<int>(context.exitCode);
+}
+
+} // namespace zunk::cli
