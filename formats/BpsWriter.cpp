@@ -16,41 +16,56 @@ namespace {
 
 using Action = BpsPatch::Action;
 
-// Where a copy of at least kKeySize bytes could come from: for each hash of 4 bytes, the last
-// few positions it was seen at. Small and fixed, so a 64 MiB file costs the same memory as a
-// small one; a missed match only makes the patch a little larger.
+// A copy this long is taken without looking for a longer one: the few bytes a longer one might
+// save are not worth probing every candidate along a long run of equal bytes.
+constexpr std::uint64_t kLongEnough = 1 << 16;
+
+// Where a copy could come from: hash chains over 4-byte keys, newest position first. The links
+// are kept for the last 4 Mi positions only, so memory stays bounded for the largest files; older
+// positions are still found through the newest of their key.
 class PositionTable {
 public:
     static constexpr std::size_t kKeySize = 4;
-    static constexpr std::size_t kWays = 4;
+    static constexpr std::size_t kWindow = std::size_t(1) << 22;
+    static constexpr int kMaxProbes = 64;
 
     explicit PositionTable(std::size_t fileSize)
+        : m_links(std::min(std::max<std::size_t>(fileSize, 1), kWindow), 0)
     {
         std::size_t buckets = 1024;
-        while (buckets < fileSize / 2 && buckets < (std::size_t(1) << 20))
+        while (buckets < fileSize && buckets < (std::size_t(1) << 20))
             buckets <<= 1;
-        m_slots.assign(buckets * kWays, 0);
+        m_heads.assign(buckets, 0);
         m_mask = buckets - 1;
     }
 
+    // Positions must come in increasing order.
     void Insert(std::span<const std::uint8_t> bytes, std::size_t position)
     {
         if (position + kKeySize > bytes.size())
             return;
-        std::uint32_t* bucket = &m_slots[Hash(bytes, position) * kWays];
-        std::copy_backward(bucket, bucket + kWays - 1, bucket + kWays);
-        bucket[0] = std::uint32_t(position + 1);
+        std::uint32_t& head = m_heads[Hash(bytes, position)];
+        m_links[position % m_links.size()] = head;
+        head = std::uint32_t(position + 1);
+        m_newest = position;
     }
 
-    // Calls visit(position) for each position stored under the hash of bytes[at..at + 4).
+    // Calls visit(position) for the newest positions stored under the hash of bytes[at..at + 4),
+    // until it returns false or the probes run out.
     template <typename Visit>
     void Find(std::span<const std::uint8_t> bytes, std::size_t at, Visit visit) const
     {
         if (at + kKeySize > bytes.size())
             return;
-        const std::uint32_t* bucket = &m_slots[Hash(bytes, at) * kWays];
-        for (std::size_t way = 0; way < kWays && bucket[way] != 0; ++way)
-            visit(std::size_t(bucket[way] - 1));
+        std::uint32_t entry = m_heads[Hash(bytes, at)];
+        for (int probe = 0; probe < kMaxProbes && entry != 0; ++probe) {
+            const std::size_t position = entry - 1;
+            if (!visit(position) || m_newest - position >= m_links.size())
+                return;  // a link further back may have been overwritten
+            entry = m_links[position % m_links.size()];
+            if (entry != 0 && entry - 1 >= position)
+                return;
+        }
     }
 
 private:
@@ -61,8 +76,10 @@ private:
         return (key * 2654435761u >> 8) & m_mask;
     }
 
-    std::vector<std::uint32_t> m_slots;
+    std::vector<std::uint32_t> m_heads;
+    std::vector<std::uint32_t> m_links;
     std::size_t m_mask = 0;
+    std::size_t m_newest = 0;
 };
 
 struct Candidate {
@@ -97,20 +114,7 @@ public:
         std::size_t i = 0;
         while (i < m_target.size()) {
             const Candidate best = BestAt(i);
-            // Breaking off a pending TargetRead costs the header of the next one.
-            const bool pending = m_literalLength > 0;
-            const std::int64_t needed = pending ? 2 : 1;
-            if (best.Gain() >= needed && i + 1 < m_target.size()) {
-                // Putting it off sends this byte as data, and starts a TargetRead if none is pending.
-                const std::int64_t delay = pending ? 1 : 2;
-                const Candidate next = BestAt(i + 1);
-                if (next.Gain() > best.Gain() + delay) {
-                    Advance(i, 1);
-                    ++m_literalLength;
-                    continue;
-                }
-            }
-            if (best.Gain() >= needed) {
+            if (Worth(best, i) && !BetterOneLater(best, i)) {
                 FlushLiteral(i);
                 Emit(best);
                 Advance(i, best.length);
@@ -123,26 +127,49 @@ public:
     }
 
 private:
+    // What a copy saves against sending its bytes as data: a copy after nothing pending also spares
+    // a TargetRead header; one that breaks off a pending TargetRead costs a header for the data
+    // after it, unless a copy (or the end) comes next.
+    bool Worth(const Candidate& copy, std::size_t i) const
+    {
+        const std::int64_t saving = copy.Gain() + (m_literalLength > 0 ? 0 : 1);
+        if (saving != 1)
+            return saving > 1;
+        const std::size_t after = i + copy.length;
+        return after == m_target.size() || BestAt(after).Gain() >= 1;
+    }
+
+    // Whether the copy starting one byte later saves more than sending this byte as data costs.
+    bool BetterOneLater(const Candidate& copy, std::size_t i) const
+    {
+        if (i + 1 >= m_target.size())
+            return false;
+        const std::int64_t delay = m_literalLength > 0 ? 1 : 2;
+        return BestAt(i + 1).Gain() > copy.Gain() + delay;
+    }
+
     Candidate BestAt(std::size_t i) const
     {
-        Candidate best;
+        Candidate best{Action::TargetRead, 0, 0, 1};  // nothing: worse than any copy
+        // False once a copy reaches far enough that looking further is not worth it.
         auto consider = [&best](Action action, std::uint64_t length, std::uint64_t from, std::uint64_t offsetCost) {
             if (length == 0)
-                return;
+                return true;
             Candidate c{action, length, from, HeaderSize(action, length) + offsetCost};
             if (c.Gain() > best.Gain())
                 best = c;
+            return best.length < kLongEnough;
         };
         if (i < m_source.size())
             consider(Action::SourceRead, MatchLength(m_source, i, i), i, 0);
         auto sourceCopy = [&](std::size_t p) {
-            consider(Action::SourceCopy, MatchLength(m_source, p, i), p,
-                     bps::NumberSize(bps::EncodeDelta(std::int64_t(p) - m_sourceRelative)));
+            return consider(Action::SourceCopy, MatchLength(m_source, p, i), p,
+                            bps::NumberSize(bps::EncodeDelta(std::int64_t(p) - m_sourceRelative)));
         };
         auto targetCopy = [&](std::size_t p) {
-            if (p < i)
-                consider(Action::TargetCopy, MatchLength(m_target, p, i), p,
-                         bps::NumberSize(bps::EncodeDelta(std::int64_t(p) - m_targetRelative)));
+            return p >= i
+                || consider(Action::TargetCopy, MatchLength(m_target, p, i), p,
+                            bps::NumberSize(bps::EncodeDelta(std::int64_t(p) - m_targetRelative)));
         };
         if (std::size_t(m_sourceRelative) < m_source.size())
             sourceCopy(std::size_t(m_sourceRelative));
