@@ -1,5 +1,7 @@
 #include "platform/QtProcessLauncher.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
@@ -29,6 +31,15 @@ bool IsProgramFile(const QString& path)
 
 bool QtProcessLauncher::StartDetached(const std::string& commandLine)
 {
+#if !defined(_WIN32)
+    // Here commands come from the stand-in registry, which names the viewer it found by its
+    // path: that file is the program, whatever blanks or quotes its folders' names hold, and
+    // splitting it could start another program. The splitting below is Windows' reading of
+    // the registry's own strings, and of commands with arguments.
+    const QString whole = QFile::decodeName(QByteArray::fromStdString(commandLine));
+    if (QDir::isAbsolutePath(whole) && QFileInfo(whole).isFile())
+        return QProcess::startDetached(whole, {});
+#endif
     QStringList parts = SplitCommandLine(QString::fromLocal8Bit(commandLine), IsProgramFile);
     if (parts.isEmpty() || parts.first().isEmpty())
         return false;

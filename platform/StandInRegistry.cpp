@@ -14,8 +14,9 @@ MemoryRegistry MakeStandInRegistry(std::string_view searchPath)
     MemoryRegistry registry;
     const std::string program = FindSysInfoProgram(searchPath);
     if (!program.empty()) {
-        const std::string command = SysInfoCommandLine(program);
-        std::vector<BYTE> data(command.begin(), command.end());
+        // The path as found, never quoted: the launcher takes a command that names a file as a
+        // whole as that program, and no quoting survives a folder name that holds quotes itself.
+        std::vector<BYTE> data(program.begin(), program.end());
         data.push_back(0);  // stored with its terminator, as Windows stores text
         registry.SetValue(HKEY_LOCAL_MACHINE, kSysInfoKey, kSysInfoValue, REG_SZ, std::move(data));
     }

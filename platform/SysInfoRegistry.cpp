@@ -40,11 +40,4 @@ std::string FindSysInfoProgram(std::string_view searchPath)
     return {};
 }
 
-std::string SysInfoCommandLine(const std::string& program)
-{
-    if (program.find_first_of(" \t") == std::string::npos)
-        return program;
-    return '"' + program + '"';
-}
-
 } // namespace zunk::reg

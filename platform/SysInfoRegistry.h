@@ -24,7 +24,4 @@ inline constexpr std::array<std::string_view, 6> kSysInfoPrograms = {
 // absolute folders of searchPath (a PATH-style list separated by ':'); empty when none is.
 std::string FindSysInfoProgram(std::string_view searchPath);
 
-// The command line that starts program: the path itself, in double quotes when it holds a blank.
-std::string SysInfoCommandLine(const std::string& program);
-
 } // namespace zunk::reg

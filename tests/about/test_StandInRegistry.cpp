@@ -10,6 +10,7 @@
 #include "AboutFakes.h"
 #include "about/GetKeyValue.h"
 #include "about/SysInfoLauncher.h"
+#include "platform/QtProcessLauncher.h"
 #include "platform/StandInRegistry.h"
 #include "platform/SysInfoRegistry.h"
 
@@ -65,6 +66,8 @@ private slots:
     void looksUpAtEachPress_data();
     void looksUpAtEachPress();
     void keepsItsKeyWhileOneIsOpen();
+    void startsTheViewerFound_data();
+    void startsTheViewerFound();
 };
 
 // Which program the search picks: folders are searched in PATH order for each name in turn.
@@ -123,7 +126,7 @@ void TestStandInRegistry::skipsCurrentFolder()
     QCOMPARE(found, std::string());
 }
 
-// The one value names the viewer, quoted when its path holds a blank; asking for more than
+// The one value names the viewer by its path as it stands, blanks included; asking for more than
 // reading is refused, and the second route's key does not exist.
 void TestStandInRegistry::holdsOnlyTheToolsKey()
 {
@@ -133,7 +136,7 @@ void TestStandInRegistry::holdsOnlyTheToolsKey()
 
     std::string command;
     QVERIFY(GetKeyValue(registry, reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, reg::kSysInfoValue, command));
-    QCOMPARE(QString::fromStdString(command), u'"' + folders.Path(QStringLiteral("with space/hardinfo")) + u'"');
+    QCOMPARE(QString::fromStdString(command), folders.Path(QStringLiteral("with space/hardinfo")));
 
     std::string location = "stale";
     QVERIFY(!GetKeyValue(registry, reg::HKEY_LOCAL_MACHINE, reg::kSysInfoLocationKey, reg::kSysInfoLocationValue,
@@ -221,6 +224,54 @@ void TestStandInRegistry::keepsItsKeyWhileOneIsOpen()
     std::string command;
     QVERIFY(GetKeyValue(registry, reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, reg::kSysInfoValue, command));
     QCOMPARE(command, folders.Path("a/hardinfo2").toStdString());
+}
+
+// The viewer found is started as the program it is, through the real launcher, whatever its
+// folder's name holds; a program whose name a split of that path would make ("qx" beside the
+// folder q"x y) is never started.
+void TestStandInRegistry::startsTheViewerFound_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("decoy");  // a program a wrong split would start
+    QTest::newRow("quote and blank") << "q\"x y" << "qx";
+    QTest::newRow("blank, a program named by the first word") << "my tools" << "my";
+    QTest::newRow("quotes around a blank") << "\"a b\"" << "a b";
+    QTest::newRow("plain folder") << "plain" << "";
+}
+
+void TestStandInRegistry::startsTheViewerFound()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, decoy);
+    const ProgramFolders folders;
+    QVERIFY(folders.valid());
+    // Each program leaves a file "<its name>.started" beside itself, holding its arguments.
+    const QByteArray recorder = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.started.tmp\" && mv \"$0.started.tmp\" \"$0.started\"\n";
+    const auto addRecorder = [&](const QString& relative) {
+        QFile file(folders.Path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(recorder) == recorder.size());
+        file.close();
+        QVERIFY(file.setPermissions(kExecutable));
+    };
+    QVERIFY(QDir().mkpath(folders.Path(folder)));
+    addRecorder(folder + QStringLiteral("/kinfocenter"));
+    if (!decoy.isEmpty())
+        addRecorder(decoy);
+    const QString viewer = folders.Path(folder + QStringLiteral("/kinfocenter"));
+
+    const std::string searchPath = QFile::encodeName(folders.Path(folder)).toStdString();
+    reg::StandInRegistry registry([&searchPath] { return searchPath; });
+    QtProcessLauncher launcher;
+    test::RecordingShower shower;
+    StartSysInfo(registry, launcher, shower);
+
+    QCOMPARE(shower.texts, std::vector<std::string>{});
+    QFile started(viewer + QStringLiteral(".started"));
+    QTRY_VERIFY(started.exists());
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll(), QByteArray("\n"));  // no arguments
+    if (!decoy.isEmpty())
+        QVERIFY(!QFile::exists(folders.Path(decoy + QStringLiteral(".started"))));
 }
 
 QTEST_GUILESS_MAIN(TestStandInRegistry)
