@@ -58,7 +58,7 @@ std::vector<Level> ReadInputs(CommandContext& context, const std::vector<LevelIn
             continue;
         }
         for (const QString& note : notes)
-            PrintMessage(context.err, input.shownName + QStringLiteral(": ") + note);
+            PrintMessage(context.err, note);  // a note names its own place: file:line:column
         level.SetNumber(input.level);
         levels.push_back(level);
     }
