@@ -29,7 +29,12 @@ std::string Seconds(double s)
 
 std::string Value(double v, Comparison::Quantity quantity)
 {
-    return quantity == Comparison::Quantity::Time ? Seconds(v) : Format("%.1f MB", v / 1e6);
+    if (quantity == Comparison::Quantity::Time)
+        return Seconds(v);
+    // Sizes of small files (patches, pictures) as well as of memory.
+    if (v < 1e4)
+        return Format("%.0f B", v);
+    return v < 1e6 ? Format("%.1f kB", v / 1e3) : Format("%.1f MB", v / 1e6);
 }
 
 std::string Pad(const std::string& text, std::size_t width)

@@ -22,6 +22,7 @@
 #include "bench/EditorFixture.h"
 #include "bench/IdleProcessor.h"
 #include "bench/TableReporter.h"
+#include "bench/bench_cli.h"
 #include "bench/bench_screen.h"
 #include "bench/bench_startup.h"
 
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
     std::vector<Comparison> rows = Comparisons(options);
     for (const zunk::bench::CommandRow& row : CommandRows(options))
         rows.push_back(zunk::bench::AddCommandRow(row));
+    for (Comparison& row : zunk::bench::RegisterCliBenchmarks())
+        rows.push_back(std::move(row));
     zunk::bench::TableReporter reporter(std::move(rows), partial);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,0 +1,113 @@
+#include "bench/CliFixture.h"
+
+#include <cstdlib>
+
+#include <sys/wait.h>
+
+#include <QDir>
+
+#include "bench/Process.h"
+#include "formats/Level.h"
+#include "level/mdl_Const.h"
+
+namespace zunk::bench {
+
+namespace {
+
+constexpr qsizetype kBigRomSize = 4 * 1024 * 1024;
+
+// A different code in each cell of a stroke, as painting over it would leave.
+void Repaint(Level& level, int row, int column)
+{
+    level.SetCell(row, column, (level.Cell(row, column) + 1) % 16);
+}
+
+} // namespace
+
+QByteArray EditOneLevel(QByteArray rom, int level)
+{
+    const qsizetype offset = test::OffsetOf(level);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(rom.data()) + offset;
+    Level cells = Level::FromPacked(level, std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize));
+    for (int column = 4; column < 16; ++column)
+        Repaint(cells, 3, column);
+    for (int row = 5; row < 15; ++row)
+        Repaint(cells, row, 20);
+    Repaint(cells, 22, 1);
+    const Level::Packed packed = cells.ToPacked();
+    std::copy(packed.begin(), packed.end(), bytes);
+    return rom;
+}
+
+CliFixture& CliFixture::Instance()
+{
+    static CliFixture fixture;
+    return fixture;
+}
+
+std::string CliFixture::Cli()
+{
+    return ZUNK_CLI_BINARY;
+}
+
+std::string CliFixture::Floor()
+{
+    return ZUNK_CLI_FLOOR;
+}
+
+std::string CliFixture::NpmBps()
+{
+    // scripts/bench installs it into the build folder; ZUNK_BENCH_BPS names another.
+    if (const char* other = std::getenv("ZUNK_BENCH_BPS"); other && *other)
+        return other;
+    return ZUNK_BENCH_BUILD_DIR "/npm/node_modules/.bin/bps";
+}
+
+int CliFixture::Run(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    Process process(argv, env);
+    if (!process.Error().empty() || !process.WaitForExit(120.0))
+        return -1;
+    const int status = process.ExitStatus();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void CliFixture::Step(const std::vector<std::string>& argv, int expected, const std::vector<std::string>& env)
+{
+    const int status = Run(argv, env);
+    if (status == expected)
+        return;
+    std::string line;
+    for (const std::string& arg : argv)
+        line += (line.empty() ? "" : " ") + arg;
+    m_problems.push_back(line + ": exit status " + std::to_string(status));
+}
+
+CliFixture::CliFixture()
+{
+    const QByteArray rom = test::RomFixture::MakeBytes(test::kTypicalRomSize, 1);
+    m_files.Write("rom.nes", rom);
+    m_files.Write("edited.nes", EditOneLevel(rom, kEditedLevel));
+    m_files.Write("import.nes", rom);
+
+    // The big pair differs in one level and in a few bytes every 256 KiB, so that both tools
+    // have to look through the whole file.
+    const QByteArray big = test::RomFixture::MakeBytes(kBigRomSize, 2);
+    QByteArray bigEdited = EditOneLevel(big, kEditedLevel);
+    for (qsizetype at = 256 * 1024; at < bigEdited.size(); at += 256 * 1024)
+        for (qsizetype i = at; i < at + 16; ++i)
+            bigEdited[i] = static_cast<char>(bigEdited[i] ^ 0x5A);
+    m_files.Write("big.nes", big);
+    m_files.Write("big-edited.nes", bigEdited);
+
+    const QDir root(m_files.Path(QString()));
+    for (const char* folder : {"maps", "one", "out", "out/maps"})
+        root.mkpath(QString::fromUtf8(folder));
+
+    Step({Cli(), "export", Path("rom.nes"), "all", "-f", "tmx", "-o", Path("maps")}, 0);
+    Step({Cli(), "export", Path("rom.nes"), std::to_string(kEditedLevel), "-f", "tmx", "-o", Path("one/level.tmx")}, 0);
+    Step({Cli(), "patch", "create", Path("big.nes"), Path("big-edited.nes"), "-o", Path("big.bps")}, 0);
+    Step({NpmBps(), "--version"}, 0);
+}
+
+} // namespace zunk::bench

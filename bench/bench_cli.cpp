@@ -1,0 +1,189 @@
+// zunk-cli, whole process: each command beside the floor program (linked with the same
+// libraries, it starts and exits) and beside tools no one here wrote doing the same job; and
+// the sizes of the patches of a one-level edit beside the npm bps CLI's and beside one IPS
+// record per changed run.
+#include "bench/bench_cli.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <QFile>
+
+#include "bench/CliFixture.h"
+#include "bench/CommandRow.h"
+
+namespace zunk::bench {
+
+namespace {
+
+constexpr const char* kPatchSizeBenchmark = "Cli/PatchSize";
+
+// The set-up's failures fail the figures that need it, with the first as the reason.
+bool FixtureReady(benchmark::State& state)
+{
+    const auto& problems = CliFixture::Instance().Problems();
+    if (problems.empty())
+        return true;
+    state.SkipWithError(("set-up failed: " + problems.front()).c_str());
+    return false;
+}
+
+// Bytes of an IPS patch that writes one record for every run of changed bytes: the header, a
+// 3-byte offset, 2-byte size and the bytes of each run, and the end marker.
+double IpsRunBound(const QByteArray& a, const QByteArray& b)
+{
+    double bytes = 5 + 3;
+    qsizetype i = 0;
+    while (i < b.size()) {
+        if (i < a.size() && a[i] == b[i]) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < b.size() && end - i < 0xFFFF && !(end < a.size() && a[end] == b[end]))
+            ++end;
+        bytes += 5 + double(end - i);
+        i = end;
+    }
+    return bytes;
+}
+
+double FileSize(const std::string& path)
+{
+    return double(QFile(QString::fromStdString(path)).size());
+}
+
+void PatchSizes(benchmark::State& state)
+{
+    CliFixture& fixture = CliFixture::Instance();
+    const std::string cli = CliFixture::Cli();
+    const std::string bps = fixture.Path("out/edit.bps");
+    const std::string npmBps = fixture.Path("out/edit-npm.bps");
+    const std::string ips = fixture.Path("out/edit.ips");
+    for (auto _ : state) {
+        for (const std::string& path : {bps, npmBps, ips})
+            QFile::remove(QString::fromStdString(path));
+        const int zunkBps = CliFixture::Run({cli, "patch", "create", fixture.Path("rom.nes"), fixture.Path("edited.nes"), "-o", bps});
+        const int npm = CliFixture::Run({CliFixture::NpmBps(), "create", fixture.Path("rom.nes"), fixture.Path("edited.nes"), npmBps});
+        const int zunkIps = CliFixture::Run({cli, "patch", "create", fixture.Path("rom.nes"), fixture.Path("edited.nes"), "-o", ips});
+        if (zunkBps != 0 || npm != 0 || zunkIps != 0) {
+            state.SkipWithError(zunkBps != 0 ? "zunk-cli patch create (BPS) failed"
+                                : npm != 0   ? "the npm bps CLI's create failed"
+                                             : "zunk-cli patch create (IPS) failed");
+            return;
+        }
+    }
+    const double ipsBound = IpsRunBound(fixture.Read("rom.nes"), fixture.Read("edited.nes"));
+    const std::pair<const char*, double> sizes[] = {
+        {"zunk-bps", FileSize(bps)}, {"npm-bps", FileSize(npmBps)}, {"zunk-ips", FileSize(ips)}, {"ips-runs", ipsBound}};
+    for (const auto& [side, bytes] : sizes) {
+        Samples::Record(kPatchSizeBenchmark, side, {bytes});
+        state.counters[side] = bytes;
+    }
+}
+
+CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
+               std::vector<std::string> floorArgv, std::optional<double> maxRatio, int rounds = 30)
+{
+    CommandRow row;
+    row.figure = std::move(figure);
+    row.name = std::move(name);
+    row.argv = std::move(argv);
+    row.floorLabel = std::move(floorLabel);
+    row.floorArgv = std::move(floorArgv);
+    row.maxRatio = maxRatio;
+    row.rounds = rounds;
+    return row;
+}
+
+// The rows whose figure is a command run to its end, beside the floor or a peer tool.
+std::vector<CommandRow> CommandRows(const CliFixture& f)
+{
+    const std::string cli = CliFixture::Cli();
+    const std::string floor = CliFixture::Floor();
+    const std::string floorLabel = "floor: start and exit";
+    const std::string level = std::to_string(CliFixture::kEditedLevel);
+    const std::string bps = CliFixture::NpmBps();
+    const std::vector<std::string> render = {cli, "render", f.Path("rom.nes"), "all", "-o", f.Path("out/atlas.png")};
+    const std::vector<std::string> diff = {cli, "diff", f.Path("rom.nes"), f.Path("edited.nes")};
+
+    std::vector<CommandRow> rows;
+    rows.push_back(Row("zunk-cli info", "Cli/Info", {cli, "info", f.Path("rom.nes")}, floorLabel, {floor}, 1.5));
+    rows.push_back(Row("zunk-cli export 5 -f txt", "Cli/ExportTxt",
+                       {cli, "export", f.Path("rom.nes"), level, "-f", "txt", "-o", f.Path("out/level.txt")},
+                       floorLabel, {floor}, 1.5));
+    rows.push_back(Row("zunk-cli diff, one level edited", "Cli/Diff", diff, floorLabel, {floor, "--exit", "1"}, 1.5));
+    rows.back().expectedExit = 1;
+    rows.push_back(Row("zunk-cli diff, one level edited", "Cli/DiffCmp", diff, "cmp -l of the same files",
+                       {"cmp", "-l", f.Path("rom.nes"), f.Path("edited.nes")}, std::nullopt));
+    rows.back().expectedExit = 1;
+    rows.push_back(Row("zunk-cli render all", "Cli/Render", render, floorLabel, {floor}, 3.0, 15));
+    rows.push_back(Row("zunk-cli render all (112 levels)", "Cli/RenderTiled", render, "tmxrasterizer, one level's map",
+                       {"tmxrasterizer", f.Path("one/level.tmx"), f.Path("out/tiled.png")}, 1.0, 15));
+    // Tiled's rasterizer is a Qt program too: it gets the display-free platform.
+    rows.back().env = {"QT_QPA_PLATFORM=offscreen"};
+    rows.push_back(Row("zunk-cli export all -f tmx", "Cli/ExportTmx",
+                       {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps")}, floorLabel,
+                       {floor}, std::nullopt));
+    rows.push_back(Row("zunk-cli import of 112 maps", "Cli/ImportTmx", {cli, "import", f.Path("import.nes"), f.Path("maps")},
+                       floorLabel, {floor}, std::nullopt));
+    rows.push_back(Row("zunk-cli patch create, 4 MiB BPS", "Cli/PatchCreate",
+                       {cli, "patch", "create", f.Path("big.nes"), f.Path("big-edited.nes"), "-o", f.Path("out/big.bps"),
+                        "--force"},
+                       "npm bps create", {bps, "create", f.Path("big.nes"), f.Path("big-edited.nes"), f.Path("out/big-npm.bps")},
+                       std::nullopt, 10));
+    rows.push_back(Row("zunk-cli patch apply, 4 MiB BPS", "Cli/PatchApply",
+                       {cli, "patch", "apply", f.Path("big.nes"), f.Path("big.bps"), "-o", f.Path("out/big-applied.nes"),
+                        "--force"},
+                       "npm bps apply, same patch",
+                       {bps, "apply", f.Path("big.bps"), f.Path("big.nes"), f.Path("out/big-npm-applied.nes")},
+                       std::nullopt, 10));
+    return rows;
+}
+
+} // namespace
+
+std::vector<Comparison> RegisterCliBenchmarks()
+{
+    const CliFixture& fixture = CliFixture::Instance();
+    for (const std::string& problem : fixture.Problems())
+        std::fprintf(stderr, "zunk-cli figures, set-up: %s\n", problem.c_str());
+
+    std::vector<Comparison> rows;
+    for (const CommandRow& row : CommandRows(fixture))
+        rows.push_back(AddCommandRow(row));
+
+    // How much of render is the PNG encoding of its atlas, measured alone in this process.
+    Comparison renderPng;
+    renderPng.figure = "zunk-cli render all";
+    renderPng.benchmark = "Cli/Render";
+    renderPng.floorLabel = "PNG encoding of the atlas alone";
+    renderPng.floorBenchmark = kAtlasPngBenchmark;
+    renderPng.floorSide = "zunk";
+    rows.push_back(renderPng);
+    RegisterAtlasPngBenchmark(rows);
+
+    benchmark::RegisterBenchmark(kPatchSizeBenchmark, [](benchmark::State& state) {
+        if (FixtureReady(state))
+            PatchSizes(state);
+    })->Iterations(1);
+    Comparison bpsSize;
+    bpsSize.figure = "BPS patch size, one-level edit";
+    bpsSize.benchmark = kPatchSizeBenchmark;
+    bpsSize.side = "zunk-bps";
+    bpsSize.floorLabel = "npm bps create, same pair";
+    bpsSize.floorSide = "npm-bps";
+    bpsSize.quantity = Comparison::Quantity::Memory;
+    bpsSize.maxRatio = 1.0;
+    rows.push_back(bpsSize);
+    Comparison ipsSize = bpsSize;
+    ipsSize.figure = "IPS patch size, one-level edit";
+    ipsSize.side = "zunk-ips";
+    ipsSize.floorLabel = "one IPS record per changed run";
+    ipsSize.floorSide = "ips-runs";
+    rows.push_back(ipsSize);
+    return rows;
+}
+
+} // namespace zunk::bench

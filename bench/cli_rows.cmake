@@ -1,0 +1,20 @@
+# zunk-cli's figures in the benchmark program, included by bench/CMakeLists.txt after zunk_bench.
+# The floor program is linked exactly as zunk-cli is, so the two load the same libraries.
+find_package(CLI11 REQUIRED)
+add_executable(zunk_floor_cli floors/floor_cli.cpp)
+target_link_libraries(zunk_floor_cli PRIVATE zunk_formats CLI11::CLI11)
+target_include_directories(zunk_floor_cli PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(zunk_floor_cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
+target_sources(zunk_bench PRIVATE
+    CliFixture.h CliFixture.cpp
+    bench_cli.h bench_cli.cpp
+    bench_cli_png.cpp
+)
+target_link_libraries(zunk_bench PRIVATE zunk_formats)
+# scripts/bench installs the npm bps CLI into the build folder's npm/.
+target_compile_definitions(zunk_bench PRIVATE
+    ZUNK_CLI_BINARY="$<TARGET_FILE:zunk-cli>"
+    ZUNK_CLI_FLOOR="$<TARGET_FILE:zunk_floor_cli>"
+    ZUNK_BENCH_BUILD_DIR="${PROJECT_BINARY_DIR}")
+add_dependencies(zunk_bench zunk-cli zunk_floor_cli)
