@@ -47,16 +47,19 @@ constexpr std::size_t kLongestChecked = 1024;
 }
 
 // The same value, or for a conversion out of range the same class: too large (infinite, same sign)
-// or too small (below the smallest normal double, zero included).
+// or too small (below the smallest normal double, zero included). glibc sets ERANGE also where
+// the correctly rounded result is a normal double (2.2250738585072012e-308 rounds up to DBL_MIN),
+// so the same value agrees whatever errno says.
 bool AgreesWithLibrary(double ours, double library, bool outOfRange)
 {
-    const bool tiny = library == 0.0 || std::fabs(library) < DBL_MIN;
-    if (outOfRange || (tiny && library != 0.0)) {
-        if (std::isinf(library))
-            return std::isinf(ours) && std::signbit(ours) == std::signbit(library);
-        return std::fabs(ours) < DBL_MIN && (ours == 0.0 || std::signbit(ours) == std::signbit(library));
-    }
-    return ours == library && std::signbit(ours) == std::signbit(library);
+    if (ours == library && std::signbit(ours) == std::signbit(library))
+        return true;
+    const bool tiny = std::fabs(library) < DBL_MIN;
+    if (std::isinf(library) || !(outOfRange || (tiny && library != 0.0)))
+        return false;
+    // An underflow: the reader may read as zero what the library keeps as a subnormal, but
+    // nothing the library read as DBL_MIN or more.
+    return tiny && std::fabs(ours) < DBL_MIN && (ours == 0.0 || std::signbit(ours) == std::signbit(library));
 }
 
 void CheckRounding(const std::uint8_t* data, std::size_t size)
