@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "editor/ExactFileName.h"
+#include "editor/NameOnlyIconProvider.h"
+
 namespace {
 
 QString CaptionOrTitle(const QString& caption)
@@ -18,8 +21,12 @@ std::optional<QString> QtUserPrompts::ChooseOpenFile(QWidget* parent, const QStr
                                                      const QString& filterPatterns, const QString& lastName)
 {
     // Qt's own dialog, so that the filter matches every letter case and shows only its description.
+    // Outlives the dialog, and is set before the dialog lists anything: Qt's default provider
+    // reads files to tell their type.
+    NameOnlyIconProvider icons;
     QFileDialog dialog(parent);
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setIconProvider(&icons);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(filterDescription + QStringLiteral(" (") + filterPatterns + QLatin1Char(')'));
@@ -27,7 +34,12 @@ std::optional<QString> QtUserPrompts::ChooseOpenFile(QWidget* parent, const QStr
         dialog.selectFile(lastName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // A name the dialog could only show lossily may lead to another file than the one chosen;
+    // it ends the command as a cancel does, before anything is opened.
+    if (!NamesExactlyOneFile(chosen))
+        return std::nullopt;
+    return chosen;
 }
 
 void QtUserPrompts::ShowMessage(QWidget* parent, const QString& caption, const QString& text)

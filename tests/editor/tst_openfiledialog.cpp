@@ -1,0 +1,239 @@
+// The real Open dialog of QtUserPrompts: it lists a folder without ever opening a file in it
+// (some files block a read forever), and a name it can only show lossily is never handed over
+// as the name of another file.
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor/ExactFileName.h"
+#include "editor/QtUserPrompts.h"
+
+namespace {
+
+const QString kDescription = QStringLiteral("Nintendo Rom (*.nes)");
+const QString kPatterns = QStringLiteral("*.[nN][eE][sS]");
+
+// A temporary folder removed by its bytes: Qt cannot remove names it cannot decode.
+class RawTempDir {
+public:
+    RawTempDir() { m_dir.setAutoRemove(false); }
+    ~RawTempDir()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_dir.path()).toStdString()), error);
+    }
+    RawTempDir(const RawTempDir&) = delete;
+    RawTempDir& operator=(const RawTempDir&) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs `act` on the modal file dialog as soon as it is up; `act` must close it.
+void WhenDialogUp(std::function<void(QFileDialog*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QFileDialog* dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        });
+        if (dialog)
+            act(dialog);
+    });
+}
+
+// Creates a file of raw name bytes in folder, holding content.
+bool CreateRaw(const QString& folder, const QByteArray& name, const QByteArray& content)
+{
+    // By its bytes: some of these names have no text that encodes back to them.
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    FILE* f = std::fopen(path.constData(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(content.constData(), 1, size_t(content.size()), f) == size_t(content.size());
+    return std::fclose(f) == 0 && ok;
+}
+
+// The names of files in a watched folder that something opened or read.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_ok = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0;
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool ok() const { return m_ok; }
+
+    // Files opened or read since the last call; the folder's own listing is not among them.
+    QStringList Touched()
+    {
+        QSet<QString> names;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    names.insert(QFile::decodeName(event->name));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        QStringList list(names.begin(), names.end());
+        list.sort();
+        return list;
+    }
+
+private:
+    int m_fd;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestOpenFileDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listingOpensNoFile();
+    void exactNames_data();
+    void exactNames();
+    void lossyNameIsNotOpened();
+};
+
+// Everything the dialog shows of a folder (names, icons, types, in the list and the detail
+// view) comes without opening a file: a file without an extension makes Qt's own provider
+// read it to guess its type.
+void TestOpenFileDialog::listingOpensNoFile()
+{
+    RawTempDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(CreateRaw(dir.path(), "game.nes", QByteArray("NES\x1a", 4)));
+    QVERIFY(CreateRaw(dir.path(), "kmsg", "%PDF-1.4\n"));
+    QVERIFY(CreateRaw(dir.path(), "notes", "#!/bin/sh\n"));
+    QVERIFY(CreateRaw(dir.path(), "picture.data", "\x89PNG\r\n\x1a\n"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    OpenWatch watch(dir.path());
+    QVERIFY(watch.ok());
+
+    int listed = 0;
+    WhenDialogUp([&](QFileDialog* dialog) {
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (model) {
+            const QModelIndex root = model->index(dir.path());
+            (void)QTest::qWaitFor([&] { return model->rowCount(root) >= 2; }, 5000);  // game.nes and sub
+            // As a user types the folder into the name field: the completer lists all of it.
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                QTest::keyClicks(edit, dir.path() + QLatin1Char('/'));
+            QTest::qWait(300);  // icons and types come after the names
+            listed = model->rowCount(root);
+            for (int r = 0; r < listed; ++r) {
+                (void)model->index(r, 0, root).data(Qt::DecorationRole);
+                (void)model->index(r, 2, root).data();
+            }
+            QTest::qWait(100);
+        }
+        dialog->reject();
+    });
+    QtUserPrompts prompts;
+    QVERIFY(!prompts.ChooseOpenFile(nullptr, kDescription, kPatterns, dir.filePath(QStringLiteral("game.nes"))));
+    QVERIFY(listed >= 2);
+    QCOMPARE(watch.Touched(), QStringList{});
+}
+
+// Which paths name one file by their exact bytes. The folder holds the raw names given; the
+// path is the text the dialog would hand over for the name chosen.
+void TestOpenFileDialog::exactNames_data()
+{
+    QTest::addColumn<QList<QByteArray>>("present");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("exact");
+
+    const QString replacement = QStringLiteral("bad\uFFFD.nes");
+    QTest::newRow("plain name") << QList<QByteArray>{"game.nes"} << "game.nes" << true;
+    QTest::newRow("non-ASCII UTF-8 name") << QList<QByteArray>{"sp\xc3\xa9l.nes"} << QString::fromUtf8("sp\xc3\xa9l.nes")
+                                          << true;
+    QTest::newRow("non-UTF-8 name alone") << QList<QByteArray>{"bad\xff.nes"} << replacement << false;
+    QTest::newRow("U+FFFD name alone") << QList<QByteArray>{"bad\xef\xbf\xbd.nes"} << replacement << true;
+    QTest::newRow("both side by side") << QList<QByteArray>{"bad\xff.nes", "bad\xef\xbf\xbd.nes"} << replacement
+                                       << false;
+    QTest::newRow("two non-UTF-8 names that read alike")
+        << QList<QByteArray>{"bad\xfe.nes", "bad\xff.nes", "bad\xef\xbf\xbd.nes"} << replacement << false;
+    QTest::newRow("lossy folder on the way") << QList<QByteArray>{"d\xff/game.nes", "d\xef\xbf\xbd/game.nes"}
+                                             << QStringLiteral("d\uFFFD/game.nes") << false;
+    QTest::newRow("missing file") << QList<QByteArray>{} << "game.nes" << false;
+}
+
+void TestOpenFileDialog::exactNames()
+{
+    QFETCH(QList<QByteArray>, present);
+    QFETCH(QString, chosen);
+    QFETCH(bool, exact);
+    RawTempDir dir;
+    QVERIFY(dir.isValid());
+    for (const QByteArray& name : present) {
+        const qsizetype slash = name.indexOf('/');
+        if (slash > 0)
+            QCOMPARE(::mkdir((QFile::encodeName(dir.path()) + '/' + name.left(slash)).constData(), 0700), 0);
+        QVERIFY(CreateRaw(dir.path(), name, name));
+    }
+    QCOMPARE(NamesExactlyOneFile(dir.filePath(chosen)), exact);
+}
+
+// Through the real dialog: with bad\xff.nes and bad\xef\xbf\xbd.nes side by side, both show as
+// "bad\uFFFD.nes", and choosing it must hand over nothing rather than the other file.
+void TestOpenFileDialog::lossyNameIsNotOpened()
+{
+    RawTempDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(CreateRaw(dir.path(), "bad\xff.nes", "lossy"));
+    QVERIFY(CreateRaw(dir.path(), "bad\xef\xbf\xbd.nes", "exact"));
+    QVERIFY(CreateRaw(dir.path(), "good.nes", "good"));
+    QtUserPrompts prompts;
+    const auto choose = [&](const QString& name) {
+        WhenDialogUp([name, &dir](QFileDialog* dialog) {
+            dialog->selectFile(dir.filePath(name));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        return prompts.ChooseOpenFile(nullptr, kDescription, kPatterns, dir.filePath(QStringLiteral("good.nes")));
+    };
+    QCOMPARE(choose(QStringLiteral("bad\uFFFD.nes")), std::optional<QString>{});
+    QCOMPARE(choose(QStringLiteral("good.nes")), std::optional<QString>{dir.filePath(QStringLiteral("good.nes"))});
+}
+
+QTEST_MAIN(TestOpenFileDialog)
+#include "tst_openfiledialog.moc"
