@@ -50,7 +50,9 @@ void FastLabel::setText(const QString& text)
     if (m_stale || !isVisible()) {
         m_text = text;
         m_stale = true;
-        update();
+        // Qt ignores an update of a hidden widget, but only after a few calls: 672 a redraw.
+        if (isVisible())
+            update();
         TellScreenReader();
         return;
     }
