@@ -9,7 +9,12 @@ bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::v
     if (!options.layerEncoding.isEmpty()) {
         const auto chosen = TiledEncodingFromName(options.layerEncoding);
         if (!chosen || !CanEncode(*chosen)) {
-            error = FormatError({}, QStringLiteral("%1 maps have no layer encoding '%2'").arg(Name(), options.layerEncoding));
+            QStringList choices;
+            for (const QString& name : TiledEncodingNames())
+                if (CanEncode(*TiledEncodingFromName(name)))
+                    choices << name;
+            error = FormatError(QStringLiteral("--encoding"), QStringLiteral("%1 maps have no layer encoding '%2'; choose %3")
+                                                                  .arg(Name(), options.layerEncoding, choices.join(QStringLiteral(", "))));
             return false;
         }
         encoding = *chosen;

@@ -348,6 +348,113 @@ private slots:
         }
     }
 
+    void accepted_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("notes");  // regular expressions, one per note, in order
+
+        const Level level = SeededLevel(5, 99);
+        const std::vector<quint32> gids = GidsOf(level);
+        const auto shifted = [&](quint32 by) {
+            auto moved = gids;
+            for (auto& gid : moved)
+                gid += by;
+            return moved;
+        };
+        const QByteArray raw = Le32(gids);
+        const auto tmx = [&](const QString& data) { return Tmx(OurTileset() + QLatin1Char('\n') + Layer("level", data)).toUtf8(); };
+        const auto tmj = [&](const QString& members) { return Tmj(TmjLayer("level", members)).toUtf8(); };
+        QString tiles = QStringLiteral("<data>\n");
+        for (const quint32 gid : gids)
+            tiles += QStringLiteral("   <tile gid=\"%1\"/>\n").arg(gid);
+        tiles += QStringLiteral("  </data>");
+        const QString embedded = QStringLiteral(R"( <tileset firstgid="1" name="renamed" tilewidth="16" tileheight="16" tilecount="16" columns="16">
+  <properties>%1</properties>
+  <image source="zunk-plain.png" width="256" height="16"/>
+  <tile id="3" type="Bubbles move right"/>
+ </tileset>)").arg(QString::fromLatin1(kMarker));
+
+        // Layer data in each form Tiled writes, compressed here by zlib and zstd themselves.
+        QTest::newRow("per-tile xml") << "a.tmx" << tmx(tiles) << QStringList();
+        QTest::newRow("csv, CRLF and a last comma") << "a.tmx" << tmx(TmxCsvData(gids).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).replace(QStringLiteral("\r\n</data>"), QStringLiteral(",\r\n</data>"))) << QStringList();
+        QTest::newRow("base64") << "a.tmx" << tmx(TmxBase64Data(raw, {})) << QStringList();
+        QTest::newRow("base64 zlib") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw), "zlib")) << QStringList();
+        QTest::newRow("base64 zstd") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw), "zstd")) << QStringList();
+        QTest::newRow("base64 gzip") << "a.tmx" << tmx(TmxBase64Data(LayerCompressor::Compress(raw, TiledLayerEncoding::Gzip), "gzip")) << QStringList();
+
+        // Tilesets: embedded under any name, after another tileset, found relative to the map.
+        QTest::newRow("embedded tileset") << "a.tmx" << Tmx(embedded + Layer("level", TmxCsvData(gids))).toUtf8() << QStringList();
+        QTest::newRow("after a foreign tileset") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="foreign.tsx"/>)" + OurTileset(65) + Layer("level", TmxCsvData(shifted(64)))).toUtf8() << QStringList();
+        QTest::newRow("tileset in the parent folder") << "maps/a.tmx" << Tmx(R"( <tileset firstgid="1" source="../ours.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << QStringList();
+        QTest::newRow("JSON tileset from TMX") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="ours.tsj"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << QStringList();
+
+        // Layers: the level in a group, beside layers that are ignored and said so.
+        QTest::newRow("group, object and image layers") << "a.tmx"
+            << Tmx(OurTileset() + R"(
+ <objectgroup id="2" name="marks"><object id="1" x="5" y="5"/></objectgroup>
+ <group id="3" name="g">
+)" + Layer("level", TmxCsvData(gids)) + R"(
+  <imagelayer id="4" name="backdrop"><image source="b.png"/></imagelayer>
+ </group>)").toUtf8()
+            << QStringList{"^a.tmx:4:\\d+: object layer 'marks' ignored", "^a.tmx:\\d+:\\d+: image layer 'backdrop' ignored"};
+        QTest::newRow("second tile layer") << "a.tmx" << Tmx(OurTileset() + Layer("sketch", TmxCsvData(shifted(1))) + Layer("level", TmxCsvData(gids))).toUtf8()
+                                           << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'sketch' ignored"};
+        QTest::newRow("the only tile layer, any name") << "a.tmx" << Tmx(OurTileset() + Layer("Tile Layer 1", TmxCsvData(gids))).toUtf8() << QStringList();
+
+        // The same in JSON.
+        QTest::newRow("json csv") << "a.tmj" << tmj("\"data\":" + JsonGids(gids)) << QStringList();
+        QTest::newRow("json zstd") << "a.tmj" << tmj(QStringLiteral("\"encoding\":\"base64\",\"compression\":\"zstd\",\"data\":\"%1\"").arg(QString::fromLatin1(Zstd(raw).toBase64()))) << QStringList();
+        QTest::newRow("json base64") << "a.tmj" << tmj(QStringLiteral("\"encoding\":\"base64\",\"data\":\"%1\"").arg(QString::fromLatin1(raw.toBase64()))) << QStringList();
+        QTest::newRow("json TSX tileset") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsx"})").toUtf8() << QStringList();
+        QTest::newRow("json group and object layer") << "a.tmj"
+            << Tmj(R"({"type":"objectgroup","name":"marks","objects":[]},{"type":"group","name":"g","layers":[)" + TmjLayer("level", "\"data\":" + JsonGids(gids)) + "]}").toUtf8()
+            << QStringList{"^a.tmj: layers\\[0\\]: object layer 'marks' ignored"};
+    }
+
+    // What Tiled may write reads as the level; what was left out is told, each at its place.
+    void accepted()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, notes);
+        const QString path = WriteFile(name, content);
+
+        Level level(5);
+        FormatError error;
+        QStringList told;
+        QVERIFY2(Import(path, level, error, told), qPrintable(error.ToString()));
+        QVERIFY(level == SeededLevel(5, 99));
+        QCOMPARE(told.size(), notes.size());
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            QVERIFY2(QRegularExpression(notes[i]).match(told[i]).hasMatch(), qPrintable(told[i]));
+    }
+
+    void exportRefused_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("json has no per-tile form") << "tmj" << "xml" << "--encoding: tmj maps have no layer encoding 'xml'; choose csv, base64, zlib, gzip, zstd";
+        QTest::newRow("unknown encoding") << "tmx" << "lzma" << "--encoding: tmx maps have no layer encoding 'lzma'; choose csv, base64, zlib, gzip, zstd, xml";
+    }
+
+    // An encoding a format cannot write is refused with the choices it has, and no file at all.
+    void exportRefused()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, encoding);
+        QFETCH(QString, message);
+        ExportOptions options;
+        options.layerEncoding = encoding;
+        options.fileName = QStringLiteral("level-001.") + format;
+        std::vector<OutputFile> files;
+        FormatError error;
+        QVERIFY(!BuiltInFormats().ByName(format)->Write(SeededLevel(1, 3), options, files, error));
+        QCOMPARE(error.ToString(), message);
+        QVERIFY(files.empty());
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<QString>("format");
