@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "cli/CommandLine.h"
+
+namespace zunk::test {
+
+// What one in-process run of zunk-cli left: its exit code and both streams.
+struct CliResult {
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+// Runs zunk-cli with these arguments (without the program's name), as main would.
+inline CliResult RunCli(const QStringList& arguments)
+{
+    std::vector<std::string> storage{"zunk-cli"};
+    for (const QString& a : arguments)
+        storage.push_back(a.toStdString());
+    std::vector<const char*> argv;
+    for (const std::string& s : storage)
+        argv.push_back(s.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::CommandContext context{out, err};
+    CliResult result;
+    result.code = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), context);
+    result.out = QByteArray::fromStdString(out.str());
+    result.err = QString::fromStdString(err.str());
+    return result;
+}
+
+} // namespace zunk::test

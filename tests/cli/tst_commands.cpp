@@ -1,0 +1,690 @@
+// zunk-cli's commands run in-process on synthetic ROMs: exports read back into a ROM give it
+// byte for byte, an edited text changes exactly its nibbles, every bad input is refused with one
+// message and leaves the ROM as it was, and diff, info and render say what the files hold.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "CliRun.h"
+#include "FaultyRomFile.h"
+#include "RomFixture.h"
+#include "cli/LevelList.h"
+#include "formats/LevelAtlas.h"
+#include "level/mdl_Const.h"
+
+using zunk::test::CliResult;
+using zunk::test::OffsetOf;
+using zunk::test::RomFixture;
+using zunk::test::RunCli;
+
+using Files = QList<QPair<QString, QByteArray>>;
+Q_DECLARE_METATYPE(Files)
+
+namespace {
+
+// 24 rows of 28 seeded-random hexadecimal digits, as a user might write a level.
+QByteArray LevelText(std::uint32_t seed, int rows = zunk::kRows, int columns = zunk::kColumns)
+{
+    std::mt19937 rng(seed);
+    QByteArray text;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            text += "0123456789ABCDEF"[rng() % 16];
+        text += '\n';
+    }
+    return text;
+}
+
+QByteArray WithCharAt(QByteArray text, int line, int column, char c)
+{
+    QList<QByteArray> lines = text.split('\n');
+    lines[line - 1][column - 1] = c;
+    return lines.join('\n');
+}
+
+// CRC32 bit by bit, written apart from the program's own (zlib's).
+std::uint32_t Crc32(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= static_cast<std::uint8_t>(ch);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Names in a folder, sorted.
+QStringList Listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString Arg(QString argument, const RomFixture& f)
+{
+    argument.replace(QLatin1String("@rom"), f.Path(QStringLiteral("game.nes")));
+    argument.replace(QLatin1String("@dir"), f.Path(QStringLiteral("in")));
+    argument.replace(QLatin1String("@out"), f.Path(QStringLiteral("out")));
+    return argument;
+}
+
+QStringList Args(const QStringList& arguments, const RomFixture& f)
+{
+    QStringList result;
+    for (const QString& a : arguments)
+        result << Arg(a, f);
+    return result;
+}
+
+// The code of cell i of a level in a ROM image.
+int CodeAt(const QByteArray& rom, int level, int cell)
+{
+    const auto byte = static_cast<std::uint8_t>(rom[OffsetOf(level) + cell / 2]);
+    return cell % 2 == 0 ? byte >> 4 : byte & 0x0F;
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { CloseRomFile(); }
+
+    void roundTripOfEveryLevel_data();
+    void roundTripOfEveryLevel();
+    void oneLevelToAFileAndToStandardOutput();
+    void editedTextChangesExactlyThoseNibbles_data();
+    void editedTextChangesExactlyThoseNibbles();
+    void dryRunWritesNothing();
+    void badInputLeavesTheRomAsItWas_data();
+    void badInputLeavesTheRomAsItWas();
+    void exportWritesNothingWhenItCannotWriteAll_data();
+    void exportWritesNothingWhenItCannotWriteAll();
+    void severalTextsToStandardOutput();
+    void diffReportsEveryDifference_data();
+    void diffReportsEveryDifference();
+    void infoOfHeaders_data();
+    void infoOfHeaders();
+    void renderPlacesEveryLevel_data();
+    void renderPlacesEveryLevel();
+    void renderRefusesAPictureTooLarge();
+};
+
+void TestCommands::roundTripOfEveryLevel_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("txt") << "txt";
+    QTest::newRow("bin") << "bin";
+}
+
+// All 112 levels out to files and back into a ROM whose levels were all different: the ROM is the
+// original again, byte for byte, and importing into the original changes nothing.
+void TestCommands::roundTripOfEveryLevel()
+{
+    QFETCH(QString, format);
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 3);
+    const QByteArray original = RomFixture::Read(rom);
+
+    const CliResult exported = RunCli(Args({"export", "@rom", "all", "-f", format, "-o", "@out"}, f));
+    QCOMPARE(exported.err, QString());
+    QCOMPARE(exported.code, 0);
+    const QStringList names = Listing(f.Path(QStringLiteral("out")));
+    QCOMPARE(names.size(), zunk::kLevelCount);
+    QCOMPARE(names.first(), "level-001." + format);
+    QCOMPARE(names.last(), "level-112." + format);
+
+    // Another ROM: the same bytes outside the levels, other bytes in every level.
+    QByteArray other = original;
+    const QByteArray noise = RomFixture::MakeBytes(other.size(), 99);
+    for (int level = 1; level <= zunk::kLevelCount; ++level)
+        for (int i = 0; i < zunk::kPackedLevelSize; ++i)
+            other[OffsetOf(level) + i] = static_cast<char>(~original[OffsetOf(level) + i] ^ (noise[i] & 0x11));
+    const QString otherRom = f.Write(QStringLiteral("other.nes"), other);
+
+    const CliResult imported = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
+    QCOMPARE(imported.err, QString());
+    QCOMPARE(imported.code, 0);
+    QCOMPARE(RomFixture::Read(otherRom), original);
+    const QList<QByteArray> lines = imported.out.split('\n');
+    QCOMPARE(lines.size(), zunk::kLevelCount + 2);  // a line per level, the summary, the final newline
+    QVERIFY2(lines[0].startsWith("level 1: ") && lines[0].endsWith(" cells changed"), lines[0].constData());
+    QCOMPARE(lines[zunk::kLevelCount].left(22), QByteArray("112 of 112 levels chan"));
+
+    const CliResult again = RunCli(Args({"import", "@rom", "@out"}, f));
+    QCOMPARE(again.code, 0);
+    QCOMPARE(RomFixture::Read(rom), original);
+    QVERIFY(again.out.startsWith("level 1: no cell changed\nlevel 2: no cell changed\n"));
+}
+
+void TestCommands::oneLevelToAFileAndToStandardOutput()
+{
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kFullRomSize, 5);
+    const QByteArray bytes = RomFixture::Read(rom);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
+
+    QCOMPARE(RunCli(Args({"export", "@rom", "112", "-f", "bin", "-o", "@out/mine.dat"}, f)).code, 0);
+    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"mine.dat"});
+    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("out/mine.dat"))), bytes.mid(OffsetOf(112), zunk::kPackedLevelSize));
+
+    // An existing folder as -o takes the level's usual name.
+    QCOMPARE(RunCli(Args({"export", "@rom", "7", "-o", "@out"}, f)).code, 0);
+    const QByteArray file = RomFixture::Read(f.Path(QStringLiteral("out/level-007.txt")));
+    const CliResult piped = RunCli(Args({"export", "@rom", "7", "-o", "-"}, f));
+    QCOMPARE(piped.code, 0);
+    QCOMPARE(piped.out, file);
+    const QList<QByteArray> lines = file.split('\n');
+    QCOMPARE(lines[0], QByteArray("# ZUNK level 7 of game.nes, CRC32 ") + QByteArray::number(Crc32(bytes), 16).toUpper().rightJustified(8, '0'));
+    // The legend names every code, then 24 rows of digits in upper case.
+    for (const char* meaning : zunk::kTileMeanings)
+        QVERIFY2(file.contains(meaning), meaning);
+    QVERIFY(file.contains("# ") && file.contains(" A Stops bubbles"));
+    int rows = 0;
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        QCOMPARE(line.size(), zunk::kColumns);
+        QCOMPARE(line.toUpper(), line);
+        for (int c = 0; c < zunk::kColumns; ++c)
+            QCOMPARE(QByteArray(1, line[c]).toInt(nullptr, 16), CodeAt(bytes, 7, rows * zunk::kColumns + c));
+        ++rows;
+    }
+    QCOMPARE(rows, zunk::kRows);
+}
+
+void TestCommands::editedTextChangesExactlyThoseNibbles_data()
+{
+    // Edits as (row, column, new digit) triples.
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QByteArray>("digits");
+    QTest::newRow("first cell (upper nibble)") << QList<int>{0} << QList<int>{0} << QByteArray("F");
+    QTest::newRow("second cell (lower nibble)") << QList<int>{0} << QList<int>{1} << QByteArray("0");
+    QTest::newRow("both cells of one byte") << QList<int>{5, 5} << QList<int>{10, 11} << QByteArray("9A");
+    QTest::newRow("last cell") << QList<int>{23} << QList<int>{27} << QByteArray("C");
+    QTest::newRow("lower-case digits") << QList<int>{2, 17} << QList<int>{3, 20} << QByteArray("be");
+    QTest::newRow("corners and middle") << QList<int>{0, 0, 23, 23, 12} << QList<int>{0, 27, 0, 27, 14}
+                                        << QByteArray("12345");
+}
+
+void TestCommands::editedTextChangesExactlyThoseNibbles()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QList<int>, columns);
+    QFETCH(QByteArray, digits);
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 11);
+    const QByteArray original = RomFixture::Read(rom);
+    const QString text = f.Path(QStringLiteral("level-037.txt"));
+    QCOMPARE(RunCli({"export", rom, "37", "-o", text}).code, 0);
+
+    // Replace the digits in the exported text, where its rows are.
+    QList<QByteArray> lines = RomFixture::Read(text).split('\n');
+    QList<int> dataLines;
+    for (int i = 0; i < lines.size(); ++i)
+        if (!lines[i].isEmpty() && !lines[i].startsWith('#'))
+            dataLines << i;
+    QCOMPARE(dataLines.size(), zunk::kRows);
+    QByteArray expected = original;
+    int changed = 0;
+    for (int k = 0; k < rows.size(); ++k) {
+        lines[dataLines[rows[k]]][columns[k]] = digits[k];
+        const int cell = rows[k] * zunk::kColumns + columns[k];
+        const int code = QByteArray(1, digits[k]).toInt(nullptr, 16);
+        changed += CodeAt(expected, 37, cell) != code ? 1 : 0;
+        auto& byte = reinterpret_cast<std::uint8_t&>(expected[OffsetOf(37) + cell / 2]);
+        byte = cell % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | (code << 4))
+                             : static_cast<std::uint8_t>((byte & 0xF0) | code);
+    }
+    f.Write(QStringLiteral("level-037.txt"), lines.join('\n'));
+
+    const CliResult result = RunCli({"import", rom, "37", text});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 0);
+    QCOMPARE(RomFixture::Read(rom), expected);
+    const QByteArray what = changed == 0 ? QByteArray("no cell changed")
+        : changed == 1                   ? QByteArray("1 cell changed")
+                                         : QByteArray::number(changed) + " cells changed";
+    QCOMPARE(result.out.split('\n').first(), "level 37: " + what);
+}
+
+void TestCommands::dryRunWritesNothing()
+{
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 4);
+    const QByteArray original = RomFixture::Read(rom);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
+    f.Write(QStringLiteral("in/level-002.txt"), LevelText(1));
+    f.Write(QStringLiteral("in/level-009.bin"), original.mid(OffsetOf(9), zunk::kPackedLevelSize));
+    f.Write(QStringLiteral("in/level-010.png"), "not read: pictures cannot be imported");
+    f.Write(QStringLiteral("in/notes.txt"), "not a level file");
+
+    const CliResult result = RunCli(Args({"import", "@rom", "@dir", "--dry-run"}, f));
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 0);
+    QCOMPARE(RomFixture::Read(rom), original);
+    const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].startsWith("level 2: ") && lines[0].endsWith(" cells would change"), lines[0].constData());
+    QCOMPARE(lines[1], QByteArray("level 9: no cell would change"));
+    QVERIFY2(lines[2].endsWith("(dry run: nothing was written)"), lines[2].constData());
+}
+
+void TestCommands::badInputLeavesTheRomAsItWas_data()
+{
+    QTest::addColumn<Files>("files");      // put into the folder "in"; "@1GiB" makes a sparse 1 GiB file
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<qsizetype>("romSize");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("message");  // in standard error, after "zunk-cli: "
+
+    const QByteArray good = LevelText(21);
+    const qsizetype full = zunk::test::kTypicalRomSize;
+    const QStringList one = {"import", "@rom", "5", "@dir/level-005.txt"};
+    const QStringList folder = {"import", "@rom", "@dir"};
+    const auto text = [](const QByteArray& bytes) { return Files{{"level-005.txt", bytes}}; };
+
+    QByteArray shortRow = good;
+    shortRow.remove(4 * 29 + 27, 1);  // row 5 loses its last digit
+    QByteArray longRow = good;
+    longRow.insert(4 * 29 + 28, "7");
+    QByteArray spaced = good;
+    spaced[2 * 29 + 3] = ' ';
+
+    QTest::newRow("short row") << text(shortRow) << one << full << false << "level-005.txt:5:28: 27 digits in this row, a row has 28";
+    QTest::newRow("long row") << text(longRow) << one << full << false << "level-005.txt:5:29: 29 digits in this row, a row has 28";
+    QTest::newRow("bad character") << text(WithCharAt(good, 7, 12, 'G')) << one << full << false
+                                   << "level-005.txt:7:12: 'G' is not a hexadecimal digit";
+    QTest::newRow("blank inside a row") << text(spaced) << one << full << false << "level-005.txt:3:4: a space is not a hexadecimal digit";
+    QTest::newRow("23 rows") << text(LevelText(21, 23)) << one << full << false << "level-005.txt: 23 rows, a level has 24";
+    QTest::newRow("25 rows") << text(LevelText(21, 25)) << one << full << false << "level-005.txt:25:1: 25 rows, a level has 24";
+    QTest::newRow("empty file") << text({}) << one << full << false << "level-005.txt: no rows, a level has 24";
+    QTest::newRow("only comments") << text("# a level\n\n# no rows\n") << one << full << false
+                                   << "level-005.txt: no rows, a level has 24";
+    QTest::newRow("binary junk") << text(RomFixture::MakeBytes(336, 8).mid(16)) << one << full << false
+                                 << "level-005.txt:1:1: byte 0x";
+    QTest::newRow("1 GiB file") << text("@1GiB") << one << full << false
+                                << "level-005.txt: 1073741824 bytes, more than the 1048576 an input of this kind may have";
+    QTest::newRow("bin too short") << Files{{"level-005.bin", QByteArray(335, '\x11')}}
+                                   << QStringList{"import", "@rom", "5", "@dir/level-005.bin"} << full << false
+                                   << "level-005.bin: 335 bytes, a level has 336";
+    QTest::newRow("unknown extension") << Files{{"level-005.dat", good}} << QStringList{"import", "@rom", "5", "@dir/level-005.dat"}
+                                       << full << false << "level-005.dat: the extension does not say a format";
+    QTest::newRow("missing input file") << Files{} << one << full << false << "level-005.txt: ";
+    QTest::newRow("folder missing a level") << Files{{"level-001.txt", good}, {"level-003.txt", LevelText(3)}}
+                                            << QStringList{"import", "@rom", "1-3", "@dir"} << full << false
+                                            << "in: has no file for level 2 (level-002.txt, for example)";
+    QTest::newRow("folder doubling a level") << Files{{"level-005.bin", QByteArray(336, '\x22')}, {"level-005.txt", good}}
+                                             << folder << full << false << "in/level-005.txt: level 5 is also given by";
+    QTest::newRow("folder doubling by spelling") << Files{{"level-5.txt", good}, {"level-005.TXT", LevelText(4)}}
+                                                 << folder << full << false << "level 5 is also given by";
+    QTest::newRow("folder with level 113") << Files{{"level-001.txt", good}, {"level-113.txt", good}} << folder << full << false
+                                           << "in/level-113.txt: levels are numbered 1 to 112";
+    QTest::newRow("folder without level files") << Files{{"readme.txt", "hello"}, {"level-001.png", "x"}} << folder << full
+                                                << false << "in: holds no level files";
+    QTest::newRow("one bad among good ones")
+        << Files{{"level-001.txt", good}, {"level-002.txt", WithCharAt(LevelText(2), 24, 28, 'x')}, {"level-003.txt", LevelText(3)}}
+        << folder << full << false << "in/level-002.txt:24:28: 'x' is not a hexadecimal digit";
+    QTest::newRow("a file for several levels") << text(good) << QStringList{"import", "@rom", "4-5", "@dir/level-005.txt"} << full
+                                               << false << "a file holds one level, and 2 levels are given";
+    QTest::newRow("bad level list") << text(good) << QStringList{"import", "@rom", "5,x", "@dir/level-005.txt"} << full << false
+                                    << "levels: 'x' is not a level number";
+    QTest::newRow("level beyond the end of a short ROM")
+        << Files{{"level-111.txt", good}, {"level-112.txt", LevelText(5)}} << folder << qsizetype(OffsetOf(112) + 335) << false
+        << "game.nes: level 112 lies beyond the end of the file";
+    QTest::newRow("read-only ROM") << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full << true
+                                   << "level 1 was not written: ";
+    QTest::newRow("ROM missing") << text(good) << QStringList{"import", "@dir/none.nes", "5", "@dir/level-005.txt"} << full
+                                 << false << "none.nes: no such file";
+    QTest::newRow("ROM is a folder") << text(good) << QStringList{"import", "@dir", "5", "@dir/level-005.txt"} << full << false
+                                     << "in: ";
+}
+
+void TestCommands::badInputLeavesTheRomAsItWas()
+{
+    QFETCH(Files, files);
+    QFETCH(QStringList, args);
+    QFETCH(qsizetype, romSize);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, message);
+
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), romSize, 17);
+    const QByteArray original = RomFixture::Read(rom);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
+    for (const auto& [name, bytes] : files) {
+        if (bytes == "@1GiB") {
+            QFile big(f.Path("in/" + name));
+            QVERIFY(big.open(QIODevice::WriteOnly) && big.write(LevelText(1)) > 0 && big.resize(qint64{1} << 30));
+        } else {
+            f.Write("in/" + name, bytes);
+        }
+    }
+
+    zunk::test::RomFaults faults;
+    faults.readOnly = readOnly;
+    std::optional<zunk::test::ScopedFaultyOpener> opener;
+    if (readOnly)
+        opener.emplace(faults);
+    const CliResult result = RunCli(Args(args, f));
+
+    QCOMPARE(result.code, 2);
+    QVERIFY2(result.err.startsWith(QLatin1String("zunk-cli: ")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.err.count(QLatin1Char('\n')) <= 2, true);  // the message, and at most "nothing was written"
+    QCOMPARE(RomFixture::Read(rom), original);
+    if (readOnly)
+        QCOMPARE(faults.writes, 0);
+}
+
+void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
+{
+    QTest::addColumn<Files>("existing");  // in the folder "out", made first when not empty
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<qsizetype>("romSize");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("after");  // the folder's names afterwards (missing folder: empty)
+
+    const qsizetype full = zunk::test::kTypicalRomSize;
+    const QStringList three = {"level-001.txt", "level-002.txt", "level-003.txt"};
+    QTest::newRow("one file exists") << Files{{"level-002.txt", "keep"}} << QStringList{"export", "@rom", "1-3", "-o", "@out"}
+                                     << full << 2 << "out/level-002.txt: already exists; nothing was written (--force replaces it)"
+                                     << QStringList{"level-002.txt"};
+    QTest::newRow("--force replaces it") << Files{{"level-002.txt", "keep"}}
+                                         << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full << 0 << ""
+                                         << three;
+    QTest::newRow("level beyond the end") << Files{} << QStringList{"export", "@rom", "110-112", "-o", "@out"}
+                                          << qsizetype(OffsetOf(112) + 100) << 2 << "game.nes: level 112 lies beyond the end"
+                                          << QStringList{};
+    QTest::newRow("unknown format") << Files{} << QStringList{"export", "@rom", "1", "-f", "gif", "-o", "@out"} << full << 2
+                                    << "-f: 'gif' is not a format levels can be exported as" << QStringList{};
+    QTest::newRow("several pictures to standard output") << Files{} << QStringList{"export", "@rom", "1,2", "-f", "png", "-o", "-"}
+                                                         << full << 2 << "only one level at a time goes to standard output"
+                                                         << QStringList{};
+    QTest::newRow("tileset option for text") << Files{} << QStringList{"export", "@rom", "1", "--embed-tileset", "-o", "@out"}
+                                             << full << 2 << "--embed-tileset: txt has no tileset" << QStringList{};
+    QTest::newRow("a new folder is made") << Files{} << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 0 << ""
+                                          << three;
+}
+
+void TestCommands::exportWritesNothingWhenItCannotWriteAll()
+{
+    QFETCH(Files, existing);
+    QFETCH(QStringList, args);
+    QFETCH(qsizetype, romSize);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QStringList, after);
+
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), romSize, 2);
+    const QByteArray original = RomFixture::Read(rom);
+    if (!existing.isEmpty())
+        QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
+    for (const auto& [name, bytes] : existing)
+        f.Write("out/" + name, bytes);
+
+    const CliResult result = RunCli(Args(args, f));
+    QCOMPARE(result.code, code);
+    QVERIFY2(message.isEmpty() ? result.err.isEmpty() : result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), after);
+    if (code != 0)
+        for (const auto& [name, bytes] : existing)
+            QCOMPARE(RomFixture::Read(f.Path("out/" + name)), bytes);
+    QCOMPARE(RomFixture::Read(rom), original);
+}
+
+// The form git's textconv reads: every level under its own header, one after another.
+void TestCommands::severalTextsToStandardOutput()
+{
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 6);
+    QByteArray each;
+    for (int level : {3, 7, 8}) {
+        const CliResult one = RunCli({"export", rom, QString::number(level), "-o", "-"});
+        QCOMPARE(one.code, 0);
+        each += one.out;
+    }
+    const CliResult all = RunCli({"export", rom, "8,3,7", "-o", "-"});
+    QCOMPARE(all.code, 0);
+    QCOMPARE(all.out, each);
+    QCOMPARE(all.out.count("# ZUNK level "), 3);
+}
+
+void TestCommands::diffReportsEveryDifference_data()
+{
+    // B is A with bytes set at offsets (an offset past A's end makes B longer).
+    QTest::addColumn<QList<qsizetype>>("offsets");
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<qsizetype>("trim");  // bytes cut off the end of B
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("report");
+
+    const qsizetype level5 = OffsetOf(5);
+    // Row 3 column 7 is cell 91: the lower nibble of byte 45. Every cell of A holds 1.
+    QTest::newRow("equal") << QList<qsizetype>{} << QByteArray() << qsizetype(0) << "" << 0 << "";
+    QTest::newRow("one cell") << QList<qsizetype>{level5 + 45} << QByteArray("\x19") << qsizetype(0) << "" << 1
+                              << "level 5 row 3 column 7: 1 -> 9\nlevel 5: 1 cell differs\n";
+    QTest::newRow("both cells of a byte, and the last cell of level 112")
+        << QList<qsizetype>{level5, OffsetOf(112) + 335} << QByteArray("\xAB\x1F") << qsizetype(0) << "" << 1
+        << "level 5 row 0 column 0: 1 -> A\nlevel 5 row 0 column 1: 1 -> B\nlevel 112 row 23 column 27: 1 -> F\n"
+           "level 5: 2 cells differ\nlevel 112: 1 cell differs\n";
+    QTest::newRow("only the levels asked for") << QList<qsizetype>{level5, OffsetOf(6)} << QByteArray("\x21\x21") << qsizetype(0)
+                                               << "6-7" << 1 << "level 6 row 0 column 0: 1 -> 2\nlevel 6: 1 cell differs\n";
+    QTest::newRow("a level not asked for is no difference") << QList<qsizetype>{level5} << QByteArray("\x21") << qsizetype(0)
+                                                            << "6" << 0 << "";
+    QTest::newRow("bytes outside the levels")
+        << QList<qsizetype>{4, 5, 6000, 6001, 6002, OffsetOf(16) + 336} << QByteArray("\x01\x01\x01\x01\x01\x01") << qsizetype(0)
+        << "" << 1
+        << "outside the levels: 6 bytes differ in 3 ranges\n  0x00000004-0x00000005 (2 bytes)\n"
+           "  0x00001510 (1 byte)\n  0x00001770-0x00001772 (3 bytes)\n";
+    QTest::newRow("B is shorter") << QList<qsizetype>{} << QByteArray() << qsizetype(2) << "" << 1
+                                  << "sizes differ: @a has 196624 bytes, @b has 196622\n"
+                                     "outside the levels: 2 bytes differ in 1 range\n  0x0003000E-0x0003000F (2 bytes)\n";
+}
+
+void TestCommands::diffReportsEveryDifference()
+{
+    QFETCH(QList<qsizetype>, offsets);
+    QFETCH(QByteArray, values);
+    QFETCH(qsizetype, trim);
+    QFETCH(QString, levels);
+    QFETCH(int, code);
+    QFETCH(QString, report);
+
+    RomFixture f;
+    // Every level cell 1, so the report's codes are known.
+    QByteArray a = RomFixture::MakeBytes(zunk::test::kTypicalRomSize, 9);
+    for (int level = 1; level <= zunk::kLevelCount; ++level)
+        a.replace(OffsetOf(level), zunk::kPackedLevelSize, QByteArray(zunk::kPackedLevelSize, '\x11'));
+    QByteArray b = a;
+    for (int k = 0; k < offsets.size(); ++k)
+        b[offsets[k]] = values[k];
+    b.chop(trim);
+    const QString pathA = f.Write(QStringLiteral("a.nes"), a);
+    const QString pathB = f.Write(QStringLiteral("b.nes"), b);
+
+    QStringList args{"diff", pathA, pathB};
+    if (!levels.isEmpty())
+        args << levels;
+    const CliResult result = RunCli(args);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, code);
+    report.replace(QLatin1String("@a"), pathA).replace(QLatin1String("@b"), pathB);
+    QCOMPARE(QString::fromUtf8(result.out), report);
+    QCOMPARE(RomFixture::Read(pathA), a);
+    QCOMPARE(RomFixture::Read(pathB), b);
+
+    // Trouble is exit 2, whatever the files hold.
+    QCOMPARE(RunCli({"diff", pathA, f.Path(QStringLiteral("missing.nes"))}).code, 2);
+    QCOMPARE(RunCli({"diff", pathA, pathB, "0"}).code, 2);
+}
+
+void TestCommands::infoOfHeaders_data()
+{
+    QTest::addColumn<QByteArray>("header");  // the first bytes of the file
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QStringList>("lines");  // lines of the text report
+    QTest::addColumn<qsizetype>("dataOffset");
+    QTest::addColumn<QString>("json");       // one key and value of the JSON report, "key=value"
+
+    const qsizetype full = zunk::test::kTypicalRomSize;
+    QTest::newRow("iNES") << QByteArray("NES\x1A\x08\x08\x31\x40\0\0\0\0\0\0\0\0", 16) << full
+                          << QStringList{"header:                iNES", "PRG ROM:               8 x 16 KiB = 131072 bytes",
+                                         "CHR ROM:               8 x 8 KiB = 65536 bytes", "mapper:                67",
+                                         "mirroring:             vertical", "battery:               no",
+                                         "trainer:               no", "levels in the file:    112 of 112"}
+                          << qsizetype(16) << "mapper=67";
+    QTest::newRow("old dumper's name in the tail") << QByteArray("NES\x1A\x02\x00\x12\x40\0DiskDude!", 16) << full
+                                                   << QStringList{"mapper:                1", "CHR ROM:               none (CHR RAM)",
+                                                                  "battery:               yes"}
+                                                   << qsizetype(16) << "mapper=1";
+    QTest::newRow("trainer") << QByteArray("NES\x1A\x08\x00\x04\0\0\0\0\0\0\0\0\0", 16) << full
+                             << QStringList{"trainer:               yes, 512 bytes"} << qsizetype(16 + 512) << "trainer=true";
+    QTest::newRow("NES 2.0") << QByteArray("NES\x1A\x08\x10\x08\x08\x32\x10\0\0\0\0\0\0", 16) << full
+                             << QStringList{"header:                NES 2.0", "mapper:                512, submapper 3",
+                                            "PRG ROM:               8 x 16 KiB = 131072 bytes",
+                                            "CHR ROM:               272 x 8 KiB = 2228224 bytes", "mirroring:             four-screen"}
+                             << qsizetype(16) << "format=NES 2.0";
+    QTest::newRow("no header") << QByteArray("XYZ") << full
+                               << QStringList{"header:                none (the file does not start with an iNES signature)"}
+                               << qsizetype(0) << "firstLevelOutside=null";
+    QTest::newRow("short file") << QByteArray("NES\x1A\x01\x01\0\0\0\0\0\0\0\0\0\0", 16) << qsizetype(OffsetOf(40) + 335)
+                                << QStringList{"levels in the file:    39 of 112",
+                                               QStringLiteral("first level outside:   40 (needs the file to reach byte %1)").arg(OffsetOf(40) + 335)}
+                                << qsizetype(16) << "firstLevelOutside=40";
+}
+
+void TestCommands::infoOfHeaders()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(qsizetype, size);
+    QFETCH(QStringList, lines);
+    QFETCH(qsizetype, dataOffset);
+    QFETCH(QString, json);
+
+    RomFixture f;
+    QByteArray bytes = RomFixture::MakeBytes(size, 13);
+    bytes.replace(0, header.size(), header);
+    const QString rom = f.Write(QStringLiteral("game.nes"), bytes);
+
+    const CliResult text = RunCli({"info", rom});
+    QCOMPARE(text.err, QString());
+    QCOMPARE(text.code, 0);
+    const QStringList report = QString::fromUtf8(text.out).split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        QVERIFY2(report.contains(line), qPrintable(line + QStringLiteral("\nnot in\n") + report.join(QLatin1Char('\n'))));
+    const auto hex = [](std::uint32_t crc) { return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper(); };
+    QVERIFY(report.contains("CRC32:                 " + hex(Crc32(bytes))));
+    QVERIFY(report.filter(QStringLiteral("CRC32 without header:  ") + hex(Crc32(bytes.mid(dataOffset)))).size() == 1);
+    QVERIFY(report.contains(QStringLiteral("size:                  %1 bytes").arg(size)));
+
+    const CliResult asJson = RunCli({"info", rom, "--json"});
+    QCOMPARE(asJson.code, 0);
+    const QJsonObject object = QJsonDocument::fromJson(asJson.out).object();
+    QCOMPARE(object.value(QStringLiteral("crc32")).toString(), hex(Crc32(bytes)));
+    QCOMPARE(object.value(QStringLiteral("crc32WithoutHeader")).toString(), hex(Crc32(bytes.mid(dataOffset))));
+    QCOMPARE(object.value(QStringLiteral("size")).toInteger(), size);
+    const QString key = json.section(QLatin1Char('='), 0, 0);
+    const QString value = json.section(QLatin1Char('='), 1);
+    const QJsonValue found = object.contains(key) ? object.value(key) : object.value(QStringLiteral("header")).toObject().value(key);
+    QCOMPARE(found.isNull() ? QStringLiteral("null") : found.isBool() ? QString::fromLatin1(found.toBool() ? "true" : "false")
+                              : found.isDouble()                      ? QString::number(found.toInteger())
+                                                                      : found.toString(),
+             value);
+}
+
+void TestCommands::renderPlacesEveryLevel_data()
+{
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("symbols");
+    QTest::addColumn<QSize>("size");
+
+    const int slotW = 448 + zunk::LevelAtlas::kGap;
+    const int slotH = zunk::LevelAtlas::kLabelHeight + 384 + zunk::LevelAtlas::kGap;
+    const int gap = zunk::LevelAtlas::kGap;
+    QTest::newRow("three in rows of two") << "1-3" << 2 << 1 << false << QSize(gap + 2 * slotW, gap + 2 * slotH);
+    QTest::newRow("columns beyond the count") << "9,4" << 8 << 1 << true << QSize(gap + 2 * slotW, gap + slotH);
+    QTest::newRow("scale 3") << "100,17" << 1 << 3 << true << QSize(3 * (gap + slotW), 3 * (gap + 2 * slotH));
+    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << false << QSize(gap + 8 * slotW, gap + 14 * slotH);
+}
+
+// Each level in the overview is the exported picture of that level, enlarged with hard edges.
+void TestCommands::renderPlacesEveryLevel()
+{
+    QFETCH(QString, levels);
+    QFETCH(int, columns);
+    QFETCH(int, scale);
+    QFETCH(bool, symbols);
+    QFETCH(QSize, size);
+
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 15);
+    QStringList args{"render", rom, levels, "--columns", QString::number(columns), "--scale", QString::number(scale), "-o",
+                     f.Path(QStringLiteral("atlas.png"))};
+    if (symbols)
+        args << "--symbols";
+    const CliResult result = RunCli(args);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 0);
+    const QImage atlas = QImage(f.Path(QStringLiteral("atlas.png"))).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(atlas.size(), size);
+
+    std::vector<int> numbers;
+    std::string error;
+    QVERIFY(zunk::cli::ParseLevelList(levels.toStdString(), numbers, error));
+    const zunk::LevelAtlas layout(static_cast<int>(numbers.size()), columns, scale);
+    QImage previousLabel;
+    for (std::size_t i = 0; i < numbers.size(); i += std::max<std::size_t>(1, numbers.size() / 5)) {
+        QStringList one{"export", rom, QString::number(numbers[i]), "-f", "png", "-o", "-"};
+        if (symbols)
+            one << "--symbols";
+        const CliResult picture = RunCli(one);
+        QCOMPARE(picture.code, 0);
+        const QImage level = QImage::fromData(picture.out).convertToFormat(QImage::Format_RGB32);
+        const QRect rect = layout.LevelRect(static_cast<int>(i));
+        QCOMPARE(atlas.copy(rect), level.scaled(level.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        // The strip above holds the number: not plain background, and not the same as another level's.
+        const QImage label = atlas.copy(rect.left(), rect.top() - zunk::LevelAtlas::kLabelHeight * scale, 40 * scale,
+                                        zunk::LevelAtlas::kLabelHeight * scale);
+        QCOMPARE(label.pixel(0, 0), zunk::LevelAtlas::kBackground);
+        QVERIFY(label != previousLabel);
+        bool marked = false;
+        for (int y = 0; y < label.height() && !marked; ++y)
+            for (int x = 0; x < label.width() && !marked; ++x)
+                marked = label.pixel(x, y) == zunk::LevelAtlas::kLabelColour;
+        QVERIFY(marked);
+        previousLabel = label;
+    }
+}
+
+void TestCommands::renderRefusesAPictureTooLarge()
+{
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 15);
+    const CliResult result = RunCli({"render", rom, "all", "--scale", "16", "-o", f.Path(QStringLiteral("atlas.png"))});
+    QCOMPARE(result.code, 2);
+    QVERIFY2(result.err.contains(QLatin1String("choose fewer levels or a smaller scale")), qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("atlas.png"))));
+    // Options outside their range are refused by the command line itself.
+    QCOMPARE(RunCli({"render", rom, "--columns", "0", "-o", f.Path(QStringLiteral("atlas.png"))}).code, 2);
+    QCOMPARE(RunCli({"render", rom, "--scale", "-1", "-o", f.Path(QStringLiteral("atlas.png"))}).code, 2);
+}
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "tst_commands.moc"

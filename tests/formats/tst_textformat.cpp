@@ -1,0 +1,144 @@
+// The level text format: every form it accepts reads the same level, everything else is refused
+// with its line and column, and what it writes reads back as the same level.
+#include <random>
+
+#include <QTest>
+
+#include "formats/TextFormat.h"
+
+using zunk::FormatError;
+using zunk::ImportSource;
+using zunk::Level;
+using zunk::TextFormat;
+
+namespace {
+
+Level RandomLevel(std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Level level(5);
+    for (int r = 0; r < zunk::kRows; ++r)
+        for (int c = 0; c < zunk::kColumns; ++c)
+            level.SetCell(r, c, static_cast<int>(rng() % 16));
+    return level;
+}
+
+// The level's 24 rows, one digit a cell, each followed by `end`.
+QByteArray Rows(const Level& level, const QByteArray& end = "\n", bool lower = false)
+{
+    QByteArray text;
+    for (int r = 0; r < zunk::kRows; ++r) {
+        for (int c = 0; c < zunk::kColumns; ++c)
+            text += (lower ? "0123456789abcdef" : "0123456789ABCDEF")[level.Cell(r, c)];
+        text += end;
+    }
+    return text;
+}
+
+bool Read(const QByteArray& bytes, Level& level, FormatError& error)
+{
+    const ImportSource source{QStringLiteral("level-005.txt"), QStringLiteral("level-005.txt"), bytes};
+    QStringList notes;
+    return TextFormat().Read(source, level, error, notes);
+}
+
+} // namespace
+
+class TestTextFormat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void acceptedForms_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const Level level = RandomLevel(1);
+        const QByteArray rows = Rows(level);
+        QTest::newRow("plain") << rows;
+        QTest::newRow("lower case") << Rows(level, "\n", true);
+        QTest::newRow("CR LF") << Rows(level, "\r\n");
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + rows;
+        QTest::newRow("mark and CR LF") << "\xEF\xBB\xBF" + Rows(level, "\r\n");
+        QTest::newRow("trailing blanks") << Rows(level, " \t  \n");
+        QTest::newRow("blanks before CR LF") << Rows(level, "  \r\n");
+        QTest::newRow("no final newline") << rows.chopped(1);
+        QTest::newRow("comments and blank lines anywhere")
+            << "# level 5\n\n#\n" + rows.left(29 * 3) + "\n   \n# middle\n" + rows.mid(29 * 3) + "\n# end\n";
+        QTest::newRow("comment with any bytes") << QByteArray("# \xFF\x00 G\n", 7) + rows;
+    }
+    void acceptedForms()
+    {
+        QFETCH(QByteArray, text);
+        Level read(5);
+        FormatError error;
+        QVERIFY2(Read(text, read, error), qPrintable(error.ToString()));
+        QVERIFY(read == RandomLevel(1));
+    }
+
+    void refusedForms_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        const QByteArray rows = Rows(RandomLevel(2));
+        QTest::newRow("blank before a row") << " " + rows << "level-005.txt:1:1: a space is not a hexadecimal digit";
+        QTest::newRow("tab inside a row") << QByteArray(rows).replace(29 + 5, 1, "\t")
+                                          << "level-005.txt:2:6: a tab is not a hexadecimal digit";
+        QTest::newRow("comment after digits") << QByteArray(rows).insert(28, " # x")
+                                              << "level-005.txt:1:29: a space is not a hexadecimal digit";
+        QTest::newRow("lone CR ends no line") << QByteArray(rows).replace('\n', '\r')
+                                              << "level-005.txt:1:29: byte 0x0D is not a hexadecimal digit";
+        QTest::newRow("byte-order mark later") << rows.left(29) + "\xEF\xBB\xBF" + rows.mid(29)
+                                               << "level-005.txt:2:1: byte 0xEF is not a hexadecimal digit";
+        QTest::newRow("NUL byte") << QByteArray(rows).replace(3, 1, QByteArray(1, '\0'))
+                                  << "level-005.txt:1:4: byte 0x00 is not a hexadecimal digit";
+        QTest::newRow("hex prefix") << "0x" + rows << "level-005.txt:1:2: 'x' is not a hexadecimal digit";
+        QTest::newRow("short last row") << rows.chopped(2) << "level-005.txt:24:28: 27 digits in this row, a row has 28";
+        QTest::newRow("rows run together") << QByteArray(rows).remove(28, 1)
+                                           << "level-005.txt:1:29: 56 digits in this row, a row has 28";
+        QTest::newRow("many rows more") << rows + rows << "level-005.txt:25:1: 48 rows, a level has 24";
+    }
+    void refusedForms()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        Level read = RandomLevel(9);
+        const Level before = read;
+        FormatError error;
+        QVERIFY(!Read(text, read, error));
+        QCOMPARE(error.ToString(), message);
+        QVERIFY(read == before);
+    }
+
+    void writtenTextReadsBack_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QString>("romName");
+        QTest::newRow("random") << 3u << "game.nes";
+        QTest::newRow("all 15") << 0u << "game.nes";
+        QTest::newRow("line break in the ROM's name") << 4u << "two\nlines.nes";
+    }
+    void writtenTextReadsBack()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(QString, romName);
+        Level level = RandomLevel(seed);
+        if (seed == 0)
+            level.AllCells().fill(15);
+        zunk::ExportOptions options;
+        options.romName = romName;
+        options.romCrc32 = 0x0BADF00Du;
+        const QByteArray text = TextFormat::Text(level, options);
+
+        const QList<QByteArray> lines = text.split('\n');
+        QCOMPARE(lines.first(), QByteArray("# ZUNK level 5 of ") + QString(romName).replace('\n', '?').toUtf8() + ", CRC32 0BADF00D");
+        QVERIFY(text.endsWith(Rows(level)));  // upper case, row 0 first, after the comments
+        for (const QByteArray& line : lines)
+            QVERIFY2(line.isEmpty() || line.startsWith('#') || line.size() == zunk::kColumns, line.constData());
+        Level read(5);
+        FormatError error;
+        QVERIFY2(Read(text, read, error), qPrintable(error.ToString()));
+        QVERIFY(read == level);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFormat)
+#include "tst_textformat.moc"
