@@ -168,6 +168,8 @@ private slots:
     // why, and leave every byte as it was. A level whose pages are all there still saves.
     void fullFileSystem_data()
     {
+        if (!g_noPrivateMounts.isEmpty())  // one line for all the cases
+            QSKIP(qPrintable(QStringLiteral("no full file system to save into (%1)").arg(g_noPrivateMounts)));
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("holeFrom");
         QTest::addColumn<int>("holeTo");
