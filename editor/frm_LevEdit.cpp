@@ -40,15 +40,11 @@ namespace {
 constexpr int kCell = 16;
 const QString kRangeMessage = QStringLiteral("Numeric value from 1 to 112");
 
-QStringList PlainImagePaths()
-{
-    return {QString::fromLatin1(zunk::kBlockImage), QString::fromLatin1(zunk::kEmptyImage)};
-}
-
-QStringList SymbolImagePaths()
+// The image lists hold a look's pictures in the order of the shared tile look table.
+QStringList LookImagePaths(zunk::TileLook look)
 {
     QStringList paths;
-    for (const char* path : zunk::kSymbolImages)
+    for (const char* path : zunk::LookImages(look))
         paths << QString::fromLatin1(path);
     return paths;
 }
@@ -88,8 +84,8 @@ std::filesystem::path ToFsPath(const QString& path)
 
 frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
     : QMainWindow(parent),
-      lstTileset(PlainImagePaths()),
-      lstSymbols(SymbolImagePaths()),
+      lstTileset(LookImagePaths(zunk::TileLook::Plain)),
+      lstSymbols(LookImagePaths(zunk::TileLook::Symbols)),
       m_prompts(prompts),
       m_clock(&MonotonicSeconds),
       m_endProcess([] { QCoreApplication::exit(0); })
@@ -231,13 +227,13 @@ void frm_LevEdit::SetTabOrder()
 void frm_LevEdit::LoadTileSet()
 {
     for (int k = 0; k < zunk::kTileCodeCount; ++k)
-        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(lstTileset.ListImage(zunk::IsPlainBlock(k) ? 1 : 2));
+        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(lstTileset.ListImage(zunk::TileImageIndex(k, zunk::TileLook::Plain)));
 }
 
 void frm_LevEdit::LoadTileSetSymbol()
 {
     for (int k = 0; k < zunk::kTileCodeCount; ++k)
-        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(lstSymbols.ListImage(k + 1));
+        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(lstSymbols.ListImage(zunk::TileImageIndex(k, zunk::TileLook::Symbols)));
 }
 
 void frm_LevEdit::Affiche()
