@@ -32,6 +32,8 @@ zunk::Status CheckWritableRange(std::uint64_t offset, std::size_t size)
         return zunk::Status::Failure("The ROM file has been deleted since it was opened.");
     if (state.deleted || state.atPath != zunk::PathNames::ThisFile)
         return zunk::Status::Failure("The ROM file was moved or replaced since it was opened.");
+    // A known limit: another process that truncates the file between this check and the write
+    // still sees it grow back to the end of the level.
     if (state.length < offset || state.length - offset < size)
         return zunk::Status::Failure("The ROM file is too short: it has " + std::to_string(state.length)
                                      + " bytes, and the level needs bytes up to offset "
