@@ -17,6 +17,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryApi.h"
 #include "platform/TaskbarHint.h"
+#include "platform/WindowTypeHint.h"
 #include "resources/ResourcePaths.h"
 
 namespace {
@@ -154,8 +155,11 @@ bool frmAbout::GetKeyValue(zunk::reg::HKEY KeyRoot, const std::string& KeyName, 
 
 void frmAbout::showEvent(QShowEvent* event)
 {
-    // The native window exists now and is not mapped yet: the last moment to ask for no taskbar button.
-    if (!event->spontaneous())
+    // The native window exists now and is not mapped yet: the last moment for the hints a
+    // window manager reads when it maps the window.
+    if (!event->spontaneous()) {
         zunk::KeepOffTaskbar(windowHandle());
+        zunk::OfferNoMinimise(windowHandle());
+    }
     QDialog::showEvent(event);
 }

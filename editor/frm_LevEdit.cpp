@@ -316,7 +316,12 @@ void frm_LevEdit::mnu_About_Click()
 {
     if (!m_about)
         m_about = new frmAbout();
-    m_about->show();
+    // A dialog minimised under a manager that allows it has no taskbar entry to come back
+    // from: About brings it back, shown normal, on top and with the focus.
+    if (m_about->isMinimized())
+        m_about->showNormal();
+    else
+        m_about->show();
     m_about->raise();
     m_about->activateWindow();
 }

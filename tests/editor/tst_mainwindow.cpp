@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "FaultyRomFile.h"
 #include "RomFixture.h"
@@ -194,6 +195,7 @@ private slots:
     void closeRomKeepsTheView();
     void secondLoadDiscardsPainting();
     void aboutShowsOneDialog();
+    void aboutRestoresAMinimisedDialog();
     void closingWithAboutOpen();
     void failedSave_data();
     void failedSave();
@@ -995,6 +997,25 @@ void tst_MainWindow::aboutShowsOneDialog()
     m_w->mnu_About->trigger();
     QVERIFY(m_w->AboutDialog());
     QVERIFY(m_w->AboutDialog()->isVisible());
+}
+
+// A minimised dialog has no taskbar entry: About is the way back, so it must come back
+// shown normal, whatever the window manager did to it.
+void tst_MainWindow::aboutRestoresAMinimisedDialog()
+{
+    m_w->mnu_About->trigger();
+    QPointer<QWidget> about = m_w->AboutDialog();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    about->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(about->isMinimized());
+    m_w->mnu_About->trigger();
+    QCOMPARE(m_w->AboutDialog(), about.data());
+    QVERIFY(!about->isMinimized());
+    QVERIFY(about->isVisible());
+    QVERIFY(!about->windowHandle()->windowStates().testFlag(Qt::WindowMinimized));
+    about->close();
+    QTRY_VERIFY(!about);
 }
 
 void tst_MainWindow::closingWithAboutOpen()

@@ -8,9 +8,9 @@ set -euo pipefail
 program=${1:?test program}
 shift
 skip=77
-for tool in Xvfb openbox xprop xwininfo; do
+for tool in Xvfb openbox xprop xwininfo xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: needs $tool (packages xvfb, openbox, x11-utils)"
+        echo "skipped: needs $tool (packages xvfb, openbox, x11-utils, xdotool)"
         exit $skip
     fi
 done

@@ -1,8 +1,10 @@
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
+#include <QWindow>
 
 #include "../AboutFakes.h"
 #include "about/frmAbout.h"
@@ -39,16 +41,28 @@ QList<qlonglong> Numbers(const QString& xprop, const QString& name)
     return numbers;
 }
 
+// The atoms of an xprop line "NAME = A, B, C".
+QStringList Atoms(const QString& xprop, const QString& name)
+{
+    const QRegularExpression line(u'^' + QRegularExpression::escape(name) + QStringLiteral(" = (.*)$"),
+                                  QRegularExpression::MultilineOption);
+    QStringList atoms;
+    for (const QString& part : line.match(xprop).captured(1).split(u',', Qt::SkipEmptyParts))
+        atoms.append(part.trimmed());
+    return atoms;
+}
+
 } // namespace
 
 // The dialog on a real X server with a window manager: where it opens, what the window
-// manager is told about its border, and that it asks for no taskbar button.
+// manager is told about its border, that it asks for no taskbar button and cannot be minimised.
 class TestFrmAboutX11 : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void opensAsDesigned();
+    void cannotBeMinimised();
 
 private:
     test::FakeRegistry m_registry;
@@ -83,7 +97,11 @@ void TestFrmAboutX11::opensAsDesigned()
     QVERIFY2(props.contains(QStringLiteral("_NET_WM_NAME = \"About ZUNK 0.6\u00DF\"")), qPrintable(props));
     QVERIFY2(props.contains(QRegularExpression(QStringLiteral("_NET_WM_STATE = .*_NET_WM_STATE_SKIP_TASKBAR"))),
              qPrintable(props));
-    QVERIFY2(props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE = _NET_WM_WINDOW_TYPE_DIALOG")), qPrintable(props));
+    // Declared a dialog; openbox, which drops minimising only for toolbar windows, is told that
+    // type first, the dialog type staying behind it for any other reader.
+    QVERIFY2(props.contains(QRegularExpression(
+                 QStringLiteral("_NET_WM_WINDOW_TYPE = (_NET_WM_WINDOW_TYPE_TOOLBAR, )?_NET_WM_WINDOW_TYPE_DIALOG"))),
+             qPrintable(props));
     QVERIFY2(props.contains(QStringLiteral("program specified minimum size: 382 by 237")), qPrintable(props));
     QVERIFY2(props.contains(QStringLiteral("program specified maximum size: 382 by 237")), qPrintable(props));
 
@@ -100,8 +118,39 @@ void TestFrmAboutX11::opensAsDesigned()
     QVERIFY((decorations & 0x08) != 0);  // title
     QVERIFY((decorations & (0x20 | 0x40)) == 0);  // minimise and maximise buttons
 
+    // What the window manager made of all that: it offers closing and moving, and neither
+    // minimising, maximising nor resizing.
+    const QStringList actions = Atoms(props, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+    QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions.join(u' ')));
+    for (const char* action : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE", "FULLSCREEN"})
+        QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_") + QLatin1String(action)),
+                 qPrintable(QLatin1String(action) + u' ' + actions.join(u' ')));
+
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A request to minimise (what a title-bar button, a key binding or a taskbar would send) is
+// refused: the dialog stays on the screen, where About can always find it.
+void TestFrmAboutX11::cannotBeMinimised()
+{
+    QPointer<frmAbout> dialog = new frmAbout(m_registry, m_launcher, m_shower);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QString id = QString::number(dialog->winId());
+    QTRY_VERIFY(Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("-notype"),
+                                               QStringLiteral("_NET_FRAME_EXTENTS")})
+                    .contains(u'='));
+    dialog->windowHandle()->showMinimized();  // WM_CHANGE_STATE to IconicState, as a pager sends it
+    Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), id});
+    QTest::qWait(500);  // a refusal has no event to wait for
+    const QString info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    QVERIFY2(info.contains(QStringLiteral("Map State: IsViewable")), qPrintable(info));
+    const QString state = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("-notype"),
+                                                        QStringLiteral("_NET_WM_STATE")});
+    QVERIFY2(!state.contains(QStringLiteral("_NET_WM_STATE_HIDDEN")), qPrintable(state));
+    dialog->close();
+    QTRY_VERIFY(!dialog);
 }
 
 QTEST_MAIN(TestFrmAboutX11)
