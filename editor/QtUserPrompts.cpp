@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "about/PlainMessageBox.h"
 #include "editor/ExactFileName.h"
 #include "editor/NameOnlyIconProvider.h"
 
@@ -44,16 +45,12 @@ std::optional<QString> QtUserPrompts::ChooseOpenFile(QWidget* parent, const QStr
 
 void QtUserPrompts::ShowMessage(QWidget* parent, const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);  // a system's reason is shown as it stands, never as markup
-    box.exec();
+    zunk::ShowPlainMessageBox(parent, CaptionOrTitle(caption), text, QMessageBox::Ok);
 }
 
 bool QtUserPrompts::AskYesNo(QWidget* parent, const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return zunk::ShowPlainMessageBox(parent, CaptionOrTitle(caption), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes)
+        == QMessageBox::Yes;
 }

@@ -23,6 +23,8 @@ SAVE_BUTTON = (392, 400, 57, 25)
 RESTING_PLACE = (475, 360)
 
 FILE_MENU_ITEMS = ("Open ROM", "Close ROM", "Save ROM", "Exit")
+# "About" is a command on the menu bar itself, right of "File": the middle of its caption.
+ABOUT_ON_BAR_X = 62
 
 
 class EditorWindow:
@@ -157,6 +159,10 @@ class EditorWindow:
         x, y, width, height = self.session.geometry(popup)
         self.click_at(x + width // 2, y + (2 * index + 1) * height // (2 * len(FILE_MENU_ITEMS)))
         wait_until(lambda: not self.session.is_viewable(popup), f'the File menu to close after "{item}"')
+
+    def choose_about(self):
+        """Clicks "About" on the menu bar."""
+        self.click_at(*self.screen_point(ABOUT_ON_BAR_X, -self.menu_height // 2))
 
     def _popup_menu(self):
         """The menu that drops down from the menu bar: a window of the program beside the window manager,

@@ -15,9 +15,10 @@ import sys
 import tempfile
 import time
 
-from editorwindow import (COLUMNS, LEVEL_TEXT, LOAD_BUTTON, OUTER_SIZE, ROWS, SAVE_BUTTON, SHOW_SYMBOLS, CAPTION,
-                          EditorWindow)
+from editorwindow import (COLUMNS, LEVEL_TEXT, LOAD_BUTTON, OUTER_SIZE, RESTING_PLACE, ROWS, SAVE_BUTTON,
+                          SHOW_SYMBOLS, CAPTION, EditorWindow)
 from screen import TileImages, grab
+from titlebar import CaptionGlyphs, frame_title_bar
 from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, Failure, XSession, missing_tools, wait_until
 
 SKIP = 77
@@ -26,6 +27,9 @@ ROM_SIZE = HEADER_SIZE + 8 * 8192  # all seven level groups and bytes past them 
 LEVEL_BYTES = 336
 CELLS = COLUMNS * ROWS
 TIME_LIMIT = 240  # seconds for the whole run; the CTest timeout lies above it so the clean-up always runs
+
+QUESTION_CAPTION = "ZUNK, Save ?"
+ABOUT_CAPTION = "About ZUNK 0.6\u00df"
 
 CLICK_CODE = 9    # painted with a single click: black in the plain look, a T in the symbol look
 DRAG_CODE = 8     # painted with a drag: a block in the plain look
@@ -146,6 +150,8 @@ class Scenario:
     def run(self):
         step("start Xvfb and the window manager")
         self.session.start()
+        step(f'how the window manager draws the caption "{QUESTION_CAPTION}" when it has room')
+        self.question_glyphs = CaptionGlyphs(self.session, QUESTION_CAPTION)
         step(f"start {self.args.program}")
         process = self.session.spawn_program("zunk", [self.args.program], cwd=self.home)
         self.editor = EditorWindow(self.session, process, self.images)
@@ -216,13 +222,18 @@ class Scenario:
 
         step('File / "Close ROM", Yes to the save question')
         self.editor.choose_file_menu("Close ROM")
-        question = self.editor.wait_for_dialog('the question "Save Before Closing ?"', caption="ZUNK, Save ?")
+        question = self.editor.wait_for_dialog('the question "Save Before Closing ?"', caption=QUESTION_CAPTION)
+        self.expect(f'the title bar of the question to show "{QUESTION_CAPTION}" whole',
+                    lambda shot: [] if self.question_glyphs.found_in(shot, frame_title_bar(self.session, question))
+                    else ["the caption is not drawn as it is in a window wide enough for it"], timeout=5)
         self.editor.press_key("Return", question)
         self.editor.wait_gone(question, "the save question to close")
         self.expect_buttons(load=False, save=False, when="with the ROM closed")
         final = self.painted_rom(late=True)
         self.expect_rom(final, "after Yes to the save question")
         self.expect_cells(symbols=True, what="the last level still shown after the ROM is closed")
+
+        self.about_dialog()
 
         step('File / "Exit"')
         self.editor.choose_file_menu("Exit")
@@ -234,6 +245,41 @@ class Scenario:
 
         if self.soft_failures:
             raise Failure("\n".join(self.soft_failures))
+
+    def about_dialog(self):
+        """About under the window manager: no minimise or maximise offered or obeyed, and About again
+        brings the one dialog back to the front with the keyboard."""
+        step('"About"')
+        self.editor.choose_about()
+        about = self.editor.wait_for_dialog("the About dialog to open with the focus", caption=ABOUT_CAPTION)
+        actions = self.session.property_values(about, "_NET_WM_ALLOWED_ACTIONS")
+        problems = [f"the window manager offers {action}" for action in
+                    ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                     "_NET_WM_ACTION_RESIZE") if action in actions]
+        if "_NET_WM_ACTION_CLOSE" not in actions:
+            problems.append("the window manager offers no close")
+        if problems:
+            raise Failure("the About dialog: " + "; ".join(problems))
+        self.expect_on_screen(about, "the About dialog on the screen")
+
+        step("minimise the About dialog, as a title-bar button or a pager would")
+        self.session.xdotool("windowminimize", about)
+        time.sleep(0.5)  # a refused request has nothing to wait for
+        if not self.session.is_viewable(about) or "_NET_WM_STATE_HIDDEN" in self.session.property_values(
+                about, "_NET_WM_STATE"):
+            raise Failure("the About dialog was minimised")
+
+        step('back to the main window, then "About" again')
+        self.editor.click_at(*self.editor.screen_point(*RESTING_PLACE))
+        self.editor.wait_active(self.editor.window)
+        self.editor.choose_about()
+        again = self.editor.wait_for_dialog("the About dialog to come back with the focus", caption=ABOUT_CAPTION)
+        if again != about:
+            raise Failure(f"About showed a second dialog {again} beside {about}")
+        self.expect_on_screen(about, "the About dialog in front of the main window")
+        self.editor.press_key("Escape", about)
+        self.editor.wait_gone(about, "Escape to close the About dialog")
+        self.editor.wait_active(self.editor.window)
 
     # -- input -----------------------------------------------------------------------------------
 
@@ -359,6 +405,20 @@ class Scenario:
                     found.append(f"cell ({cell % COLUMNS}, {cell // COLUMNS}) of code {code} shows "
                                  f"{self.images.identify(shot.region(x, y, 16, 16))}")
             return found
+
+        self.expect(what, problems)
+
+    def expect_on_screen(self, window, what):
+        """Waits until the screen shows the About dialog's etched separator across its client area: a grey
+        line at y 163 from x 6 and a white one below it, 2 pixels wide from x 7, as nothing else draws them."""
+        x, y, _, _ = self.session.geometry(window)
+        lines = [(163, 6, (0x80, 0x80, 0x80)), (164, 7, (0xFF, 0xFF, 0xFF)), (165, 7, (0xFF, 0xFF, 0xFF))]
+
+        def problems(shot):
+            return [f"client pixel ({column}, {row}) is #%02X%02X%02X, not #%02X%02X%02X"
+                    % (*shot.pixel(x + column, y + row), *colour)
+                    for row, start, colour in lines for column in range(start, 378, 37)
+                    if shot.pixel(x + column, y + row) != colour]
 
         self.expect(what, problems)
 

@@ -11,7 +11,7 @@ import signal
 import subprocess
 import time
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "convert")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xmessage", "import", "convert")
 
 # The programs run with an ordinary system PATH, whatever the PATH of the test runner.
 USER_PATH = "/usr/local/bin:/usr/bin:/bin"

@@ -1,0 +1,45 @@
+#include "about/PlainMessageBox.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSizePolicy>
+#include <QSpacerItem>
+#include <QStyle>
+
+namespace zunk {
+
+namespace {
+
+// The box sizes itself to its text and buttons; a short text leaves the title bar too narrow
+// for the caption beside the window manager's icon and buttons, and the manager cuts it
+// ("ZUNK...ave ?"). Room for the caption in bold, as title bars draw it, and for about six
+// title-bar buttons' worth of icon, buttons and padding.
+void MakeRoomForCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int button = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 6 * button;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+} // namespace
+
+QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    MakeRoomForCaption(box);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace zunk

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace zunk {
+
+// The program's one kind of message box: no icon, the text shown as plain text (a system's
+// reason is never read as markup), modal over parent, and wide enough for its caption to
+// show whole in the title bar. Returns the button chosen.
+QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+} // namespace zunk
