@@ -58,7 +58,7 @@ void Run(CommandContext& context, const RenderRequest& request)
                                          .arg(atlas.Height()));
     QByteArray bytes;
     QString reason;
-    if (!PngFormat::Encode(picture, bytes, reason))
+    if (!PngFormat::EncodeFewColours(picture, bytes, reason))
         throw CommandFailure(output, QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
 
     if (output == QLatin1String("-")) {
