@@ -1,4 +1,5 @@
-// PNG encoding of an atlas of all 112 levels (8 columns: 3584 x 5376 pixels), on its own: the
+// PNG encoding of the atlas of all 112 levels (8 columns, 3620 x 5688 pixels with the numbers and
+// the gaps), on its own: the
 // floor under zunk-cli's render figure, and the choice of encoding. Each candidate is timed in
 // the same loop as the others (the order turned every round) and its file size recorded; every
 // candidate must decode to the very pixels of the atlas.
@@ -12,7 +13,7 @@
 #include <QImageWriter>
 
 #include "bench/CliFixture.h"
-#include "formats/LevelPicture.h"
+#include "formats/LevelAtlas.h"
 #include "formats/PngFormat.h"
 
 namespace zunk::bench {
@@ -27,20 +28,16 @@ struct Encoding {
     std::function<bool(const QImage&, QByteArray&)> encode;
 };
 
-// The atlas of the fixture's ROM as zunk-cli render draws it, less the labels.
+// The atlas of the fixture's ROM, all levels in zunk-cli render's default grid.
 QImage DrawAtlas()
 {
     const QByteArray rom = CliFixture::Instance().Read("rom.nes");
-    const int rows = (kLevelCount + kAtlasColumns - 1) / kAtlasColumns;
-    QImage atlas(kAtlasColumns * LevelPicture::kWidth, rows * LevelPicture::kHeight, QImage::Format_RGB32);
-    atlas.fill(Qt::black);
+    std::vector<Level> levels;
     for (int n = 1; n <= kLevelCount && rom.size() >= test::OffsetOf(n) + kPackedLevelSize; ++n) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(rom.constData()) + test::OffsetOf(n);
-        const Level level = Level::FromPacked(n, std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize));
-        LevelPicture::DrawInto(atlas, (n - 1) % kAtlasColumns * LevelPicture::kWidth,
-                               (n - 1) / kAtlasColumns * LevelPicture::kHeight, level, TileLook::Plain);
+        levels.push_back(Level::FromPacked(n, std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize)));
     }
-    return atlas;
+    return LevelAtlas(kLevelCount, kAtlasColumns, 1).Draw(levels, TileLook::Plain);
 }
 
 // zlib level 0..9, or -1 for Qt's default (6). Qt's PNG writer takes the level as a percentage.
@@ -67,7 +64,7 @@ const std::array<Encoding, 8>& Encodings()
         {"zunk", "zunk-cli render's encoder",
          [](const QImage& image, QByteArray& bytes) {
              QString reason;
-             return PngFormat::Encode(image, bytes, reason);
+             return PngFormat::EncodeFewColours(image, bytes, reason);
          }},
         {"rgb32", "RGB32, zlib level 6 (Qt's default)", [](const QImage& i, QByteArray& b) { return Write(i, -1, b); }},
         {"rgb32-z1", "RGB32, zlib level 1", [](const QImage& i, QByteArray& b) { return Write(i, 1, b); }},
