@@ -59,19 +59,22 @@ void WriteToStandardOutput(CommandContext& context, const LevelFormat& format, c
         throw CommandFailure(QStringLiteral("-o -"), QStringLiteral("only one level at a time goes to standard output as %1; "
                                                                     "give a folder to -o for several")
                                                          .arg(format.Name()));
-    QByteArray all;
-    for (const Level& level : levels) {
+    if (levels.size() == 1) {
+        // One level may be of any format that writes one file.
         std::vector<OutputFile> files;
         FormatError error;
         options.fileName = QStringLiteral("-");
-        if (!format.Write(level, options, files, error))
+        if (!format.Write(levels.front(), options, files, error))
             throw CommandFailure(error);
         if (files.size() != 1)
             throw CommandFailure(QStringLiteral("-o -"), QStringLiteral("%1 writes %2 files for a level; give a folder to -o")
                                                              .arg(format.Name())
                                                              .arg(files.size()));
-        all += files.front().bytes;
+        context.out.write(files.front().bytes.constData(), files.front().bytes.size());
+        return;
     }
+    options.fileName = QStringLiteral("-");
+    const QByteArray all = format.Stream(levels, options);
     context.out.write(all.constData(), all.size());
 }
 

@@ -9,6 +9,18 @@ bool LevelFormat::Write(const Level&, const ExportOptions& options, std::vector<
     return false;
 }
 
+QByteArray LevelFormat::Stream(const std::vector<Level>& levels, const ExportOptions& options) const
+{
+    QByteArray all;
+    for (const Level& level : levels) {
+        std::vector<OutputFile> files;
+        FormatError error;
+        if (Write(level, options, files, error) && !files.empty())
+            all += files.front().bytes;
+    }
+    return all;
+}
+
 bool LevelFormat::Read(const ImportSource& source, Level&, FormatError& error, QStringList&) const
 {
     error = FormatError(source.shownName, QStringLiteral("levels cannot be imported from %1").arg(Name()));

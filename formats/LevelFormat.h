@@ -63,6 +63,8 @@ public:
     // Appends the files of one level to `files`; false with `error` set when it cannot.
     virtual bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
                        FormatError& error) const;
+    // Several levels one after another, for standard output (only asked of CanStreamSeveral formats).
+    virtual QByteArray Stream(const std::vector<Level>& levels, const ExportOptions& options) const;
     // Reads a level from source into `level` (its number is left to the caller). Anything worth
     // telling that is not an error (a part of the input ignored) goes to `notes`.
     virtual bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const;

@@ -39,18 +39,25 @@ QString Shown(char c)
 
 } // namespace
 
-QByteArray TextFormat::Text(const Level& level, const ExportOptions& options)
+namespace {
+
+// A file name could hold a line break, which would end the comment early.
+QString CommentSafe(const QString& name)
 {
-    QByteArray text;
-    text.reserve(1600);
-    // A file name could hold a line break, which would end the comment early.
-    QString romName = options.romName.isEmpty() ? QStringLiteral("(no name)") : options.romName;
-    for (QChar& c : romName)
+    QString safe = name.isEmpty() ? QStringLiteral("(no name)") : name;
+    for (QChar& c : safe)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char('?');
-    text += QStringLiteral("# ZUNK level %1 of %2, CRC32 %3\n")
-                .arg(QString::number(level.Number()), romName, QString::asprintf("%08X", unsigned{options.romCrc32}))
-                .toUtf8();
+    return safe;
+}
+
+QByteArray Crc(const ExportOptions& options)
+{
+    return QByteArray::number(options.romCrc32, 16).toUpper().rightJustified(8, '0');
+}
+
+void AppendLegend(QByteArray& text)
+{
     text += "# Codes:";
     for (int code = 0; code < kTileCodeCount; ++code) {
         text += code % 4 == 0 ? "\n#  " : " |";
@@ -60,10 +67,41 @@ QByteArray TextFormat::Text(const Level& level, const ExportOptions& options)
         text += kTileMeanings[static_cast<std::size_t>(code)];
     }
     text += '\n';
+}
+
+void AppendRows(QByteArray& text, const Level& level)
+{
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column)
             text += kDigits[level.Cell(row, column) & 0x0F];
         text += '\n';
+    }
+}
+
+} // namespace
+
+QByteArray TextFormat::Text(const Level& level, const ExportOptions& options)
+{
+    QByteArray text;
+    text.reserve(1600);
+    text += "# ZUNK level " + QByteArray::number(level.Number()) + " of " + CommentSafe(options.romName).toUtf8()
+        + ", CRC32 " + Crc(options) + '\n';
+    AppendLegend(text);
+    AppendRows(text, level);
+    return text;
+}
+
+QByteArray TextFormat::Stream(const std::vector<Level>& levels, const ExportOptions& options) const
+{
+    if (levels.size() == 1)
+        return Text(levels.front(), options);
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(levels.size()) * 720 + 400);
+    text += "# ZUNK levels of " + CommentSafe(options.romName).toUtf8() + ", CRC32 " + Crc(options) + '\n';
+    AppendLegend(text);
+    for (const Level& level : levels) {
+        text += "# ZUNK level " + QByteArray::number(level.Number()) + '\n';
+        AppendRows(text, level);
     }
     return text;
 }

@@ -21,6 +21,10 @@ public:
                FormatError& error) const override;
     bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const override;
 
+    // The ROM named once, the legend once, then each level under a comment with its number: the
+    // form a diff of two ROMs shows as the changed rows alone (git's textconv).
+    QByteArray Stream(const std::vector<Level>& levels, const ExportOptions& options) const override;
+
     // The text of one level, header comments included.
     static QByteArray Text(const Level& level, const ExportOptions& options);
 };

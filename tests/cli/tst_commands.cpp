@@ -446,21 +446,30 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll()
     QCOMPARE(RomFixture::Read(rom), original);
 }
 
-// The form git's textconv reads: every level under its own header, one after another.
+// The form git's textconv reads: the ROM and the legend once, then every level under a comment
+// with its number, so a changed cell is a changed row and nothing else.
 void TestCommands::severalTextsToStandardOutput()
 {
     RomFixture f;
     const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 6);
-    QByteArray each;
+    const CliResult all = RunCli({"export", rom, "8,3,7", "-o", "-"});
+    QCOMPARE(all.err, QString());
+    QCOMPARE(all.code, 0);
+    const QList<QByteArray> lines = all.out.split('\n');
+    QCOMPARE(lines.first(), "# ZUNK levels of game.nes, CRC32 " + QByteArray::number(Crc32(RomFixture::Read(rom)), 16).toUpper().rightJustified(8, '0'));
+    QCOMPARE(all.out.count("# Codes:"), 1);
+
+    QByteArray expected;
     for (int level : {3, 7, 8}) {
         const CliResult one = RunCli({"export", rom, QString::number(level), "-o", "-"});
         QCOMPARE(one.code, 0);
-        each += one.out;
+        expected += "# ZUNK level " + QByteArray::number(level) + '\n';
+        for (const QByteArray& line : one.out.split('\n'))
+            if (!line.isEmpty() && !line.startsWith('#'))
+                expected += line + '\n';
     }
-    const CliResult all = RunCli({"export", rom, "8,3,7", "-o", "-"});
-    QCOMPARE(all.code, 0);
-    QCOMPARE(all.out, each);
-    QCOMPARE(all.out.count("# ZUNK level "), 3);
+    QVERIFY(all.out.endsWith(expected));
+    QCOMPARE(all.out.indexOf("# ZUNK level 3\n"), all.out.size() - expected.size());
 }
 
 void TestCommands::diffReportsEveryDifference_data()
