@@ -144,6 +144,31 @@ for command in "${commands[@]}"; do
     done < <(help_section "$cmd_help" "Positionals:" | awk '/^  [^ -]/ { print $1 }')
 done
 
+# The formats each --format option offers: those its help describes, and no file names.
+# command | option spellings | formats
+while IFS='|' read -r command spellings formats; do
+    # shellcheck disable=SC2086 # a command is its words: "patch create"
+    if ! cmd_help=$(LC_ALL=C "$program" $command --help 2>/dev/null); then
+        fail "zunk-cli $command is not a command"
+        continue
+    fi
+    for name in $spellings; do
+        if ! help_spellings "$cmd_help" | grep -qxF -- "$name"; then
+            fail "zunk-cli $command has no option $name"
+            continue
+        fi
+        # shellcheck disable=SC2086
+        expect "zunk-cli $command $name " $formats
+        refuse "zunk-cli $command $name " a.nes notes.txt levels
+        # shellcheck disable=SC2086
+        expect "zunk-cli $command a.nes $name t" $(tr ' ' '\n' <<<"$formats" | grep '^t')
+    done
+done <<'TABLE'
+export|-f --format|txt bin png tmx tmj
+import|-f --format|txt bin tmx tmj
+patch create|--format|ips bps
+TABLE
+
 if [ $failures -ne 0 ]; then
     exit 1
 fi
