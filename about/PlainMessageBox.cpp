@@ -34,7 +34,8 @@ QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, const QString& 
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, parent);
+    QMessageBox box(QMessageBox::NoIcon, caption.isEmpty() ? QString::fromLatin1(kApplicationTitle) : caption, text,
+                    buttons, parent);
     box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

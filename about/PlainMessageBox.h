@@ -7,9 +7,13 @@ class QWidget;
 
 namespace zunk {
 
+// The program's name, as message boxes without a caption of their own show it.
+inline constexpr char kApplicationTitle[] = "ZUNK";
+
 // The program's one kind of message box: no icon, the text shown as plain text (a system's
-// reason is never read as markup), modal over parent, and wide enough for its caption to
-// show whole in the title bar. Returns the button chosen.
+// reason is never read as markup), modal over parent, captioned caption or, when that is
+// empty, kApplicationTitle, and wide enough for its caption to show whole in the title bar.
+// Returns the button chosen.
 QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, const QString& caption, const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

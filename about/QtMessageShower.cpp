@@ -3,14 +3,13 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "about/PlainMessageBox.h"
+
 namespace zunk {
 
 void QtMessageShower::ShowMessage(const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), QString::fromStdString(text),
-                    QMessageBox::Ok, m_parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowPlainMessageBox(m_parent, QString(), QString::fromStdString(text), QMessageBox::Ok);
 }
 
 } // namespace zunk

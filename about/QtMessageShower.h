@@ -3,15 +3,13 @@
 #include <string>
 
 #include "about/MessageShower.h"
+#include "about/PlainMessageBox.h"
 
 class QWidget;
 
 namespace zunk {
 
-// Caption of the program's message boxes.
-inline constexpr char kApplicationTitle[] = "ZUNK";
-
-// A QMessageBox without an icon, captioned with the application title, over parent.
+// The program's plain message box, captioned with the application title, over parent.
 class QtMessageShower : public MessageShower {
 public:
     // parent may be null; it must outlive the shower's use.

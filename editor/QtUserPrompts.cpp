@@ -1,6 +1,5 @@
 #include "editor/QtUserPrompts.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,15 +7,6 @@
 #include "about/PlainMessageBox.h"
 #include "editor/ExactFileName.h"
 #include "editor/NameOnlyIconProvider.h"
-
-namespace {
-
-QString CaptionOrTitle(const QString& caption)
-{
-    return caption.isEmpty() ? QCoreApplication::applicationName() : caption;
-}
-
-} // namespace
 
 std::optional<QString> QtUserPrompts::ChooseOpenFile(QWidget* parent, const QString& filterDescription,
                                                      const QString& filterPatterns, const QString& lastName)
@@ -45,12 +35,11 @@ std::optional<QString> QtUserPrompts::ChooseOpenFile(QWidget* parent, const QStr
 
 void QtUserPrompts::ShowMessage(QWidget* parent, const QString& caption, const QString& text)
 {
-    zunk::ShowPlainMessageBox(parent, CaptionOrTitle(caption), text, QMessageBox::Ok);
+    zunk::ShowPlainMessageBox(parent, caption, text, QMessageBox::Ok);
 }
 
 bool QtUserPrompts::AskYesNo(QWidget* parent, const QString& caption, const QString& text)
 {
-    return zunk::ShowPlainMessageBox(parent, CaptionOrTitle(caption), text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes)
+    return zunk::ShowPlainMessageBox(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
 }

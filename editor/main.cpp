@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "about/PlainMessageBox.h"
 #include "editor/QtUserPrompts.h"
 #include "editor/frm_LevEdit.h"
 #include "platform/DisplayCheck.h"
@@ -18,7 +19,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     // The name is the title of message boxes; no display name, which Qt would append to every caption.
-    QApplication::setApplicationName(QStringLiteral("ZUNK"));
+    QApplication::setApplicationName(QString::fromLatin1(zunk::kApplicationTitle));
     // The main window decides when the program ends: an open About dialog keeps it running.
     QApplication::setQuitOnLastWindowClosed(false);
 
