@@ -105,13 +105,14 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     const std::string floorLabel = "floor: start and exit";
     const std::string level = std::to_string(CliFixture::kEditedLevel);
     const std::string bps = CliFixture::NpmBps();
-    const std::vector<std::string> render = {cli, "render", f.Path("rom.nes"), "all", "-o", f.Path("out/atlas.png")};
+    const std::vector<std::string> render = {cli, "render", f.Path("rom.nes"), "all", "-o", f.Path("out/atlas.png"),
+                                                "--force"};
     const std::vector<std::string> diff = {cli, "diff", f.Path("rom.nes"), f.Path("edited.nes")};
 
     std::vector<CommandRow> rows;
     rows.push_back(Row("zunk-cli info", "Cli/Info", {cli, "info", f.Path("rom.nes")}, floorLabel, {floor}, 1.5));
     rows.push_back(Row("zunk-cli export 5 -f txt", "Cli/ExportTxt",
-                       {cli, "export", f.Path("rom.nes"), level, "-f", "txt", "-o", f.Path("out/level.txt")},
+                       {cli, "export", f.Path("rom.nes"), level, "-f", "txt", "-o", f.Path("out/level.txt"), "--force"},
                        floorLabel, {floor}, 1.5));
     rows.push_back(Row("zunk-cli diff, one level edited", "Cli/Diff", diff, floorLabel, {floor, "--exit", "1"}, 1.5));
     rows.back().expectedExit = 1;
@@ -124,7 +125,8 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     // Tiled's rasterizer is a Qt program too: it gets the display-free platform.
     rows.back().env = {"QT_QPA_PLATFORM=offscreen"};
     rows.push_back(Row("zunk-cli export all -f tmx", "Cli/ExportTmx",
-                       {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps")}, floorLabel,
+                       {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps"), "--force"},
+                       floorLabel,
                        {floor}, std::nullopt));
     rows.push_back(Row("zunk-cli import of 112 maps", "Cli/ImportTmx", {cli, "import", f.Path("import.nes"), f.Path("maps")},
                        floorLabel, {floor}, std::nullopt));
