@@ -1,5 +1,6 @@
 #include "formats/TmxReader.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -30,7 +31,8 @@ struct TileLayer {
     bool hasData = false;
     std::vector<std::uint32_t> gids;
     std::vector<Place> cellPlaces;  // per cell, or empty when the data has one place for all
-    Place dataPlace;
+    Place dataTag;   // where <data> starts: the place of anything wrong with the data as a whole
+    Place dataText;  // where its text starts, right after the start tag
     std::optional<FormatError> dataError;
 };
 
@@ -39,26 +41,26 @@ constexpr int kMaxGroupDepth = 100;
 class Parser {
 public:
     Parser(const ImportSource& source, QStringList& notes)
-        : m_source(source), m_notes(notes), m_xml(source.bytes)
+        : m_source(source), m_notes(notes), m_xml(source.bytes), m_text(QString::fromUtf8(source.bytes))
     {
     }
 
     void Read(Level& level)
     {
-        if (!m_xml.readNextStartElement()) {
+        if (!NextStartElement()) {
             ThrowIfMalformed();
             throw FormatError(m_source.shownName, QStringLiteral("not a Tiled map: the file has no <map> element"));
         }
+        const Place mapPlace = m_tagStart;
         if (m_xml.name() != QLatin1String("map"))
-            throw Error(QStringLiteral("not a Tiled map: the root element is <%1>, not <map>").arg(m_xml.name()));
+            throw At(mapPlace, QStringLiteral("not a Tiled map: the root element is <%1>, not <map>").arg(m_xml.name()));
         const auto attributes = m_xml.attributes();
         if (attributes.value(QStringLiteral("infinite")) == QLatin1String("1"))
-            throw Error(QStringLiteral("the map is infinite; a level is a finite map of 28 x 24 tiles"));
+            throw At(mapPlace, QStringLiteral("the map is infinite; a level is a finite map of 28 x 24 tiles"));
         const int width = attributes.value(QStringLiteral("width")).toInt();
         const int height = attributes.value(QStringLiteral("height")).toInt();
         if (width != kColumns || height != kRows)
-            throw Error(QStringLiteral("the map is %1 x %2 tiles; a level is 28 x 24").arg(width).arg(height));
-        const Place mapPlace = Here();
+            throw At(mapPlace, QStringLiteral("the map is %1 x %2 tiles; a level is 28 x 24").arg(width).arg(height));
 
         ReadChildren();
         ThrowIfMalformed();
@@ -80,7 +82,7 @@ public:
         TiledCellMapper::Map(
             layer.gids, m_resolver,
             [&](int index, const QString& message) {
-                const Place at = layer.cellPlaces.empty() ? layer.dataPlace
+                const Place at = layer.cellPlaces.empty() ? layer.dataTag
                                                           : layer.cellPlaces[static_cast<std::size_t>(index)];
                 return At(at, message);
             },
@@ -98,6 +100,27 @@ private:
     }
     FormatError Error(const QString& message) const { return At(Here(), message); }
 
+    // Where the start tag just read begins. Qt tells where it ends, and a tag holds no '<' but its first.
+    Place TagStart() const
+    {
+        const qsizetype end = std::min<qsizetype>(m_xml.characterOffset(), m_text.size());
+        const qsizetype start = end > 0 ? m_text.lastIndexOf(u'<', end - 1) : -1;
+        if (start < 0)
+            return Here();
+        const auto breaks = QStringView(m_text).mid(start, end - start).count(u'\n');
+        const qsizetype lineStart = start == 0 ? 0 : m_text.lastIndexOf(u'\n', start - 1) + 1;
+        return {static_cast<int>(m_xml.lineNumber() - breaks), static_cast<int>(start - lineStart) + 1};
+    }
+
+    // As readNextStartElement, remembering where the start tag begins.
+    bool NextStartElement()
+    {
+        if (!m_xml.readNextStartElement())
+            return false;
+        m_tagStart = TagStart();
+        return true;
+    }
+
     void ThrowIfMalformed() const
     {
         if (m_xml.hasError())
@@ -109,7 +132,7 @@ private:
     {
         if (depth > kMaxGroupDepth)
             throw Error(QStringLiteral("groups are nested more than %1 deep").arg(kMaxGroupDepth));
-        while (m_xml.readNextStartElement()) {
+        while (NextStartElement()) {
             const auto name = m_xml.name();
             if (name == QLatin1String("tileset")) {
                 ReadTileset();
@@ -118,7 +141,7 @@ private:
             } else if (name == QLatin1String("group")) {
                 ReadChildren(depth + 1);
             } else if (name == QLatin1String("objectgroup") || name == QLatin1String("imagelayer")) {
-                const Place place = Here();
+                const Place place = m_tagStart;
                 const QString layerName = m_xml.attributes().value(QStringLiteral("name")).toString();
                 m_notes << At(place, QStringLiteral("%1 '%2' ignored: a level has only tiles")
                                          .arg(name == QLatin1String("objectgroup") ? QStringLiteral("object layer")
@@ -134,7 +157,7 @@ private:
 
     void ReadTileset()
     {
-        const Place place = Here();
+        const Place place = m_tagStart;
         const auto attributes = m_xml.attributes();
         bool ok = false;
         const uint firstGid = attributes.value(QStringLiteral("firstgid")).toUInt(&ok);
@@ -156,14 +179,14 @@ private:
     void ReadLayer()
     {
         TileLayer layer;
-        layer.place = Here();
+        layer.place = m_tagStart;
         const auto attributes = m_xml.attributes();
         layer.name = attributes.value(QStringLiteral("name")).toString();
         if (attributes.hasAttribute(QStringLiteral("width")))
             layer.width = attributes.value(QStringLiteral("width")).toInt();
         if (attributes.hasAttribute(QStringLiteral("height")))
             layer.height = attributes.value(QStringLiteral("height")).toInt();
-        while (m_xml.readNextStartElement()) {
+        while (NextStartElement()) {
             if (m_xml.name() == QLatin1String("data") && !layer.hasData)
                 ReadData(layer);
             else
@@ -175,7 +198,8 @@ private:
     void ReadData(TileLayer& layer)
     {
         layer.hasData = true;
-        layer.dataPlace = Here();
+        layer.dataTag = m_tagStart;
+        layer.dataText = Here();
         const auto attributes = m_xml.attributes();
         const QString encoding = attributes.value(QStringLiteral("encoding")).toString();
         const QString compression = attributes.value(QStringLiteral("compression")).toString();
@@ -192,7 +216,7 @@ private:
             if (token == QXmlStreamReader::Characters) {
                 text += m_xml.text();
             } else if (token == QXmlStreamReader::StartElement) {
-                const Place place = Here();
+                const Place place = TagStart();
                 if (m_xml.name() == QLatin1String("chunk"))
                     fail(place, QStringLiteral("the layer's data is in chunks, as an infinite map's"));
                 else if (m_xml.name() != QLatin1String("tile") || !encoding.isEmpty())
@@ -210,7 +234,7 @@ private:
 
         if (encoding.isEmpty()) {
             if (layer.gids.size() != static_cast<std::size_t>(kCellCount))
-                fail(layer.dataPlace,
+                fail(layer.dataTag,
                      QStringLiteral("the layer has %1 cells, a level has %2").arg(layer.gids.size()).arg(kCellCount));
         } else if (encoding == QLatin1String("csv")) {
             std::vector<TiledCsvData::Place> places;
@@ -218,9 +242,8 @@ private:
             TiledCsvData::Place where;
             const bool ok = TiledCsvData::Parse(text, layer.gids, places, reason, where);
             const auto toFile = [&](TiledCsvData::Place at) {
-                // The text starts right after the start tag, where dataPlace points.
-                return at.lines == 0 ? Place{layer.dataPlace.line, layer.dataPlace.column + at.column - 1}
-                                     : Place{layer.dataPlace.line + at.lines, at.column};
+                return at.lines == 0 ? Place{layer.dataText.line, layer.dataText.column + at.column - 1}
+                                     : Place{layer.dataText.line + at.lines, at.column};
             };
             if (!ok) {
                 fail(toFile(where), reason);
@@ -232,11 +255,11 @@ private:
             const auto kind = TiledEncodingFromCompression(compression);
             QString reason;
             if (!kind)
-                fail(layer.dataPlace, QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
+                fail(layer.dataTag, QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
             else if (!TiledLayerData::DecodeBase64(text, *kind, layer.gids, reason))
-                fail(layer.dataPlace, reason);
+                fail(layer.dataTag, reason);
         } else {
-            fail(layer.dataPlace, QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
+            fail(layer.dataTag, QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
         }
     }
 
@@ -283,8 +306,10 @@ private:
     const ImportSource& m_source;
     QStringList& m_notes;
     QXmlStreamReader m_xml;
+    QString m_text;  // the map as text, to find where a start tag begins
     TiledGidResolver m_resolver;
     std::vector<TileLayer> m_layers;
+    Place m_tagStart;  // of the start tag NextStartElement stopped at
 };
 
 } // namespace

@@ -231,16 +231,16 @@ private slots:
 
         // The map as a whole.
         QTest::newRow("malformed XML") << "a.tmx" << tmx(TmxCsvData(gids)).replace("</layer>", "") << "malformed XML" << "";
-        QTest::newRow("not a map") << "a.tmx" << QByteArray("<tileset name=\"x\"/>") << "not a Tiled map: the root element is <tileset>" << "";
+        QTest::newRow("not a map") << "a.tmx" << QByteArray("<tileset name=\"x\"/>") << "not a Tiled map: the root element is <tileset>" << "<tileset";
         QTest::newRow("empty file") << "a.tmx" << QByteArray() << "not a Tiled map|malformed XML" << "";
-        QTest::newRow("infinite") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8() << "the map is infinite" << "";
-        QTest::newRow("27 x 24") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="27" height="24" infinite="0")").toUtf8() << "the map is 27 x 24 tiles; a level is 28 x 24" << "";
+        QTest::newRow("infinite") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8() << "the map is infinite" << "<map ";
+        QTest::newRow("27 x 24") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="27" height="24" infinite="0")").toUtf8() << "the map is 27 x 24 tiles; a level is 28 x 24" << "<map ";
         QTest::newRow("28 x 25") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="25" infinite="0")").toUtf8() << "the map is 28 x 25 tiles" << "";
-        QTest::newRow("layer 20 x 24") << "a.tmx" << tmx(TmxCsvData(gids)).replace(R"(name="level" width="28")", R"(name="level" width="20")") << "layer 'level' is 20 x 24 tiles" << "";
-        QTest::newRow("no tile layer") << "a.tmx" << Tmx(OurTileset() + R"( <objectgroup id="2" name="things"/>)").toUtf8() << "the map has no tile layer" << "";
-        QTest::newRow("two layers, none named level") << "a.tmx" << Tmx(OurTileset() + Layer("a", TmxCsvData(gids)) + Layer("b", TmxCsvData(gids))).toUtf8() << "the map has 2 tile layers and none is named 'level'" << "";
+        QTest::newRow("layer 20 x 24") << "a.tmx" << tmx(TmxCsvData(gids)).replace(R"(name="level" width="28")", R"(name="level" width="20")") << "layer 'level' is 20 x 24 tiles" << "<layer ";
+        QTest::newRow("no tile layer") << "a.tmx" << Tmx(OurTileset() + R"( <objectgroup id="2" name="things"/>)").toUtf8() << "the map has no tile layer" << "<map ";
+        QTest::newRow("two layers, none named level") << "a.tmx" << Tmx(OurTileset() + Layer("a", TmxCsvData(gids)) + Layer("b", TmxCsvData(gids))).toUtf8() << "the map has 2 tile layers and none is named 'level'" << "<map ";
         QTest::newRow("two layers named level") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)) + Layer("level", TmxCsvData(gids))).toUtf8() << "2 tile layers named 'level'" << "";
-        QTest::newRow("layer without data") << "a.tmx" << Tmx(OurTileset() + R"( <layer id="1" name="level" width="28" height="24"/>)").toUtf8() << "layer 'level' has no data" << "";
+        QTest::newRow("layer without data") << "a.tmx" << Tmx(OurTileset() + R"( <layer id="1" name="level" width="28" height="24"/>)").toUtf8() << "layer 'level' has no data" << "<layer ";
 
         // Cells, in CSV: the place is the value's own line and column.
         QTest::newRow("empty cell") << "a.tmx" << tmx(TmxCsvData(with(3, 7, 0))) << "row 3, column 7: the cell is empty" << ",0,";
@@ -257,8 +257,8 @@ private slots:
         QTest::newRow("csv 673 cells") << "a.tmx" << tmx(TmxCsvData([&] { auto more = gids; more.push_back(1); return more; }())) << "the layer has more than 672 cells" << "";
         QTest::newRow("csv double comma") << "a.tmx" << tmx(TmxCsvData(gids).replace(QStringLiteral(","), QStringLiteral(",,"))) << "a comma with no value before it" << ",";
         QTest::newRow("csv missing comma") << "a.tmx" << tmx(TmxCsvData(with(0, 1, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1 1,"))) << "a comma is missing after '1'" << "";
-        QTest::newRow("unknown encoding") << "a.tmx" << tmx(R"(<data encoding="hex">00</data>)") << "unknown layer encoding 'hex'" << "";
-        QTest::newRow("chunks") << "a.tmx" << tmx(R"(<data encoding="csv"><chunk x="0" y="0" width="16" height="16">1</chunk></data>)") << "in chunks" << "";
+        QTest::newRow("unknown encoding") << "a.tmx" << tmx(R"(<data encoding="hex">00</data>)") << "unknown layer encoding 'hex'" << "<data encoding=\"hex\"";
+        QTest::newRow("chunks") << "a.tmx" << tmx(R"(<data encoding="csv"><chunk x="0" y="0" width="16" height="16">1</chunk></data>)") << "in chunks" << "<chunk ";
 
         // Cells in the old per-tile XML form: the place is the <tile> element.
         const auto xmlTiles = [](const std::vector<quint32>& list, int bad = -1, const QString& badGid = {}) {
@@ -268,25 +268,25 @@ private slots:
                                                     : QStringLiteral("   <tile gid=\"%1\"/>\n").arg(list[i]);
             return data + QStringLiteral("  </data>");
         };
-        QTest::newRow("xml flipped") << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))) << "row 1, column 2: the tile is flipped" << "";
-        QTest::newRow("xml empty tile") << "a.tmx" << tmx(xmlTiles(gids).replace(QStringLiteral("<tile gid=\"%1\"/>").arg(gids[0]), QStringLiteral("<tile/>"))) << "row 0, column 0: the cell is empty" << "";
-        QTest::newRow("xml not a number") << "a.tmx" << tmx(xmlTiles(gids, 3, QStringLiteral("three"))) << "'three' is not a tile number" << "";
-        QTest::newRow("xml 671 tiles") << "a.tmx" << tmx(xmlTiles(std::vector<quint32>(gids.begin(), gids.end() - 1))) << "the layer has 671 cells" << "";
+        QTest::newRow("xml flipped") << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))) << "row 1, column 2: the tile is flipped" << "<tile gid=\"2147483649\"";
+        QTest::newRow("xml empty tile") << "a.tmx" << tmx(xmlTiles(gids).replace(QStringLiteral("<tile gid=\"%1\"/>").arg(gids[0]), QStringLiteral("<tile/>"))) << "row 0, column 0: the cell is empty" << "<tile/>";
+        QTest::newRow("xml not a number") << "a.tmx" << tmx(xmlTiles(gids, 3, QStringLiteral("three"))) << "'three' is not a tile number" << "<tile gid=\"three\"";
+        QTest::newRow("xml 671 tiles") << "a.tmx" << tmx(xmlTiles(std::vector<quint32>(gids.begin(), gids.end() - 1))) << "the layer has 671 cells" << "<data>";
         QTest::newRow("xml 673 tiles") << "a.tmx" << tmx(xmlTiles([&] { auto more = gids; more.push_back(1); return more; }())) << "more than 672 cells" << "";
 
         // Base64 and its compressions: exactly 2688 bytes, and a bomb stops at the limit.
-        QTest::newRow("base64 short") << "a.tmx" << tmx(TmxBase64Data(raw.left(2684), {})) << "2684 bytes, less than the 2688" << "";
+        QTest::newRow("base64 short") << "a.tmx" << tmx(TmxBase64Data(raw.left(2684), {})) << "2684 bytes, less than the 2688" << "<data encoding=\"base64\"";
         QTest::newRow("base64 long") << "a.tmx" << tmx(TmxBase64Data(raw + "1234", {})) << "2692 bytes, more than the 2688" << "";
         QTest::newRow("not base64") << "a.tmx" << tmx(TmxBase64Data({}, {}).replace(QStringLiteral("\n   \n"), QStringLiteral("@@@@"))) << "not base64" << "";
         QTest::newRow("zlib short") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw.left(2000)), "zlib")) << "2000 bytes, less" << "";
-        QTest::newRow("zlib bomb") << "a.tmx" << tmx(TmxBase64Data(Zlib(bomb), "zlib")) << "zlib layer data inflates to more than 2688 bytes" << "";
+        QTest::newRow("zlib bomb") << "a.tmx" << tmx(TmxBase64Data(Zlib(bomb), "zlib")) << "zlib layer data inflates to more than 2688 bytes" << "<data encoding=\"base64\" compression=\"zlib\"";
         QTest::newRow("zlib damaged") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw).left(2) + QByteArray(40, '\x07'), "zlib")) << "zlib layer data is damaged" << "";
         QTest::newRow("zlib cut short") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw).left(20), "zlib")) << "zlib layer data ends too soon" << "";
         QTest::newRow("zlib trailing bytes") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw) + "xyz", "zlib")) << "has 3 bytes after its end" << "";
         QTest::newRow("zlib given as gzip") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw), "gzip")) << "gzip layer data is damaged" << "";
         QTest::newRow("gzip bomb") << "a.tmx" << tmx(TmxBase64Data(LayerCompressor::Compress(bomb, TiledLayerEncoding::Gzip), "gzip")) << "gzip layer data inflates to more than 2688 bytes" << "";
         QTest::newRow("zstd bomb, small window") << "a.tmx" << tmx(TmxBase64Data(ZstdSmallWindow(bomb), "zstd")) << "zstd layer data inflates to more than 2688 bytes" << "";
-        QTest::newRow("zstd bomb, large window") << "a.tmx" << tmx(TmxBase64Data(Zstd(bomb), "zstd")) << "zstd layer data asks for a window of more than 64 KiB" << "";
+        QTest::newRow("zstd bomb, large window") << "a.tmx" << tmx(TmxBase64Data(Zstd(bomb), "zstd")) << "zstd layer data asks for a window of more than 64 KiB" << "<data encoding=\"base64\" compression=\"zstd\"";
         QTest::newRow("zstd cut short") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw).left(12), "zstd")) << "zstd layer data (is damaged|ends too soon)" << "";
         QTest::newRow("zstd long") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw + "1234"), "zstd")) << "inflates to more than 2688" << "";
         QTest::newRow("unknown compression") << "a.tmx" << tmx(TmxBase64Data(raw, "lzma")) << "unknown compression 'lzma'" << "";
@@ -294,7 +294,7 @@ private slots:
         // Tilesets.
         QTest::newRow("tileset missing") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="missing.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "^missing.tsx: the tileset cannot be read" << "";
         QTest::newRow("tileset malformed") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="bad.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "^bad.tsx:2:\\d+: malformed XML" << "";
-        QTest::newRow("no firstgid") << "a.tmx" << Tmx(R"( <tileset source="ours.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "no valid firstgid" << "";
+        QTest::newRow("no firstgid") << "a.tmx" << Tmx(R"( <tileset source="ours.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "no valid firstgid" << "<tileset source";
         QTest::newRow("embedded foreign tileset") << "a.tmx" << Tmx(R"( <tileset firstgid="1" name="mine" tilecount="16"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "tileset 'mine', which is not ZUNK's" << "";
 
         // The same refusals in JSON; places after parsing are paths in the file.
