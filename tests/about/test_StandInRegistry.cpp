@@ -246,7 +246,8 @@ void TestStandInRegistry::startsTheViewerFound()
     const ProgramFolders folders;
     QVERIFY(folders.valid());
     // Each program leaves a file "<its name>.started" beside itself, holding its arguments.
-    const QByteArray recorder = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.started.tmp\" && mv \"$0.started.tmp\" \"$0.started\"\n";
+    const QByteArray recorder =
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.started.tmp\" && mv \"$0.started.tmp\" \"$0.started\"\n";
     const auto addRecorder = [&](const QString& relative) {
         QFile file(folders.Path(relative));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(recorder) == recorder.size());

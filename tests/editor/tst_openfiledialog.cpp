@@ -80,8 +80,7 @@ bool CreateRaw(const QString& folder, const QByteArray& name, const QByteArray& 
 // The names of files in a watched folder that something opened or read.
 class OpenWatch {
 public:
-    explicit OpenWatch(const QString& folder)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit OpenWatch(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (m_fd >= 0)
             m_ok = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0;
@@ -185,8 +184,8 @@ void TestOpenFileDialog::exactNames_data()
 
     const QString replacement = QStringLiteral("bad\uFFFD.nes");
     QTest::newRow("plain name") << QList<QByteArray>{"game.nes"} << "game.nes" << true;
-    QTest::newRow("non-ASCII UTF-8 name") << QList<QByteArray>{"sp\xc3\xa9l.nes"} << QString::fromUtf8("sp\xc3\xa9l.nes")
-                                          << true;
+    QTest::newRow("non-ASCII UTF-8 name")
+        << QList<QByteArray>{"sp\xc3\xa9l.nes"} << QString::fromUtf8("sp\xc3\xa9l.nes") << true;
     QTest::newRow("non-UTF-8 name alone") << QList<QByteArray>{"bad\xff.nes"} << replacement << false;
     QTest::newRow("U+FFFD name alone") << QList<QByteArray>{"bad\xef\xbf\xbd.nes"} << replacement << true;
     QTest::newRow("both side by side") << QList<QByteArray>{"bad\xff.nes", "bad\xef\xbf\xbd.nes"} << replacement

@@ -174,12 +174,14 @@ private slots:
         const int level = 5;
         const QString a = m_fixture.WriteRom("a.nes", zunk::test::kTypicalRomSize, 1);
         QString b = a;
-        if (reopened == "other")
+        if (reopened == "other") {
             b = m_fixture.WriteRom("b.nes", zunk::test::kTypicalRomSize, 2);
-        else if (reopened == "copy")
+        } else if (reopened == "copy") {
             b = m_fixture.Write("copy.nes", RomFixture::Read(a));
-        else if (reopened == "hard link")
-            QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(b = m_fixture.Path("link.nes")).constData()) == 0);
+        } else if (reopened == "hard link") {
+            b = m_fixture.Path("link.nes");
+            QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
+        }
         OpenAndLoad(a, level);
         for (auto& code : LevelTiles)
             code = static_cast<std::int16_t>(15 - code);

@@ -39,12 +39,14 @@ QString g_noPrivateMounts;
 void EnterPrivateMountNamespace()
 {
     if (::unshare(CLONE_NEWNS) != 0) {
-        g_noPrivateMounts = QStringLiteral("cannot make a mount namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        g_noPrivateMounts =
+            QStringLiteral("cannot make a mount namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     // Nothing mounted here may show outside the process.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        g_noPrivateMounts = QStringLiteral("cannot make the mounts private: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        g_noPrivateMounts =
+            QStringLiteral("cannot make the mounts private: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // A tmpfs of the given size on a new temporary folder, unmounted at the end.
@@ -265,7 +267,8 @@ private slots:
         QVERIFY(!OpenRomFile(FsPath(path)));
         QVERIFY(!zunk::IsRomFileOpen());
         const QString reason = QString::fromStdString(zunk::LastOpenFailure());
-        QVERIFY2(reason.contains(QStringLiteral("kernel's ") + kind + QStringLiteral(" interface")), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("kernel's ") + kind + QStringLiteral(" interface")),
+                 qPrintable(reason));
     }
 };
 

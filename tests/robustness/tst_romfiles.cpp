@@ -204,8 +204,10 @@ void TestRomFiles::pickedFile_data()
     QTest::newRow("deleted") << "deleted" << true << 5 << "" << "has been deleted" << false;
     // The name no longer leads to the open file: a save there would change a file the user does not see.
     QTest::newRow("replaced by another file") << "replaced" << true << 5 << "" << "moved or replaced" << false;
-    QTest::newRow("moved away, a copy in its place") << "moved, copied back" << true << 5 << "" << "moved or replaced" << false;
-    QTest::newRow("deleted, a hard link left") << "deleted, link left" << true << 5 << "" << "moved or replaced" << false;
+    QTest::newRow("moved away, a copy in its place")
+        << "moved, copied back" << true << 5 << "" << "moved or replaced" << false;
+    QTest::newRow("deleted, a hard link left")
+        << "deleted, link left" << true << 5 << "" << "moved or replaced" << false;
     // Unusual but sound files.
     QTest::newRow("link to a ROM") << "link" << true << 17 << "" << "" << true;
     QTest::newRow("4 GiB sparse ROM") << "4 GiB" << true << 112 << "" << "" << true;
