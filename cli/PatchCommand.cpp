@@ -1,10 +1,11 @@
 #include "cli/Commands.h"
 
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 
-#include <QFileInfo>
+#include <QFile>
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
@@ -58,14 +59,14 @@ PatchFile ParsePatch(const QByteArray& bytes, const QString& shownName)
     }
 }
 
-// Two names for the same file (a link, another spelling): apply would replace the ROM it reads.
+// Two names for the same file (a link, another spelling, a hard link): apply would replace the ROM
+// it reads.
 bool SameFile(const QString& a, const QString& b)
 {
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    if (!first.exists() || !second.exists())
-        return false;
-    return first.canonicalFilePath() == second.canonicalFilePath();
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
+                                       std::filesystem::path(QFile::encodeName(b).toStdString()), error)
+        && !error;
 }
 
 void WriteResult(const std::string& argument, const Bytes& bytes, bool force)
@@ -155,6 +156,11 @@ void Apply(CommandContext& context, const ApplyOptions& o)
         throw CommandFailure(patchName, QString::fromStdString(e.what()));
     }
     WriteResult(o.output, result, o.force);
+    // IPS cannot tell the ROM it was made for; a patch that grows the file hints at another one.
+    if (patch.GetFormat() == PatchFile::Format::Ips && result.size() > std::size_t(rom.size()))
+        PrintMessage(context.err, QStringLiteral("%1: its records reach past the end of %2 (%3), so the result grew to %4; is it for another ROM?")
+                                      .arg(patchName, romPath, Plural(std::uint64_t(rom.size()), "byte", "bytes"),
+                                           Plural(result.size(), "byte", "bytes")));
     Print(context.out, QStringLiteral("wrote %1: %2, CRC32 %3\n")
                            .arg(outPath, Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result))));
 }

@@ -2,6 +2,8 @@
 // formats, the ROM never changed, OUT either whole or absent, and a table of bad inputs that
 // write nothing.
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
@@ -182,6 +184,7 @@ private slots:
         QTest::newRow("not a patch") << "apply" << QByteArray("\x7F" "ELF") << "not a patch";
         QTest::newRow("empty patch file") << "apply" << QByteArray() << "not a patch";
         QTest::newRow("OUT is the ROM") << "apply to rom" << QByteArray("from other") << "is the ROM itself";
+        QTest::newRow("OUT is a hard link to the ROM") << "apply to a link" << QByteArray("from other") << "is the ROM itself";
         QTest::newRow("OUT in a missing folder") << "apply to missing folder" << QByteArray("PATCHEOF") << "nothing was written";
         QTest::newRow("missing patch") << "apply missing" << QByteArray() << "missing.ips";
         QTest::newRow("name without a format") << "create as hack.txt" << QByteArray() << "must end in .ips or .bps";
@@ -217,6 +220,10 @@ private slots:
         QStringList arguments = {"patch", "apply", rom, patchPath, "-o", out};
         if (command == "apply to rom") {
             arguments = {"patch", "apply", rom, patchPath, "-o", fixture.Path("./original.nes"), "--force"};
+        } else if (command == "apply to a link") {
+            const QString link = fixture.Path("link.nes");
+            QVERIFY(::link(QFile::encodeName(rom).constData(), QFile::encodeName(link).constData()) == 0);
+            arguments = {"patch", "apply", rom, patchPath, "-o", link, "--force"};
         } else if (command == "apply to missing folder") {
             arguments = {"patch", "apply", rom, patchPath, "-o", fixture.Path("none/out.nes")};
         } else if (command == "apply missing") {
@@ -243,6 +250,21 @@ private slots:
         QVERIFY(!QFile::exists(out));
         QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Hidden), before);
         QCOMPARE(RomFixture::Read(rom), original);
+    }
+
+    void warnsWhenAnIpsPatchGrowsTheRom()
+    {
+        RomFixture fixture;
+        const QByteArray original = Original(zunk::test::kFullRomSize);
+        const QString rom = fixture.Write("original.nes", original);
+        const QString edited = fixture.Write("edited.nes", EditLevels(original));
+        const QString patch = fixture.Path("hack.ips");
+        QCOMPARE(Cli({"patch", "create", rom, edited, "-o", patch}).exitCode, 0);
+        const QString shortRom = fixture.Write("short.nes", original.left(1000));
+        const Run run = Cli({"patch", "apply", shortRom, patch, "-o", fixture.Path("out.nes")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains("its records reach past the end of " + shortRom + " (1000 bytes)"), qPrintable(run.err));
+        QCOMPARE(RomFixture::Read(shortRom), original.left(1000));
     }
 
     void infoTellsWhetherItFits_data()
