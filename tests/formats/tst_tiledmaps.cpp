@@ -231,6 +231,13 @@ private slots:
 
         // The map as a whole.
         QTest::newRow("malformed XML") << "a.tmx" << tmx(TmxCsvData(gids)).replace("</layer>", "") << "malformed XML" << "";
+        // Entities that expand tenfold per level: Qt's limit stops them long before memory runs out.
+        QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY e0 \"aaaaaaaaaa\">\n";
+        for (int depth = 1; depth < 10; ++depth)
+            laughs += " <!ENTITY e" + QByteArray::number(depth) + " \"" + QByteArray("&e" + QByteArray::number(depth - 1) + ";").repeated(10) + "\">\n";
+        laughs += "]>\n<map width=\"28\" height=\"24\" infinite=\"0\">\n <properties><property name=\"x\" value=\"&e9;\"/></properties>\n"
+            + (OurTileset() + Layer("level", TmxCsvData(gids))).toUtf8() + "\n</map>\n";
+        QTest::newRow("entity expansion") << "a.tmx" << laughs << "malformed XML: .*expansion limit" << "";
         QTest::newRow("not a map") << "a.tmx" << QByteArray("<tileset name=\"x\"/>") << "not a Tiled map: the root element is <tileset>" << "<tileset";
         QTest::newRow("empty file") << "a.tmx" << QByteArray() << "not a Tiled map|malformed XML" << "";
         QTest::newRow("infinite") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8() << "the map is infinite" << "<map ";
