@@ -74,8 +74,10 @@ class TiledTools : public QObject {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (tiledTool) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            // Tiled keeps settings and a session; here they go to the fixture, not the user's home.
+            // Tiled keeps settings, a session and caches; here they go to the fixture, not the user's home.
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_fixture.Path(QStringLiteral("config")));
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), m_fixture.Path(QStringLiteral("config")));
+            environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_fixture.Path(QStringLiteral("config")));
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_fixture.Path(QStringLiteral("runtime")));
         } else {
             // zunk-cli needs no display at all.
