@@ -115,8 +115,9 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     if [ "$mode" = serve ]; then
         echo "$ZUNK_XVFB_DISPLAY"
         # Until stdin closes (the caller went) or a signal comes; the read is in the background
-        # so that a TERM is handled at once.
-        cat >/dev/null &
+        # so that a TERM is handled at once (named explicitly: a background job would read
+        # /dev/null).
+        cat <&0 >/dev/null &
         reader=$!
         wait "$reader" || true
         reader=

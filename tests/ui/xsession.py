@@ -13,6 +13,9 @@ import time
 
 TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xmessage", "import", "convert")
 
+# The project's one Xvfb launcher, shared with the benchmarks and the X11 test runner.
+LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib", "xvfb.sh")
+
 # The programs run with an ordinary system PATH, whatever the PATH of the test runner.
 USER_PATH = "/usr/local/bin:/usr/bin:/bin"
 
@@ -54,22 +57,24 @@ class XSession:
     # -- start and stop --------------------------------------------------------------------------
 
     def start(self):
-        """Starts Xvfb on the first free display and a window manager on it."""
+        """Starts Xvfb on the first free display with a window manager on it, through the project's launcher."""
         read_end, write_end = os.pipe()
         try:
-            self._spawn("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
-                        pass_fds=(write_end,), env=self._base_env())
+            # The launcher prints the display once the server and the window manager are up, and
+            # keeps both until it is stopped or its standard input closes. A TERM, not a KILL,
+            # when the test dies, so that it still stops what it started.
+            self._spawn("Xvfb", ["bash", LAUNCHER, "--wm", "--size", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "--serve"],
+                        env=self._base_env(), stdin=subprocess.PIPE, stdout=write_end,
+                        death_signal=signal.SIGTERM)
             os.close(write_end)
             write_end = -1
-            self.display = ":" + self._read_display_number(read_end)
+            self.display = self._read_display_number(read_end)
         finally:
             os.close(read_end)
             if write_end >= 0:
                 os.close(write_end)
         wait_until(lambda: self.tool_ok(["xprop", "-root", "-notype", "_NET_SUPPORTED"]) is not None,
                    "the X server to accept clients")
-        self._spawn("openbox", ["openbox", "--sm-disable"], env=self.user_env())
         wait_until(self._window_manager_name, "the window manager to take the display")
 
     def spawn_program(self, name, argv, cwd):
@@ -94,13 +99,14 @@ class XSession:
         except OSError:
             return ""
 
-    def _spawn(self, name, argv, env, cwd=None, pass_fds=()):
+    def _spawn(self, name, argv, env, cwd=None, stdin=subprocess.DEVNULL, stdout=None, death_signal=signal.SIGKILL):
         log = open(os.path.join(self.home, f"{name}.log"), "wb")
         self._logs.append(log)
         # A session of its own, so that stopping the group stops whatever the program started.
-        process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                   env=env, cwd=cwd or self.home, pass_fds=pass_fds, start_new_session=True,
-                                   preexec_fn=_die_with_parent)
+        process = subprocess.Popen(argv, stdin=stdin, stdout=log if stdout is None else stdout,
+                                   stderr=log if stdout is not None else subprocess.STDOUT,
+                                   env=env, cwd=cwd or self.home, start_new_session=True,
+                                   preexec_fn=lambda: _die_with_parent(death_signal))
         self._processes.append((name, process))
         return process
 
@@ -230,10 +236,10 @@ def _unescape(text):
     return raw.replace(b'\\"', b'"').replace(b"\\\\", b"\\").decode("utf-8", errors="replace")
 
 
-def _die_with_parent():
+def _die_with_parent(death_signal):
     """In the child before exec: even a test that is killed outright takes its processes with it."""
     pr_set_pdeathsig = 1
-    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGKILL, 0, 0, 0)
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, death_signal, 0, 0, 0)
 
 
 def stop(process, grace=5.0):
