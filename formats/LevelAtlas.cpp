@@ -62,13 +62,16 @@ QImage LevelAtlas::Draw(const std::vector<Level>& levels, TileLook look) const
         LevelLabel::Draw(image, rect.left(), rect.top() - (kLabelHeight - 2) * m_scale, level.Number(), 2 * m_scale,
                          kLabelColour);
         const std::size_t rowBytes = static_cast<std::size_t>(cell) * sizeof(QRgb);
+        // scanLine() of a writable image checks for sharing on every call: take the bits once.
+        uchar* const bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
         for (int row = 0; row < kRows; ++row) {
             for (int column = 0; column < kColumns; ++column) {
                 const QImage& tile = tiles[static_cast<std::size_t>(level.Cell(row, column))];
                 const int x = rect.left() + column * cell;
                 const int y = rect.top() + row * cell;
                 for (int line = 0; line < cell; ++line)
-                    std::memcpy(image.scanLine(y + line) + static_cast<std::size_t>(x) * sizeof(QRgb),
+                    std::memcpy(bits + stride * (y + line) + static_cast<std::size_t>(x) * sizeof(QRgb),
                                 tile.constScanLine(line), rowBytes);
             }
         }

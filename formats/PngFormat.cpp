@@ -39,10 +39,14 @@ QImage ToPalette(const QImage& image)
     QList<QRgb> table;
     QRgb last = 0;
     uchar lastIndex = 0;
+    // Every scanLine() call of a writable image checks whether to detach: take the bits once.
+    const int width = image.width();
+    const uchar* fromBits = image.constBits();
+    uchar* toBits = indexed.bits();
     for (int y = 0; y < image.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uchar* to = indexed.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
+        const auto* from = reinterpret_cast<const QRgb*>(fromBits + image.bytesPerLine() * qsizetype{y});
+        uchar* to = toBits + indexed.bytesPerLine() * qsizetype{y};
+        for (int x = 0; x < width; ++x) {
             const QRgb colour = from[x] | 0xFF000000u;
             if (colour != last) {
                 std::size_t slot = (colour * 2654435761u) >> 22;
