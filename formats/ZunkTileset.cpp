@@ -1,5 +1,6 @@
 #include "formats/ZunkTileset.h"
 
+#include <array>
 #include <cstring>
 
 #include "formats/LevelPicture.h"
@@ -43,7 +44,17 @@ QImage ZunkTileset::Image() const
 
 bool ZunkTileset::ImagePng(QByteArray& bytes, QString& reason) const
 {
-    return PngFormat::Encode(Image(), bytes, reason);
+    // Every map of an export shares the picture: it is encoded once per look (one thread only).
+    static std::array<QByteArray, 2> encoded;
+    QByteArray& cached = encoded[m_look == TileLook::Symbols ? 1 : 0];
+    if (cached.isEmpty()) {
+        QByteArray fresh;
+        if (!PngFormat::Encode(Image(), fresh, reason))
+            return false;
+        cached = fresh;
+    }
+    bytes = cached;
+    return true;
 }
 
 } // namespace zunk

@@ -27,6 +27,7 @@ public:
 
     // The 16 pictures of the look side by side (256 x 16), from the shared images.
     QImage Image() const;
+    // That picture as PNG, encoded on first use in the process and kept.
     bool ImagePng(QByteArray& bytes, QString& reason) const;
 
 private:
