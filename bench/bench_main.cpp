@@ -87,6 +87,8 @@ std::vector<Comparison> Comparisons(const Options& options)
         Row("First SaveLevel after OpenRomFile", "Store/FirstSaveLevel", kFigure, "first pwrite + fdatasync, new fd", "",
          kFloor, Q::Time, 1.5),
         Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window", "", "qtwindow", Q::Time, 1.1, 0.100),
+        Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window, one line of text", "", "qttext",
+            Q::Time),
         Row("Start-up to first paint", kStartUp, "zunk", peer + " (peer)", "", peer, Q::Time),
         Row("Start-up to first paint", kStartUp, "zunk", peer + ", GSK_RENDERER=cairo", "", cairo, Q::Time),
         Row("Resident memory at first paint", kStartUp, ResidentSide("zunk"), "minimal Qt window", "",
@@ -136,6 +138,7 @@ int main(int argc, char** argv)
         zunk::bench::RegisterStartUpBenchmarks(options.display,
                                                {{"zunk", {options.editor}, {}, "ZUNK"},
                                                 {"qtwindow", {ZUNK_QT_WINDOW_FLOOR}, {}, "Qt floor window"},
+                                                {"qttext", {ZUNK_QT_WINDOW_FLOOR, "text"}, {}, "Qt floor window"},
                                                 {options.peer, {options.peer}, {}, ""},
                                                 {options.peer + "-cairo", {options.peer}, {"GSK_RENDERER=cairo"}, ""}},
                                                options.startupRuns);

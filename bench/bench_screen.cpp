@@ -387,9 +387,9 @@ void RegisterScreenBenchmarks(const std::string& display, const ScreenPrograms& 
             ->Iterations(rounds)
             ->Unit(benchmark::kMicrosecond);
     };
-    add(kScreenClick, &Session::Click, 40);
-    add(kScreenShowSymbols, &Session::ShowSymbols, 40);
-    add(kScreenDrag, &Session::Drag, 12);
+    add(kScreenClick, &Session::Click, 80);
+    add(kScreenShowSymbols, &Session::ShowSymbols, 80);
+    add(kScreenDrag, &Session::Drag, 30);
 }
 
 void EndScreenSession()
