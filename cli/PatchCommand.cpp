@@ -100,6 +100,9 @@ void Create(CommandContext& context, const CreateOptions& o)
         throw CommandFailure(o.format.empty() ? outPath : QStringLiteral("--format"),
                              o.format.empty() ? QStringLiteral("the patch's name must end in .ips or .bps, or --format must say which")
                                               : QStringLiteral("'%1' is neither ips nor bps").arg(QString::fromStdString(o.format)));
+    for (const std::string* input : {&o.original, &o.modified})
+        if (SameFile(PathArgument(*input), outPath))
+            throw CommandFailure(outPath, QStringLiteral("is one of the ROMs the patch is made from; write the patch to another file"));
     const QByteArray original = ReadInput(o.original);
     const QByteArray modified = ReadInput(o.modified);
     InitLevelOffsets();

@@ -187,6 +187,7 @@ private slots:
         QTest::newRow("OUT is a hard link to the ROM") << "apply to a link" << QByteArray("from other") << "is the ROM itself";
         QTest::newRow("OUT in a missing folder") << "apply to missing folder" << QByteArray("PATCHEOF") << "nothing was written";
         QTest::newRow("missing patch") << "apply missing" << QByteArray() << "missing.ips";
+        QTest::newRow("patch over the original") << "create over the original" << QByteArray() << "is one of the ROMs the patch is made from";
         QTest::newRow("name without a format") << "create as hack.txt" << QByteArray() << "must end in .ips or .bps";
         QTest::newRow("unknown --format") << "create with --format xdelta" << QByteArray() << "'xdelta' is neither ips nor bps";
         QTest::newRow("IPS of a file over 16 MiB") << "create large ips" << QByteArray() << "IPS cannot describe files over 16 MiB";
@@ -228,6 +229,9 @@ private slots:
             arguments = {"patch", "apply", rom, patchPath, "-o", fixture.Path("none/out.nes")};
         } else if (command == "apply missing") {
             arguments = {"patch", "apply", rom, fixture.Path("missing.ips"), "-o", out};
+        } else if (command == "create over the original") {
+            out = fixture.Path("none.bps");  // nothing else may appear
+            arguments = {"patch", "create", rom, edited, "-o", rom, "--format", "bps", "--force"};
         } else if (command == "create as hack.txt") {
             out = fixture.Path("hack.txt");
             arguments = {"patch", "create", rom, edited, "-o", out};
