@@ -206,8 +206,8 @@ std::vector<std::uint8_t> BpsPatch::Apply(std::span<const std::uint8_t> source) 
     });
     const std::uint32_t targetCrc = Crc32(target);
     if (targetCrc != m_targetCrc)
-        throw PatchError("the result does not match the patch's target checksum (CRC32 " + Crc(targetCrc) + ", the patch says "
-                         + Crc(m_targetCrc) + "); nothing was written");
+        throw PatchError("the result does not match the patch's target checksum; nothing was written (the result has CRC32 "
+                         + Crc(targetCrc) + ", the patch says " + Crc(m_targetCrc) + ")");
     return target;
 }
 

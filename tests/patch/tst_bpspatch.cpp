@@ -231,7 +231,7 @@ private slots:
                                                         Crc(Text("ABCDEFGX")));
         QTest::newRow("ROM of another size") << good << Text("ABCDEFG") << "this patch is for a ROM of 8 bytes";
         QTest::newRow("wrong target checksum") << BpsBytes(8, 8).Read(4).Data(Text("wxyz")).Finish(Crc(kSource), 0x12345678)
-                                               << kSource << "the result does not match the patch's target checksum";
+                                               << kSource << "the result does not match the patch's target checksum; nothing was written (the result has CRC32";
         QTest::newRow("target of gigabytes") << BpsBytes(8, 8ull << 30).Read(8).Finish(kSource, kSource) << kSource
                                              << "claims a target of 8589934592 bytes (8.0 GiB); files over 64 MiB are refused";
         QTest::newRow("source of gigabytes") << BpsBytes(3ull << 30, 8).Read(8).Finish(kSource, kSource) << kSource
