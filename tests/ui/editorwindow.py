@@ -155,7 +155,12 @@ class EditorWindow:
         """Clicks File on the menu bar, waits for its menu and clicks the item by its text."""
         index = FILE_MENU_ITEMS.index(item)
         self.click_at(*self.screen_point(20, -self.menu_height // 2))
-        popup = wait_until(lambda: self._popup_menu(), "the File menu to open")
+        try:
+            popup = wait_until(lambda: self._popup_menu(), "the File menu to open", timeout=8)
+        except Failure:
+            # On a heavily loaded machine a click can be lost; a second one opens the menu.
+            self.click_at(*self.screen_point(20, -self.menu_height // 2))
+            popup = wait_until(lambda: self._popup_menu(), "the File menu to open")
         x, y, width, height = self.session.geometry(popup)
         self.click_at(x + width // 2, y + (2 * index + 1) * height // (2 * len(FILE_MENU_ITEMS)))
         wait_until(lambda: not self.session.is_viewable(popup), f'the File menu to close after "{item}"')

@@ -30,17 +30,19 @@ def _title_bar_of_reference(session, title):
     try:
         pattern = "^" + re.escape(title) + "$"
 
-        def shown():
+        def framed():
             try:
                 found = session.xdotool("search", "--onlyvisible", "--name", pattern).split()
             except Failure:
                 return None
-            # Drawn as the active window, as the dialogs it is compared with are.
             return next((window for window in found
-                         if session.active_window() == window
-                         and len(session.property_values(window, "_NET_FRAME_EXTENTS")) == 4), None)
+                         if len(session.property_values(window, "_NET_FRAME_EXTENTS")) == 4), None)
 
-        window = wait_until(shown, f'the reference window "{title}" to be framed and active')
+        window = wait_until(framed, f'the reference window "{title}" to be framed')
+        # Drawn as the active window, as the dialogs it is compared with are; a manager that is
+        # slow to focus a new window is asked to.
+        session.xdotool("windowactivate", window)
+        wait_until(lambda: session.active_window() == window, f'the reference window "{title}" to be active')
         rect = frame_title_bar(session, window)
         # The manager draws the frame after mapping it; two equal grabs in a row mean it is done.
         last = [None]
