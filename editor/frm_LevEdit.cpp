@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "about/frmAbout.h"
+#include "editor/ControlStates.h"
 #include "editor/FastLabel.h"
 #include "editor/LevelNumber.h"
 #include "editor/LevelView.h"
@@ -105,13 +106,7 @@ frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
     CurLevel = 0;
     m_iBitmapChoisie = 0;
     CreatePalette();
-    mnu_File_Close->setEnabled(false);
-    mnu_File_Save->setEnabled(false);
-    pic_level->setEnabled(false);
-    cmd_load->setEnabled(false);
-    cmd_save->setEnabled(false);
-    txt_curLevel->setEnabled(false);
-    chk_showsymbols->setEnabled(false);
+    ApplyControlState(zunk::StateChange::StartUp);
     LoadTileSet();
     pic_selected->SetPicture(pic_tileset[0]->Surface());
     InitTileToolTips(*this);
@@ -268,14 +263,39 @@ void frm_LevEdit::ClosingRom()
         SaveWithReport();
     CloseRomFile();
     m_bRomOpen = false;
-    mnu_File_Close->setEnabled(false);
-    mnu_File_Save->setEnabled(false);
-    mnu_File_Open->setEnabled(true);
-    cmd_load->setEnabled(false);
-    cmd_save->setEnabled(false);
-    txt_curLevel->setEnabled(false);
-    chk_showsymbols->setEnabled(false);
-    pic_level->setEnabled(false);
+    ApplyControlState(zunk::StateChange::RomClosed);
+}
+
+void frm_LevEdit::ApplyControlState(zunk::StateChange change)
+{
+    for (const zunk::ControlSetting& setting : zunk::ControlSettings(change)) {
+        switch (setting.control) {
+        case zunk::Control::FileOpen:
+            mnu_File_Open->setEnabled(setting.enabled);
+            break;
+        case zunk::Control::FileClose:
+            mnu_File_Close->setEnabled(setting.enabled);
+            break;
+        case zunk::Control::FileSave:
+            mnu_File_Save->setEnabled(setting.enabled);
+            break;
+        case zunk::Control::LevelView:
+            pic_level->setEnabled(setting.enabled);
+            break;
+        case zunk::Control::Load:
+            cmd_load->setEnabled(setting.enabled);
+            break;
+        case zunk::Control::Save:
+            cmd_save->setEnabled(setting.enabled);
+            break;
+        case zunk::Control::LevelText:
+            txt_curLevel->setEnabled(setting.enabled);
+            break;
+        case zunk::Control::ShowSymbols:
+            chk_showsymbols->setEnabled(setting.enabled);
+            break;
+        }
+    }
 }
 
 void frm_LevEdit::mnu_File_Open_Click()
@@ -288,11 +308,7 @@ void frm_LevEdit::mnu_File_Open_Click()
     if (!OpenRomFile(ToFsPath(*chosen)))
         return;
     m_bRomOpen = true;
-    mnu_File_Close->setEnabled(true);
-    mnu_File_Save->setEnabled(true);
-    mnu_File_Open->setEnabled(false);
-    cmd_load->setEnabled(true);
-    txt_curLevel->setEnabled(true);
+    ApplyControlState(zunk::StateChange::RomOpened);
 }
 
 void frm_LevEdit::mnu_File_Close_Click()
@@ -338,13 +354,12 @@ void frm_LevEdit::cmd_load_Click()
         m_prompts.ShowMessage(this, QString(), kRangeMessage);
         return;
     }
-    pic_level->setEnabled(true);
-    cmd_save->setEnabled(true);
+    ApplyControlState(zunk::StateChange::LevelLoading);
     CurLevel = *level;
     if (const auto loaded = LoadLevel(); !loaded.ok())
         ReportFailure(QStringLiteral("Level %1 could not be read from the ROM file.").arg(CurLevel), loaded);
     Affiche();
-    chk_showsymbols->setEnabled(true);
+    ApplyControlState(zunk::StateChange::LevelShown);
 }
 
 void frm_LevEdit::cmd_save_Click()

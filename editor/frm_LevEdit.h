@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QPointer>
 
+#include "editor/ControlStates.h"
 #include "editor/ImageList.h"
 #include "level/Status.h"
 
@@ -113,6 +114,8 @@ private:
     void CreateControls();
     void CreatePalette();
     void SetTabOrder();
+    // Sets the enabled state of the controls as the control-state table says for that moment.
+    void ApplyControlState(zunk::StateChange change);
     void SaveWithReport();
     void ReportFailure(const QString& what, const zunk::Status& status);
     void PaintCellAtStoredPosition();
