@@ -111,9 +111,13 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
 
     std::vector<CommandRow> rows;
     rows.push_back(Row("zunk-cli info", "Cli/Info", {cli, "info", f.Path("rom.nes")}, floorLabel, {floor}, 1.5));
-    rows.push_back(Row("zunk-cli export 5 -f txt", "Cli/ExportTxt",
+    // To standard output, as git's textconv runs it; to a file, the file and its folder are
+    // flushed to the disk, which costs what the disk makes it cost, so that row has no target.
+    rows.push_back(Row("zunk-cli export 5 -f txt -o -", "Cli/ExportTxt",
+                       {cli, "export", f.Path("rom.nes"), level, "-f", "txt", "-o", "-"}, floorLabel, {floor}, 1.5));
+    rows.push_back(Row("zunk-cli export 5 -f txt -o FILE", "Cli/ExportTxtFile",
                        {cli, "export", f.Path("rom.nes"), level, "-f", "txt", "-o", f.Path("out/level.txt"), "--force"},
-                       floorLabel, {floor}, 1.5));
+                       floorLabel, {floor}, std::nullopt));
     rows.push_back(Row("zunk-cli diff, one level edited", "Cli/Diff", diff, floorLabel, {floor, "--exit", "1"}, 1.5));
     rows.back().expectedExit = 1;
     rows.push_back(Row("zunk-cli diff, one level edited", "Cli/DiffCmp", diff, "cmp -l of the same files",
