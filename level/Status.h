@@ -5,8 +5,9 @@
 
 namespace zunk {
 
-// Outcome of a store operation: success, or failure with a reason a user can read.
-class Status {
+// Outcome of a store operation: success, or failure with a reason a user can read. A Status left
+// unread is a failure nobody reports, so the compiler warns about one.
+class [[nodiscard]] Status {
 public:
     static Status Ok() { return Status(); }
     // The reason completes a sentence such as "Level 5 could not be saved into the ROM file."
