@@ -7,6 +7,7 @@
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
 #include "cli/LevelInputs.h"
+#include "cli/LevelList.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
@@ -26,8 +27,14 @@ struct ImportRequest {
 
 std::vector<LevelInput> FindInputs(const ImportRequest& request)
 {
-    if (request.second.empty())
-        return FindFolderInputs(PathArgument(request.first), {});
+    if (request.second.empty()) {
+        const QString folder = PathArgument(request.first);
+        std::vector<int> levels;
+        std::string error;
+        if (!QFileInfo::exists(folder) && ParseLevelList(request.first, levels, error))
+            throw CommandFailure(QString(), QStringLiteral("levels %1 need the FILE or FOLDER to import them from").arg(folder));
+        return FindFolderInputs(folder, {});
+    }
     const std::vector<int> levels = LevelsArgument(request.first);
     const QString path = PathArgument(request.second);
     if (QFileInfo(path).isDir()) {

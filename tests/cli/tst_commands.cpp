@@ -345,6 +345,8 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
         << "game.nes: level 112 lies beyond the end of the file";
     QTest::newRow("read-only ROM") << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full << true
                                    << "level 1 was not written: ";
+    QTest::newRow("levels without an input") << text(good) << QStringList{"import", "@rom", "5"} << full << false
+                                             << "levels 5 need the FILE or FOLDER to import them from";
     QTest::newRow("ROM missing") << text(good) << QStringList{"import", "@dir/none.nes", "5", "@dir/level-005.txt"} << full
                                  << false << "none.nes: no such file";
     QTest::newRow("ROM is a folder") << text(good) << QStringList{"import", "@dir", "5", "@dir/level-005.txt"} << full << false
