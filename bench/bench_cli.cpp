@@ -130,8 +130,7 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     rows.back().env = {"QT_QPA_PLATFORM=offscreen"};
     rows.push_back(Row("zunk-cli export all -f tmx", "Cli/ExportTmx",
                        {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps"), "--force"},
-                       floorLabel,
-                       {floor}, std::nullopt));
+                       floorLabel, {floor}, std::nullopt, 10));
     rows.push_back(Row("zunk-cli import of 112 maps", "Cli/ImportTmx", {cli, "import", f.Path("import.nes"), f.Path("maps")},
                        floorLabel, {floor}, std::nullopt));
     rows.push_back(Row("zunk-cli patch create, 4 MiB BPS", "Cli/PatchCreate",

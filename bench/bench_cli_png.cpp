@@ -123,7 +123,7 @@ void RegisterAtlasPngBenchmark(std::vector<Comparison>& rows)
 {
     benchmark::RegisterBenchmark(kAtlasPngBenchmark, EncodeAtlas)
         ->UseManualTime()
-        ->Iterations(10)
+        ->Iterations(8)
         ->Unit(benchmark::kMillisecond);
     // Every candidate beside Qt's default RGB32 file, in time and in size: the writer should
     // use one that is smaller in both.
