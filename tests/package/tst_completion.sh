@@ -144,6 +144,12 @@ for command in "${commands[@]}"; do
     done < <(help_section "$cmd_help" "Positionals:" | awk '/^  [^ -]/ { print $1 }')
 done
 
+# A value that is neither a path nor listed by the help gets no file names; an output file does.
+if help_spellings "$(LC_ALL=C "$program" export --help)" | grep -qxF -- --encoding; then
+    refuse "zunk-cli export a.nes 5 --encoding " notes.txt a.nes levels
+fi
+expect "zunk-cli export a.nes 5 -o " notes.txt a.nes levels
+
 # The formats each --format option offers: those its help describes, and no file names.
 # command | option spellings | formats
 while IFS='|' read -r command spellings formats; do
