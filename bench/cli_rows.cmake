@@ -1,8 +1,9 @@
 # zunk-cli's figures in the benchmark program, included by bench/CMakeLists.txt after zunk_bench.
 # The floor program is linked exactly as zunk-cli is, so the two load the same libraries.
 find_package(CLI11 REQUIRED)
+find_package(zstd CONFIG REQUIRED)
 add_executable(zunk_floor_cli floors/floor_cli.cpp)
-target_link_libraries(zunk_floor_cli PRIVATE zunk_formats CLI11::CLI11)
+target_link_libraries(zunk_floor_cli PRIVATE zunk_formats CLI11::CLI11 zstd::libzstd_shared)
 target_include_directories(zunk_floor_cli PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(zunk_floor_cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 

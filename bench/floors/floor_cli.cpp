@@ -1,7 +1,7 @@
 // The floor of zunk-cli's whole-process figures: linked with the same libraries (Qt Core and Gui,
-// zlib, CLI11, the level and formats libraries), it reads its command line with CLI11 as the tool
-// does, touches each library once so every one is loaded and bound, and exits. Whatever a command
-// costs beyond this is its own work.
+// zlib, Zstandard, CLI11, the level and formats libraries), it reads its command line with CLI11
+// as the tool does, touches each library once so every one is loaded and bound, and exits.
+// Whatever a command costs beyond this is its own work.
 //
 // Usage: zunk_floor_cli [--exit N] [anything...]  exits with N (default 0), so it can stand beside
 // a command whose expected status is 1 (a diff that finds differences).
@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include "formats/Level.h"
 
@@ -27,6 +28,6 @@ int main(int argc, char** argv)
     const zunk::Level::Packed packed = level.ToPacked();
     const uLong crc = crc32(0L, packed.data(), static_cast<uInt>(packed.size()));
     const QImage image(1, 1, QImage::Format_RGB32);
-    const QByteArray bytes = QByteArray::number(static_cast<qulonglong>(crc));
+    const QByteArray bytes = QByteArray::number(static_cast<qulonglong>(crc) + ZSTD_versionNumber());
     return image.isNull() || bytes.isEmpty() ? 2 : exitCode;
 }
