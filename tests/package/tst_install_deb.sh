@@ -105,6 +105,14 @@ completion=$(bash --norc --noprofile -c '
     source /usr/share/bash-completion/bash_completion || exit 3
     __load_completion zunk-cli && complete -p zunk-cli' 2>&1) || fail "bash-completion does not load zunk-cli's completion: $completion"
 case $completion in *"-F _zunk_cli"*) ;; *) fail "zunk-cli completes with '$completion'" ;; esac
+# ... and completes the installed program's commands, as after "zunk-cli <Tab>".
+offered=$(cd "$work" && env -u DISPLAY bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion && __load_completion zunk-cli || exit 3
+    COMP_WORDS=(zunk-cli "") COMP_CWORD=1 COMP_LINE="zunk-cli " COMP_POINT=9
+    _zunk_cli zunk-cli "" zunk-cli && printf "%s\n" "${COMPREPLY[@]}"' 2>&1) || true
+for command in $(env -u DISPLAY zunk-cli --help | awk '/^Subcommands:/ { on = 1; next } on && /^[^ ]/ { exit } on && /^  [^ ]/ { print $1 }'); do
+    grep -qxF -- "$command" <<<"$offered" || fail "the installed completion does not offer '$command' (offers: $(echo $offered))"
+done
 
 # The installed editor, on a display of its own, until its window shows.
 Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
