@@ -144,6 +144,48 @@ class TiledTools : public QObject {
         return QStringLiteral("level-%1.%2").arg(level, 3, 10, QLatin1Char('0')).arg(extension);
     }
 
+    // Exports `level` as TMX and lets Tiled save it as `target` (tmx or tmj); returns Tiled's file.
+    QString SavedByTiled(int level, const QString& target)
+    {
+        const QString folder = NewFolder(QStringLiteral("edit"));
+        const Run exported = Cli({QStringLiteral("export"), m_rom, QString::number(level), QStringLiteral("-f"),
+                                  QStringLiteral("tmx"), QStringLiteral("-o"), folder});
+        if (exported.exitCode != 0)
+            return QStringLiteral("export failed: ") + exported.Describe();
+        const QString saved = QDir(folder).filePath(MapName(level, target));
+        const Run resaved = Execute(m_tiled, {QStringLiteral("--export-map"),
+                                              target == QLatin1String("tmj") ? QStringLiteral("json") : QStringLiteral("tmx"),
+                                              QDir(folder).filePath(MapName(level, QStringLiteral("tmx"))), saved});
+        if (resaved.exitCode != 0)
+            return QStringLiteral("tiled failed: ") + resaved.Describe();
+        return saved;
+    }
+
+    // Sets cells of the layer in Tiled's saved file (a CSV data element, or a JSON data array) to
+    // other gids, keeping the blanks and line breaks around each value as Tiled wrote them.
+    static bool EditLayer(const QString& saved, const std::map<int, quint32>& gidsByCell, QString& why)
+    {
+        const bool json = saved.endsWith(QLatin1String(".tmj"));
+        QString text = QString::fromUtf8(RomFixture::Read(saved));
+        const QRegularExpression layer(json ? QStringLiteral("\"data\":\\s*\\[([^\\]]*)\\]")
+                                            : QStringLiteral("<data encoding=\"csv\">([^<]*)</data>"));
+        const auto match = layer.match(text);
+        QStringList gids = match.captured(1).split(QLatin1Char(','));
+        if (!match.hasMatch() || gids.size() != kCellCount) {
+            why = QStringLiteral("no layer of 672 cells in ") + text.left(500);
+            return false;
+        }
+        for (const auto& [index, gid] : gidsByCell)
+            gids[index].replace(QRegularExpression(QStringLiteral("\\d+")), QString::number(gid));
+        text.replace(match.capturedStart(1), match.capturedLength(1), gids.join(QLatin1Char(',')));
+        QFile file(saved);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+            why = file.errorString();
+            return false;
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -317,25 +359,9 @@ private slots:
     void editedInTiledsFile()
     {
         QFETCH(QString, target);
-        const bool json = target == QLatin1String("tmj");
         constexpr int level = 42;
-        const QString folder = NewFolder(QStringLiteral("edit"));
-        const Run exported = Cli({QStringLiteral("export"), m_rom, QString::number(level), QStringLiteral("-f"),
-                                  QStringLiteral("tmx"), QStringLiteral("-o"), folder});
-        QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
-        const QString saved = QDir(folder).filePath(MapName(level, target));
-        const Run resaved = Execute(m_tiled, {QStringLiteral("--export-map"), json ? QStringLiteral("json") : QStringLiteral("tmx"),
-                                              QDir(folder).filePath(MapName(level, QStringLiteral("tmx"))), saved});
-        QVERIFY2(resaved.exitCode == 0, qPrintable(resaved.Describe()));
-
-        // Tiled's layer data: 672 gids between the brackets (JSON) or the CSV data element (TMX).
-        QString text = QString::fromUtf8(RomFixture::Read(saved));
-        const QRegularExpression layer(json ? QStringLiteral("\"data\":\\s*\\[([^\\]]*)\\]")
-                                            : QStringLiteral("<data encoding=\"csv\">([^<]*)</data>"));
-        const auto match = layer.match(text);
-        QVERIFY2(match.hasMatch(), qPrintable(text.left(500)));
-        QStringList gids = match.captured(1).split(QLatin1Char(','));
-        QCOMPARE(gids.size(), kCellCount);
+        const QString saved = SavedByTiled(level, target);
+        QVERIFY2(QFileInfo::exists(saved), qPrintable(saved));
 
         // A stroke along a row, a corner, a column, and a cell set to the code it already has.
         const Level original = LevelIn(m_romBytes, level);
@@ -348,14 +374,11 @@ private slots:
             edits[row * kColumns + 20] = (original.Cell(row, 20) + 8) % 16;
         const int unchanged = 7 * kColumns + 7;
         edits[unchanged] = original.Cell(7, 7);
-        // The blanks and line breaks around each value stay as Tiled wrote them.
+        std::map<int, quint32> gids;
         for (const auto& [index, code] : edits)
-            gids[index].replace(QRegularExpression(QStringLiteral("\\d+")), QString::number(code + 1));  // first gid 1
-        text.replace(match.capturedStart(1), match.capturedLength(1), gids.join(QLatin1Char(',')));
-        QFile file(saved);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-        file.close();
+            gids[index] = static_cast<quint32>(code) + 1;  // ZUNK's tileset starts at gid 1
+        QString why;
+        QVERIFY2(EditLayer(saved, gids, why), qPrintable(why));
 
         const QString rom = CopyOfRom();
         const Run imported = Cli({QStringLiteral("import"), rom, QString::number(level), saved});
@@ -380,6 +403,46 @@ private slots:
         // The import says how many cells changed.
         QVERIFY2(QString::fromUtf8(imported.out + imported.err).contains(QString::number(changed)),
                  qPrintable(imported.Describe()));
+    }
+
+    void refusedFromTiledsFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<quint32>("gid");
+        QTest::addColumn<QString>("message");  // a regular expression
+        QTest::newRow("TMX, flipped") << "tmx" << 2 * kColumns + 5 << 0x80000003u
+                                      << "level-017\\.tmx:\\d+:\\d+: row 2, column 5: the tile is flipped or rotated";
+        QTest::newRow("TMX, erased") << "tmx" << kCellCount - 1 << 0u
+                                     << "level-017\\.tmx:\\d+:\\d+: row 23, column 27: the cell is empty";
+        QTest::newRow("JSON, rotated") << "tmj" << 0 << 0x20000002u
+                                       << "level-017\\.tmj: layers\\[0\\] 'level': row 0, column 0: the tile is flipped or rotated";
+        QTest::newRow("JSON, tile id 16") << "tmj" << 23 * kColumns << 17u
+                                          << "level-017\\.tmj: .*row 23, column 0: gid 17 is tile id 16";
+    }
+
+    // A cell a level cannot hold, put into Tiled's file, is refused at its place and the ROM is
+    // left byte for byte as it was.
+    void refusedFromTiledsFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, cell);
+        QFETCH(quint32, gid);
+        QFETCH(QString, message);
+        constexpr int level = 17;
+        const QString saved = SavedByTiled(level, target);
+        QVERIFY2(QFileInfo::exists(saved), qPrintable(saved));
+        QString why;
+        QVERIFY2(EditLayer(saved, {{cell, gid}}, why), qPrintable(why));
+
+        const QString rom = RomWithLevelScrambled(level);
+        const QByteArray before = RomFixture::Read(rom);
+        const Run imported = Cli({QStringLiteral("import"), rom, QString::number(level), saved});
+        QCOMPARE(imported.exitCode, 2);
+        const QString err = QString::fromUtf8(imported.err);
+        QVERIFY2(QRegularExpression(QStringLiteral("^zunk-cli: .*") + message).match(err).hasMatch(), qPrintable(err));
+        QVERIFY2(err.contains(QLatin1String("nothing was written")), qPrintable(err));
+        QVERIFY(RomFixture::Read(rom) == before);
     }
 };
 
