@@ -77,6 +77,23 @@ void FastLabel::setText(const QString& text)
     TellScreenReader();
 }
 
+void FastLabel::setText(QLatin1String text)
+{
+    if (!m_stale && isVisible()) {
+        setText(QString(text));
+        return;
+    }
+    if (m_text == text)
+        return;
+    // resize() keeps the buffer when it is big enough and not shared with a copy of text().
+    m_text.resize(text.size());
+    std::transform(text.begin(), text.end(), m_text.begin(), [](char c) { return QChar(QLatin1Char(c)); });
+    m_stale = true;
+    if (isVisible())
+        update();
+    TellScreenReader();
+}
+
 void FastLabel::TellScreenReader()
 {
     // As a QLabel does, but only while assistive technology listens: Qt would otherwise still

@@ -23,6 +23,9 @@ public:
     const QString& text() const { return m_text; }
     // Stores the text and redraws what changed of it.
     void setText(const QString& text);
+    // The same for Latin-1 text; while the label is hidden the text is stored in place, with no
+    // string made per call (the redraw sets the hidden time label 672 times).
+    void setText(QLatin1String text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -251,7 +251,7 @@ void frm_LevEdit::Affiche()
         char text[64];
         char* end = std::to_chars(text, text + 56, static_cast<double>(elapsed), std::chars_format::fixed, 10).ptr;
         std::memcpy(end, " secs", 5);
-        lblTime->setText(QString::fromLatin1(text, end + 5 - text));
+        lblTime->setText(QLatin1String(text, end + 5 - text));
     }
     pic_level->InvalidateAll();
     pic_level->Show();

@@ -115,6 +115,36 @@ private slots:
         QCOMPARE(Rendering(*shown.label), Rendering(*fresh.label));
     }
 
+    // Latin-1 texts (the redraw time) make the same label as QStrings, hidden or shown, and a
+    // copy of the text taken before keeps what it held.
+    void latin1TextsMatchQStrings_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("shown") << true;
+    }
+
+    void latin1TextsMatchQStrings()
+    {
+        QFETCH(bool, shown);
+        LabelWindow window;
+        if (shown)
+            QVERIFY(window.Show());
+        window.label->setText(QLatin1String("0.0100000000 secs"));
+        const QString before = window.label->text();
+        window.label->setText(QLatin1String("1.5000000000 secs"));
+        QCOMPARE(before, QStringLiteral("0.0100000000 secs"));
+        QCOMPARE(window.label->text(), QStringLiteral("1.5000000000 secs"));
+        window.label->setText(QLatin1String("1.5 secs"));
+        QCOMPARE(window.label->text(), QStringLiteral("1.5 secs"));
+        if (!shown)
+            QVERIFY(window.Show());
+
+        LabelWindow fresh;
+        fresh.label->setText(QStringLiteral("1.5 secs"));
+        QCOMPARE(Rendering(*window.label), Rendering(*fresh.label));
+    }
+
     void fontAndPaletteChangesRedrawTheText()
     {
         const QString readout = QStringLiteral("X:32 Y:16\r\nX:37 Y:21");
