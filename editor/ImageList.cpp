@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "editor/CellGeometry.h"
+
 ImageList::ImageList(const QStringList& paths)
 {
     m_images.reserve(static_cast<std::size_t>(paths.size()));
@@ -9,7 +11,7 @@ ImageList::ImageList(const QStringList& paths)
         QImage image(path);
         if (image.isNull()) {
             qWarning("Tile image %s is missing from the program's resources", qPrintable(path));
-            image = QImage(16, 16, QImage::Format_RGB32);
+            image = QImage(zunk::kCellSize, zunk::kCellSize, QImage::Format_RGB32);
             image.fill(Qt::black);
         }
         // One format for every tile surface, so cell copies are plain row copies.

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kCell = 16;
+using zunk::kCellSize;
 
 // The button set of a move has the bits 1 left, 2 right and 4 middle only: back, forward and
 // any further buttons are not in it, so holding one of them does not stop a left-button drag.
@@ -33,12 +33,12 @@ LevelView::LevelView(QWidget* parent) : PictureBox(0, QSize(kWidth, kHeight), pa
 
 void LevelView::CopyCell(const PictureBox& source, int x, int y)
 {
-    BitBlt(Surface(), x, y, kCell, kCell, source.Surface(), 0, 0, SRCCOPY);
+    BitBlt(Surface(), x, y, kCellSize, kCellSize, source.Surface(), 0, 0, SRCCOPY);
     // The changed area grows by plain integer bounds: a redraw adds 672 cells to it.
     const int left = std::max(x, 0);
     const int top = std::max(y, 0);
-    const int right = static_cast<int>(std::min<long long>(x + 0LL + kCell, kWidth));
-    const int bottom = static_cast<int>(std::min<long long>(y + 0LL + kCell, kHeight));
+    const int right = static_cast<int>(std::min<long long>(x + 0LL + kCellSize, kWidth));
+    const int bottom = static_cast<int>(std::min<long long>(y + 0LL + kCellSize, kHeight));
     if (left >= right || top >= bottom)
         return;
     if (m_dirty.isEmpty()) {

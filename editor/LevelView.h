@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+#include "editor/CellGeometry.h"
 #include "editor/PictureBox.h"
 
 // The level view: a picture box whose persistent back buffer holds the drawn grid. Tile copies
@@ -10,8 +11,8 @@ class LevelView : public PictureBox {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 448;
-    static constexpr int kHeight = 384;
+    static constexpr int kWidth = zunk::kGridWidth;
+    static constexpr int kHeight = zunk::kGridHeight;
 
     explicit LevelView(QWidget* parent = nullptr);
 

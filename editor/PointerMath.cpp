@@ -8,17 +8,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "editor/CellGeometry.h"
 #include "editor/LevelNumber.h"
 
 namespace zunk {
-
-namespace {
-
-constexpr int kCell = 16;
-constexpr int kColumns = 28;
-constexpr int kRows = 24;
-
-} // namespace
 
 float SnapToCell(float v)
 {
@@ -28,7 +21,7 @@ float SnapToCell(float v)
     constexpr double kMax = std::numeric_limits<std::int32_t>::max();
     const double rounded = std::clamp(RoundHalfEven(static_cast<double>(v)), kMin, kMax);
     const auto n = static_cast<std::int64_t>(rounded);
-    return static_cast<float>(n / kCell * kCell);
+    return static_cast<float>(n / kCellSize * kCellSize);
 }
 
 std::optional<int> CellIndexOf(float cellX, float cellY)
@@ -37,8 +30,8 @@ std::optional<int> CellIndexOf(float cellX, float cellY)
         return std::nullopt;
     // Whole columns and rows: for a snapped origin this is the plain row * 28 + column, and a
     // point inside a cell can never round over into the neighbouring cell or past cell 671.
-    const double column = std::floor(static_cast<double>(cellX) / kCell);
-    const double row = std::floor(static_cast<double>(cellY) / kCell);
+    const double column = std::floor(static_cast<double>(cellX) / kCellSize);
+    const double row = std::floor(static_cast<double>(cellY) / kCellSize);
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows)
         return std::nullopt;
     return static_cast<int>(row * kColumns + column);
@@ -73,13 +66,17 @@ std::string SingleText(float v)
     return std::string(buffer, WriteSingleText(buffer, v));
 }
 
+char* WriteFixedText(char* out, double v, int decimals)
+{
+    const int places = std::clamp(decimals, 0, 60);
+    const auto result = std::to_chars(out, out + kFixedTextRoom, v, std::chars_format::fixed, places);
+    return result.ec == std::errc() ? result.ptr : out;
+}
+
 std::string FixedText(double v, int decimals)
 {
-    // Room for the largest double in full: 309 digits, sign, point and the decimals.
-    char buffer[400];
-    const int places = std::clamp(decimals, 0, 60);
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, places);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    char buffer[kFixedTextRoom];
+    return std::string(buffer, WriteFixedText(buffer, v, decimals));
 }
 
 } // namespace zunk

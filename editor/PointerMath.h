@@ -23,7 +23,11 @@ std::string SingleText(float v);
 char* WriteSingleText(char* out, float v);
 
 // A value with exactly `decimals` (0..60) digits after the point and at least one before it
-// ("0.0156250000"), a point whatever the process locale.
+// ("0.0156250000"), a point whatever the process locale: the render time's text.
 std::string FixedText(double v, int decimals);
+// Room FixedText needs for any double: 309 digits, a sign, the point and 60 decimals.
+inline constexpr int kFixedTextRoom = 400;
+// FixedText written at out, which has room for kFixedTextRoom characters; returns the end.
+char* WriteFixedText(char* out, double v, int decimals);
 
 } // namespace zunk

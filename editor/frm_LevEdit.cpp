@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "about/frmAbout.h"
+#include "editor/CellGeometry.h"
 #include "editor/ControlStates.h"
 #include "editor/FastLabel.h"
 #include "editor/LevelNumber.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-constexpr int kCell = 16;
+using zunk::kCellSize;
 const QString kRangeMessage = QStringLiteral("Numeric value from 1 to 112");
 
 // The image lists hold a look's pictures in the order of the shared tile look table.
@@ -149,7 +150,7 @@ void frm_LevEdit::CreateControls()
     connect(pic_level, &LevelView::MouseMoved, this, &frm_LevEdit::pic_level_MouseMove);
     connect(pic_level, &PictureBox::Clicked, this, &frm_LevEdit::pic_level_Click);
 
-    pic_tileset[0] = new PictureBox(0, QSize(kCell, kCell), client);
+    pic_tileset[0] = new PictureBox(0, QSize(kCellSize, kCellSize), client);
     pic_tileset[0]->move(464, 8);
     connect(pic_tileset[0], &PictureBox::Clicked, this, &frm_LevEdit::pic_tileset_Click);
 
@@ -159,7 +160,7 @@ void frm_LevEdit::CreateControls()
     Label1 = new QLabel(QStringLiteral("Selected:"), client);
     Label1->setGeometry(88, 400, 49, 17);
 
-    pic_selected = new PictureBox(0, QSize(kCell, kCell), client);
+    pic_selected = new PictureBox(0, QSize(kCellSize, kCellSize), client);
     pic_selected->move(144, 400);
 
     chk_showsymbols = new QCheckBox(QStringLiteral("Show Symbols"), client);
@@ -198,7 +199,7 @@ void frm_LevEdit::CreateControls()
 void frm_LevEdit::CreatePalette()
 {
     for (int k = 1; k < zunk::kTileCodeCount; ++k) {
-        auto* entry = new PictureBox(k, QSize(kCell, kCell), pic_tileset[0]->parentWidget());
+        auto* entry = new PictureBox(k, QSize(kCellSize, kCellSize), pic_tileset[0]->parentWidget());
         entry->hide();
         entry->move(pic_tileset[0]->x(), pic_tileset[k - 1]->y() + entry->height());
         connect(entry, &PictureBox::Clicked, this, &frm_LevEdit::pic_tileset_Click);
@@ -240,16 +241,16 @@ void frm_LevEdit::Affiche()
         pic_level->CopyCell(*pic_tileset[static_cast<std::size_t>(LevelTiles[static_cast<std::size_t>(i)])], x, y);
         if ((i + 1) % zunk::kColumns == 0) {
             x = 0;
-            y = static_cast<std::int16_t>(y + kCell);
+            y = static_cast<std::int16_t>(y + kCellSize);
         } else {
-            x = static_cast<std::int16_t>(x + kCell);
+            x = static_cast<std::int16_t>(x + kCellSize);
         }
         // The readings stay in full precision so a monotonic clock keeps its resolution; the
         // elapsed time itself is single precision.
         const float elapsed = static_cast<float>(m_clock() - t0);
         // Written in place, with a point in every locale: the label is set 672 times a redraw.
-        char text[64];
-        char* end = std::to_chars(text, text + 56, static_cast<double>(elapsed), std::chars_format::fixed, 10).ptr;
+        char text[zunk::kFixedTextRoom + 5];
+        char* end = zunk::WriteFixedText(text, static_cast<double>(elapsed), 10);
         std::memcpy(end, " secs", 5);
         lblTime->setText(QLatin1String(text, end + 5 - text));
     }

@@ -10,6 +10,7 @@
 
 #include "editor/ControlStates.h"
 #include "editor/ImageList.h"
+#include "resources/TileLooks.h"
 #include "level/Status.h"
 
 class FastLabel;
@@ -47,7 +48,7 @@ public:
     float m_sngCellY = 0.0f;
 
     LevelView* pic_level = nullptr;
-    std::array<PictureBox*, 16> pic_tileset{};
+    std::array<PictureBox*, zunk::kTileCodeCount> pic_tileset{};
     FastLabel* lbl_pos = nullptr;
     QLabel* Label1 = nullptr;
     PictureBox* pic_selected = nullptr;

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "editor/CellGeometry.h"
+
 namespace {
 
 // Shrinks the block so that it lies inside both images; false when nothing is left. Works in 64
@@ -53,7 +55,7 @@ int BitBlt(QImage& dest, int x, int y, int nWidth, int nHeight, const QImage& sr
         const uchar* s = src.constBits() + qsizetype(ySrc + first) * srcStride + qsizetype(xSrc) * 4;
         // A whole tile row between two images is a fixed-size copy that the compiler inlines; a
         // redraw makes 672 x 16 of them, where a library call per row would cost more than the pixels.
-        constexpr std::size_t kTileRowBytes = 16 * 4;
+        constexpr std::size_t kTileRowBytes = std::size_t(zunk::kCellSize) * 4;
         if (!sameImage && rowBytes == kTileRowBytes) {
             for (int row = 0; row < nHeight; ++row, d += destStep, s += srcStep)
                 std::memcpy(d, s, kTileRowBytes);
