@@ -133,10 +133,12 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
     command->add_option("-f,--format", request->format, formatHelp.toStdString());
     command->add_option("-o,--output", request->output,
                         "the folder for the level-NNN files (default: the current folder); for one level also a "
-                        "file name; - writes to standard output (txt: any number of levels, one after another)");
-    command->add_flag("--symbols", request->symbols, "png: draw the symbol look instead of the plain look");
+                        "file name; - writes to standard output (txt: any number of levels, one after another, each under a comment "
+                        "with its number)");
+    command->add_flag("--symbols", request->symbols, "png, tmx, tmj: the symbol look instead of the plain look");
     command->add_flag("--embed-tileset", request->embedTileset, "tmx, tmj: put the tileset into each map");
-    command->add_option("--encoding", request->encoding, "tmx, tmj: how the layer's cells are written (default csv)");
+    command->add_option("--encoding", request->encoding, "tmx, tmj: how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
+                        "xml (tmx only)");
     command->add_flag("--force", request->force, "replace files that exist (otherwise nothing is written when one does)");
     command->footer("Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
                     "the ROM or a file exists. Examples:\n"
