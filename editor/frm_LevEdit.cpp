@@ -92,6 +92,7 @@ frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
       m_clock(&MonotonicSeconds),
       m_endProcess([] { QCoreApplication::exit(0); })
 {
+    setObjectName(QStringLiteral("frm_LevEdit"));
     setWindowTitle(QStringLiteral("ZUNK v0.601\u00DF by Varnik"));
     setWindowIcon(QIcon(QString::fromLatin1(zunk::kWindowIcon)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -128,6 +129,13 @@ void frm_LevEdit::CreateMenus()
     mnu_File_Save = mnu_File->addAction(QStringLiteral("Save ROM"));
     mnu_File_Exit = mnu_File->addAction(QStringLiteral("Exit"));
     mnu_About = menuBar()->addAction(QStringLiteral("About"));
+    // Every control carries its designed name, so tests and tools find it with findChild.
+    mnu_File->setObjectName(QStringLiteral("mnu_File"));
+    mnu_File_Open->setObjectName(QStringLiteral("mnu_File_Open"));
+    mnu_File_Close->setObjectName(QStringLiteral("mnu_File_Close"));
+    mnu_File_Save->setObjectName(QStringLiteral("mnu_File_Save"));
+    mnu_File_Exit->setObjectName(QStringLiteral("mnu_File_Exit"));
+    mnu_About->setObjectName(QStringLiteral("mnu_About"));
     connect(mnu_File_Open, &QAction::triggered, this, &frm_LevEdit::mnu_File_Open_Click);
     connect(mnu_File_Close, &QAction::triggered, this, &frm_LevEdit::mnu_File_Close_Click);
     connect(mnu_File_Save, &QAction::triggered, this, &frm_LevEdit::mnu_File_Save_Click);
@@ -146,37 +154,46 @@ void frm_LevEdit::CreateControls()
     client->setFont(font);
 
     pic_level = new LevelView(client);
+    pic_level->setObjectName(QStringLiteral("pic_level"));
     pic_level->move(8, 8);
     connect(pic_level, &LevelView::MouseMoved, this, &frm_LevEdit::pic_level_MouseMove);
     connect(pic_level, &PictureBox::Clicked, this, &frm_LevEdit::pic_level_Click);
 
     pic_tileset[0] = new PictureBox(0, QSize(kCellSize, kCellSize), client);
+    pic_tileset[0]->setObjectName(QStringLiteral("pic_tileset(0)"));
     pic_tileset[0]->move(464, 8);
     connect(pic_tileset[0], &PictureBox::Clicked, this, &frm_LevEdit::pic_tileset_Click);
 
     lbl_pos = new FastLabel(client);
+    lbl_pos->setObjectName(QStringLiteral("lbl_pos"));
     lbl_pos->setGeometry(8, 400, 65, 25);
 
     Label1 = new QLabel(QStringLiteral("Selected:"), client);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(88, 400, 49, 17);
 
     pic_selected = new PictureBox(0, QSize(kCellSize, kCellSize), client);
+    pic_selected->setObjectName(QStringLiteral("pic_selected"));
     pic_selected->move(144, 400);
 
     chk_showsymbols = new QCheckBox(QStringLiteral("Show Symbols"), client);
+    chk_showsymbols->setObjectName(QStringLiteral("chk_showsymbols"));
     chk_showsymbols->setGeometry(184, 400, 73, 25);
     FitCheckBoxCaption(*chk_showsymbols, 10);
     connect(chk_showsymbols, &QCheckBox::clicked, this, &frm_LevEdit::chk_showsymbols_Click);
 
     txt_curLevel = new QLineEdit(client);
+    txt_curLevel->setObjectName(QStringLiteral("txt_curLevel"));
     txt_curLevel->setGeometry(264, 400, 57, 25);
     txt_curLevel->setMaxLength(std::numeric_limits<int>::max());
 
     cmd_load = new QPushButton(QStringLiteral("Load"), client);
+    cmd_load->setObjectName(QStringLiteral("cmd_load"));
     cmd_load->setGeometry(328, 400, 57, 25);
     connect(cmd_load, &QPushButton::clicked, this, &frm_LevEdit::cmd_load_Click);
 
     cmd_save = new QPushButton(QStringLiteral("Save"), client);
+    cmd_save->setObjectName(QStringLiteral("cmd_save"));
     cmd_save->setGeometry(392, 400, 57, 25);
     connect(cmd_save, &QPushButton::clicked, this, &frm_LevEdit::cmd_save_Click);
 
@@ -185,12 +202,14 @@ void frm_LevEdit::CreateControls()
     cmd_save->setAutoDefault(false);
 
     lblTime = new FastLabel(client);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
     lblTime->setGeometry(0, 456, 97, 17);
     // Designed to lie below what the window shows; where the frame is thinner than the designer's
     // (or absent) the client area reaches down to it, so keep it hidden. Affiche still writes it.
     lblTime->hide();
 
     stsBar = new QStatusBar(this);
+    stsBar->setObjectName(QStringLiteral("stsBar"));
     stsBar->setSizeGripEnabled(false);
     stsBar->setFixedHeight(17);
     setStatusBar(stsBar);
@@ -200,6 +219,7 @@ void frm_LevEdit::CreatePalette()
 {
     for (int k = 1; k < zunk::kTileCodeCount; ++k) {
         auto* entry = new PictureBox(k, QSize(kCellSize, kCellSize), pic_tileset[0]->parentWidget());
+        entry->setObjectName(QStringLiteral("pic_tileset(%1)").arg(k));
         entry->hide();
         entry->move(pic_tileset[0]->x(), pic_tileset[k - 1]->y() + entry->height());
         connect(entry, &PictureBox::Clicked, this, &frm_LevEdit::pic_tileset_Click);

@@ -168,6 +168,7 @@ private slots:
     void windowProperties();
     void startUp();
     void menus();
+    void controlsCarryTheirNames();
     void layout_data();
     void layout();
     void captionsFit();
@@ -301,31 +302,50 @@ QString tst_MainWindow::States() const
 
 QString tst_MainWindow::NameOf(const QWidget* widget) const
 {
-    for (std::size_t k = 0; k < m_w->pic_tileset.size(); ++k) {
-        if (widget == m_w->pic_tileset[k])
-            return QStringLiteral("pic_tileset(%1)").arg(k);
-    }
-    const std::pair<const QWidget*, const char*> named[] = {
-        {m_w->pic_level, "pic_level"},       {m_w->lbl_pos, "lbl_pos"},
-        {m_w->Label1, "Label1"},             {m_w->pic_selected, "pic_selected"},
-        {m_w->chk_showsymbols, "chk_showsymbols"}, {m_w->txt_curLevel, "txt_curLevel"},
-        {m_w->cmd_load, "cmd_load"},         {m_w->cmd_save, "cmd_save"},
-        {m_w->lblTime, "lblTime"},           {m_w->stsBar, "stsBar"},
-    };
-    for (const auto& [w, name] : named) {
-        if (widget == w)
-            return QString::fromLatin1(name);
-    }
-    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("(none)");
+    if (!widget)
+        return QStringLiteral("(none)");
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
 }
 
 QWidget* tst_MainWindow::Control(const QString& name) const
 {
-    for (QWidget* w : m_w->findChildren<QWidget*>()) {
-        if (NameOf(w) == name)
-            return w;
+    return m_w->findChild<QWidget*>(name);
+}
+
+// Every control carries its designed name, so that a name finds it and it names itself.
+void tst_MainWindow::controlsCarryTheirNames()
+{
+    std::vector<std::pair<QString, const QObject*>> controls = {
+        {QStringLiteral("frm_LevEdit"), m_w.get()},
+        {QStringLiteral("pic_level"), m_w->pic_level},
+        {QStringLiteral("lbl_pos"), m_w->lbl_pos},
+        {QStringLiteral("Label1"), m_w->Label1},
+        {QStringLiteral("pic_selected"), m_w->pic_selected},
+        {QStringLiteral("chk_showsymbols"), m_w->chk_showsymbols},
+        {QStringLiteral("txt_curLevel"), m_w->txt_curLevel},
+        {QStringLiteral("cmd_load"), m_w->cmd_load},
+        {QStringLiteral("cmd_save"), m_w->cmd_save},
+        {QStringLiteral("lblTime"), m_w->lblTime},
+        {QStringLiteral("stsBar"), m_w->stsBar},
+        {QStringLiteral("mnu_File"), m_w->mnu_File},
+        {QStringLiteral("mnu_File_Open"), m_w->mnu_File_Open},
+        {QStringLiteral("mnu_File_Close"), m_w->mnu_File_Close},
+        {QStringLiteral("mnu_File_Save"), m_w->mnu_File_Save},
+        {QStringLiteral("mnu_File_Exit"), m_w->mnu_File_Exit},
+        {QStringLiteral("mnu_About"), m_w->mnu_About},
+    };
+    for (std::size_t k = 0; k < m_w->pic_tileset.size(); ++k)
+        controls.emplace_back(QStringLiteral("pic_tileset(%1)").arg(k), m_w->pic_tileset[k]);
+    for (const auto& [name, control] : controls) {
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->objectName(), name);
+        if (control != m_w.get()) {
+            const QList<QObject*> found = m_w->findChildren<QObject*>(name);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.constFirst(), control);
+        }
     }
-    return nullptr;
 }
 
 void tst_MainWindow::windowProperties()
