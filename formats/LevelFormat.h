@@ -66,7 +66,8 @@ public:
     // Several levels one after another, for standard output (only asked of CanStreamSeveral formats).
     virtual QByteArray Stream(const std::vector<Level>& levels, const ExportOptions& options) const;
     // Reads a level from source into `level` (its number is left to the caller). Anything worth
-    // telling that is not an error (a part of the input ignored) goes to `notes`.
+    // telling that is not an error (a part of the input ignored) goes to `notes`, each a whole
+    // message with its place, as FormatError::ToString gives it.
     virtual bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const;
 };
 
