@@ -54,33 +54,41 @@ double FileSize(const std::string& path)
     return double(QFile(QString::fromStdString(path)).size());
 }
 
-void PatchSizes(benchmark::State& state)
+// Makes the BPS and IPS patches of one pair of files with zunk-cli and the BPS patch with the npm
+// bps CLI, and records their sizes under `prefix` + side; false, with the state told, on a failure.
+bool PatchSizesOf(benchmark::State& state, const char* original, const char* modified, const std::string& prefix)
 {
-    CliFixture& fixture = CliFixture::Instance();
+    const CliFixture& fixture = CliFixture::Instance();
     const std::string cli = CliFixture::Cli();
-    const std::string bps = fixture.Path("out/edit.bps");
-    const std::string npmBps = fixture.Path("out/edit-npm.bps");
-    const std::string ips = fixture.Path("out/edit.ips");
-    for (auto _ : state) {
-        for (const std::string& path : {bps, npmBps, ips})
-            QFile::remove(QString::fromStdString(path));
-        const int zunkBps = CliFixture::Run({cli, "patch", "create", fixture.Path("rom.nes"), fixture.Path("edited.nes"), "-o", bps});
-        const int npm = CliFixture::Run({CliFixture::NpmBps(), "create", fixture.Path("rom.nes"), fixture.Path("edited.nes"), npmBps});
-        const int zunkIps = CliFixture::Run({cli, "patch", "create", fixture.Path("rom.nes"), fixture.Path("edited.nes"), "-o", ips});
-        if (zunkBps != 0 || npm != 0 || zunkIps != 0) {
-            state.SkipWithError(zunkBps != 0 ? "zunk-cli patch create (BPS) failed"
-                                : npm != 0   ? "the npm bps CLI's create failed"
-                                             : "zunk-cli patch create (IPS) failed");
-            return;
-        }
+    const std::string bps = fixture.Path("out/size.bps");
+    const std::string npmBps = fixture.Path("out/size-npm.bps");
+    const std::string ips = fixture.Path("out/size.ips");
+    for (const std::string& path : {bps, npmBps, ips})
+        QFile::remove(QString::fromStdString(path));
+    const int zunkBps = CliFixture::Run({cli, "patch", "create", fixture.Path(original), fixture.Path(modified), "-o", bps});
+    const int npm = CliFixture::Run({CliFixture::NpmBps(), "create", fixture.Path(original), fixture.Path(modified), npmBps});
+    const int zunkIps = CliFixture::Run({cli, "patch", "create", fixture.Path(original), fixture.Path(modified), "-o", ips});
+    if (zunkBps != 0 || npm != 0 || zunkIps != 0) {
+        state.SkipWithError(zunkBps != 0 ? "zunk-cli patch create (BPS) failed"
+                            : npm != 0   ? "the npm bps CLI's create failed"
+                                         : "zunk-cli patch create (IPS) failed");
+        return false;
     }
-    const double ipsBound = IpsRunBound(fixture.Read("rom.nes"), fixture.Read("edited.nes"));
+    const double ipsBound = IpsRunBound(fixture.Read(original), fixture.Read(modified));
     const std::pair<const char*, double> sizes[] = {
         {"zunk-bps", FileSize(bps)}, {"npm-bps", FileSize(npmBps)}, {"zunk-ips", FileSize(ips)}, {"ips-runs", ipsBound}};
     for (const auto& [side, bytes] : sizes) {
-        Samples::Record(kPatchSizeBenchmark, side, {bytes});
-        state.counters[side] = bytes;
+        Samples::Record(kPatchSizeBenchmark, prefix + side, {bytes});
+        state.counters[prefix + side] = bytes;
     }
+    return true;
+}
+
+void PatchSizes(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!PatchSizesOf(state, "rom.nes", "edited.nes", "") || !PatchSizesOf(state, "big.nes", "big-edited.nes", "big-"))
+            return;
 }
 
 CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
@@ -188,6 +196,19 @@ std::vector<Comparison> RegisterCliBenchmarks()
     ipsSize.floorLabel = "one IPS record per changed run";
     ipsSize.floorSide = "ips-runs";
     rows.push_back(ipsSize);
+    // The 4 MiB pair of the patch figures, for the record: no target.
+    Comparison bigBps = bpsSize;
+    bigBps.figure = "BPS patch size, 4 MiB pair";
+    bigBps.side = "big-zunk-bps";
+    bigBps.floorSide = "big-npm-bps";
+    bigBps.maxRatio.reset();
+    rows.push_back(bigBps);
+    Comparison bigIps = ipsSize;
+    bigIps.figure = "IPS patch size, 4 MiB pair";
+    bigIps.side = "big-zunk-ips";
+    bigIps.floorSide = "big-ips-runs";
+    bigIps.maxRatio.reset();
+    rows.push_back(bigIps);
     return rows;
 }
 
