@@ -22,10 +22,18 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
 work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-deb.XXXXXX")
+cached_debs() {
+    find /var/cache/apt/archives -maxdepth 1 -name '*.deb' 2>/dev/null | sort
+}
 installed_packages() {
     dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture}\n' | awk '$1 == "ii" { print $2 }' | sort
 }
-installed_packages >"$work/before"
+# What apt brought in with the package, taken from just before to just after its install, so
+# that what another program installs later is not counted.
+record_brought() {
+    [ -f "$work/before" ] && [ ! -f "$work/brought" ] || return 0
+    { installed_packages | comm -13 "$work/before" - | grep -v '^zunk:' || true; } >"$work/brought"
+}
 pids=()
 
 # Ends the processes this test started (the editor, then its display).
@@ -44,11 +52,16 @@ cleanup() {
         apt-get purge -y -q zunk >/dev/null 2>&1 || dpkg --purge zunk >/dev/null 2>&1 || true
     fi
     # What apt brought in for the package, and only that: autoremove would take more.
-    installed_packages >"$work/after"
-    mapfile -t extra < <(comm -13 "$work/before" "$work/after")
+    record_brought
+    local -a extra=()
+    [ -f "$work/brought" ] && mapfile -t extra <"$work/brought"
     if [ ${#extra[@]} -gt 0 ]; then
         echo "Purging what the package brought in: ${extra[*]}"
         apt-get purge -y -q "${extra[@]}" >/dev/null 2>&1 || true
+    fi
+    # ... and the files apt downloaded for them.
+    if [ -f "$work/cached" ]; then
+        cached_debs | comm -13 "$work/cached" - | xargs -r rm -f --
     fi
     rm -rf "$work"
 }
@@ -63,12 +76,17 @@ fail() {
 }
 
 echo "== apt install $(basename "$deb")"
+installed_packages >"$work/before"
+cached_debs >"$work/cached"
 apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 || {
+    record_brought
     cat "$work/apt.log" >&2
     echo "tst_install_deb: apt could not install the package" >&2
     exit 1
 }
+record_brought
 dpkg-query -W -f='${Package} ${Version} ${Status}\n' zunk
+[ -s "$work/brought" ] && echo "apt brought in with it: $(tr '\n' ' ' <"$work/brought")"
 
 # What dpkg says the package put on the machine: checked now, and checked gone after removal.
 dpkg -L zunk | sort >"$work/files"
