@@ -106,6 +106,7 @@ private slots:
     void editedTextChangesExactlyThoseNibbles_data();
     void editedTextChangesExactlyThoseNibbles();
     void dryRunWritesNothing();
+    void importWritesEachChangedLevelOnce();
     void badInputLeavesTheRomAsItWas_data();
     void badInputLeavesTheRomAsItWas();
     void exportWritesNothingWhenItCannotWriteAll_data();
@@ -279,6 +280,39 @@ void TestCommands::dryRunWritesNothing()
     QVERIFY2(lines[0].startsWith("level 2: ") && lines[0].endsWith(" cells would change"), lines[0].constData());
     QCOMPARE(lines[1], QByteArray("level 9: no cell would change"));
     QVERIFY2(lines[2].endsWith("(dry run: nothing was written)"), lines[2].constData());
+}
+
+// Through the store: one write of the level's bytes and one flush per level that changes, none
+// for a level that stays as it is.
+void TestCommands::importWritesEachChangedLevelOnce()
+{
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 14);
+    const QByteArray original = RomFixture::Read(rom);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
+    f.Write(QStringLiteral("in/level-016.txt"), LevelText(30));
+    f.Write(QStringLiteral("in/level-017.bin"), original.mid(OffsetOf(17), zunk::kPackedLevelSize));
+    f.Write(QStringLiteral("in/level-112.txt"), LevelText(31));
+
+    zunk::test::RomFaults faults;
+    {
+        const zunk::test::ScopedFaultyOpener opener(faults);
+        const CliResult result = RunCli(Args({"import", "@rom", "@dir"}, f));
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.code, 0);
+    }
+    QCOMPARE(faults.writes, 2);
+    QCOMPARE(faults.flushes, 2);
+    const QByteArray now = RomFixture::Read(rom);
+    QCOMPARE(now.size(), original.size());
+    // Only the bytes of levels 16 and 112 may differ.
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const bool inWritten = (i >= OffsetOf(16) && i < OffsetOf(16) + zunk::kPackedLevelSize)
+            || (i >= OffsetOf(112) && i < OffsetOf(112) + zunk::kPackedLevelSize);
+        if (!inWritten && now[i] != original[i])
+            QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
+    }
+    QVERIFY(now.mid(OffsetOf(16), zunk::kPackedLevelSize) != original.mid(OffsetOf(16), zunk::kPackedLevelSize));
 }
 
 void TestCommands::badInputLeavesTheRomAsItWas_data()
