@@ -237,7 +237,7 @@ private slots:
         const QString time = e.w.lblTime->text();
         QCOMPARE(time, QStringLiteral("168.0000000000 secs"));
         // Cells painted since the redraw must survive too.
-        e.w.pic_tileset_Click(10);
+        e.SelectTile(10);
         for (const QPointF p : {QPointF(37, 21), QPointF(440, 380), QPointF(0, 0)})
             e.MoveOverView(p, Qt::LeftButton);
         const QImage drawn = e.w.pic_level->Surface();
@@ -265,12 +265,12 @@ private slots:
     {
         EditorWindow e;
         QVERIFY(e.OpenAndLoad(20, 5));
-        e.w.pic_tileset_Click(9);
+        e.SelectTile(9);
         e.MoveOverView(QPointF(100, 100), Qt::LeftButton);
         const QImage drawn = e.w.pic_level->Surface();
         const QString time = e.w.lblTime->text();
         e.prompts.answers.push_back(false);  // "Save Before Closing ?" No
-        e.w.mnu_File_Close_Click();
+        e.w.mnu_File_Close->trigger();
         QVERIFY(!zunk::IsRomFileOpen());
         QVERIFY(!e.w.pic_level->isEnabled());
         QCoreApplication::processEvents();

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "EditorWindow.h"
 #include "FaultyRomFile.h"
 #include "RomFixture.h"
 #include "ScriptedPrompts.h"
@@ -39,6 +40,7 @@
 #include "level/RomFileHandle.h"
 #include "level/mdl_Const.h"
 
+using zunk::test::EditorWindow;
 using zunk::test::RomFaults;
 using zunk::test::RomFixture;
 using zunk::test::ScopedFaultyOpener;
@@ -79,67 +81,6 @@ QByteArray Packed(const Tiles& tiles)
     return bytes;
 }
 
-// What happens to the ROM file, in order, next to the dialogs.
-using EventLog = QStringList;
-
-// The platform's file, with every write, flush and close noted in the log.
-class LoggedHandle final : public zunk::RomFileHandle {
-public:
-    LoggedHandle(std::unique_ptr<zunk::RomFileHandle> inner, EventLog& log) : m_inner(std::move(inner)), m_log(log) {}
-    ~LoggedHandle() override { m_log << QStringLiteral("close file"); }
-
-    zunk::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override
-    {
-        return m_inner->ReadAt(offset, out, got);
-    }
-    zunk::Status Reserve(std::uint64_t offset, std::size_t size) override { return m_inner->Reserve(offset, size); }
-    zunk::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data, std::size_t& written) override
-    {
-        m_log << QStringLiteral("write");
-        return m_inner->WriteAt(offset, data, written);
-    }
-    zunk::Status Flush() override
-    {
-        m_log << QStringLiteral("flush");
-        return m_inner->Flush();
-    }
-    zunk::Status State(zunk::RomFileState& state) override { return m_inner->State(state); }
-    zunk::FileIdentity Identity() const override { return m_inner->Identity(); }
-    bool Writable() const override { return m_inner->Writable(); }
-    const std::string& ReadOnlyReason() const override { return m_inner->ReadOnlyReason(); }
-
-private:
-    std::unique_ptr<zunk::RomFileHandle> m_inner;
-    EventLog& m_log;
-};
-
-// The scripted dialogs, noted in the same log as the file.
-class LoggedPrompts final : public UserPrompts {
-public:
-    LoggedPrompts(ScriptedPrompts& script, EventLog& log) : m_script(script), m_log(log) {}
-
-    std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& description, const QString& patterns,
-                                          const QString& lastName) override
-    {
-        m_log << QStringLiteral("open dialog");
-        return m_script.ChooseOpenFile(parent, description, patterns, lastName);
-    }
-    void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override
-    {
-        m_log << QStringLiteral("message");
-        m_script.ShowMessage(parent, caption, text);
-    }
-    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override
-    {
-        m_log << QStringLiteral("question");
-        return m_script.AskYesNo(parent, caption, text);
-    }
-
-private:
-    ScriptedPrompts& m_script;
-    EventLog& m_log;
-};
-
 // Runs `look` on the modal dialog of type T as soon as it is up; `look` must close it.
 template <typename T>
 void WhenModal(std::function<void(T*)> look)
@@ -154,6 +95,7 @@ void WhenModal(std::function<void(T*)> look)
             look(dialog);
     });
 }
+
 
 } // namespace
 
@@ -177,6 +119,8 @@ private slots:
     void enterAndEscapeStartNothing();
     void controlStates_data();
     void controlStates();
+    void disabledControlsTakeNothing_data();
+    void disabledControlsTakeNothing();
     void fileDialogFilter();
     void lastNameOfferedAgain();
     void failedOpenIsSilent_data();
@@ -218,14 +162,11 @@ private:
     QImage ShownCell(int cell) const { return m_w->pic_level->Surface().copy(16 * (cell % 28), 16 * (cell / 28), 16, 16); }
     QImage TileImage(int code) const { return m_w->pic_tileset.at(std::size_t(code))->Surface().copy(0, 0, 16, 16); }
 
-    ScriptedPrompts m_script;
-    EventLog m_log;
-    LoggedPrompts m_prompts{m_script, m_log};
-    std::unique_ptr<RomFixture> m_roms;
+    std::unique_ptr<EditorWindow> m_e;
+    frm_LevEdit* m_w = nullptr;  // the fixture's window
+    RomFixture* m_roms = nullptr;
     QString m_romPath;
     QByteArray m_rom;
-    std::unique_ptr<frm_LevEdit> m_w;
-    int m_ends = 0;
 };
 
 void tst_MainWindow::initTestCase()
@@ -236,55 +177,34 @@ void tst_MainWindow::initTestCase()
 
 void tst_MainWindow::init()
 {
-    LevelTiles.fill(0);
-    m_script = ScriptedPrompts();
-    m_log.clear();
-    m_roms = std::make_unique<RomFixture>();
+    m_e = std::make_unique<EditorWindow>();
+    m_w = &m_e->w;
+    m_roms = &m_e->fixture;
     QVERIFY(m_roms->IsValid());
     m_romPath = m_roms->WriteRom(QStringLiteral("game.nes"));
     m_rom = RomNow();
-    zunk::SetRomFileOpener([this](const std::filesystem::path& path, std::string& reason)
-                               -> std::unique_ptr<zunk::RomFileHandle> {
-        auto inner = zunk::OpenPlatformRomFile(path, reason);
-        if (!inner)
-            return nullptr;
-        m_log << QStringLiteral("open file");
-        return std::make_unique<LoggedHandle>(std::move(inner), m_log);
-    });
-    m_w = std::make_unique<frm_LevEdit>(m_prompts);
-    m_ends = 0;
-    m_w->SetEndProcess([this] {
-        ++m_ends;
-        m_log << QStringLiteral("end");
-    });
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
 }
 
 void tst_MainWindow::cleanup()
 {
-    m_w.reset();
-    CloseRomFile();
-    zunk::SetRomFileOpener({});
-    m_roms.reset();
+    m_w = nullptr;
+    m_roms = nullptr;
+    m_e.reset();
 }
 
 void tst_MainWindow::OpenRom(const QString& path)
 {
-    m_script.files.push_back(path);
-    m_w->mnu_File_Open->trigger();
+    m_e->OpenRom(path);
 }
 
 void tst_MainWindow::Load(const QString& text)
 {
-    m_w->txt_curLevel->setText(text);
-    QTest::mouseClick(m_w->cmd_load, Qt::LeftButton);
+    m_e->Load(text);
 }
 
 void tst_MainWindow::Paint(int column, int row, int code)
 {
-    m_w->pic_tileset_Click(code);
-    m_w->pic_level_MouseMove(1, 0, static_cast<float>(column * 16 + 4), static_cast<float>(row * 16 + 4));
+    m_e->Paint(column, row, code);
 }
 
 // Enabled (1) or disabled (0): Open ROM, Close ROM, Save ROM, Load, Save, level text, Show Symbols, level view.
@@ -317,7 +237,7 @@ QWidget* tst_MainWindow::Control(const QString& name) const
 void tst_MainWindow::controlsCarryTheirNames()
 {
     std::vector<std::pair<QString, const QObject*>> controls = {
-        {QStringLiteral("frm_LevEdit"), m_w.get()},
+        {QStringLiteral("frm_LevEdit"), m_w},
         {QStringLiteral("pic_level"), m_w->pic_level},
         {QStringLiteral("lbl_pos"), m_w->lbl_pos},
         {QStringLiteral("Label1"), m_w->Label1},
@@ -340,7 +260,7 @@ void tst_MainWindow::controlsCarryTheirNames()
     for (const auto& [name, control] : controls) {
         QVERIFY2(control, qPrintable(name));
         QCOMPARE(control->objectName(), name);
-        if (control != m_w.get()) {
+        if (control != m_w) {
             const QList<QObject*> found = m_w->findChildren<QObject*>(name);
             QCOMPARE(found.size(), 1);
             QCOMPARE(found.constFirst(), control);
@@ -391,7 +311,7 @@ void tst_MainWindow::startUp()
         QCOMPARE(m_w->pic_tileset[k]->Surface(), m_w->lstTileset.ListImage(k == 0 || k == 7 || k == 8 ? 1 : 2));
     }
     QCOMPARE(m_w->pic_selected->Surface(), m_w->pic_tileset[0]->Surface());
-    QCOMPARE(m_log, QStringList());
+    QCOMPARE(m_e->log, QStringList());
 }
 
 void tst_MainWindow::menus()
@@ -447,7 +367,7 @@ void tst_MainWindow::layout()
 
     // The client area begins right under the menu bar, at the window's left edge.
     QWidget* client = m_w->centralWidget();
-    QCOMPARE(client->mapTo(m_w.get(), QPoint(0, 0)), QPoint(0, m_w->menuBar()->geometry().bottom() + 1));
+    QCOMPARE(client->mapTo(m_w, QPoint(0, 0)), QPoint(0, m_w->menuBar()->geometry().bottom() + 1));
 
     const QWidget* w = Control(control);
     QVERIFY2(w, qPrintable(control));
@@ -525,7 +445,7 @@ void tst_MainWindow::focusOrder()
     if (levelLoaded)
         Load(QStringLiteral("3"));
     m_w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_w));
     m_w->txt_curLevel->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), m_w->txt_curLevel);
 
@@ -550,7 +470,7 @@ void tst_MainWindow::enterAndEscapeStartNothing()
     }
     OpenRom(m_romPath);
     m_w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_w));
     m_w->txt_curLevel->setText(QStringLiteral("5"));
     m_w->txt_curLevel->setFocus();
     const QString before = States();
@@ -558,8 +478,8 @@ void tst_MainWindow::enterAndEscapeStartNothing()
         QTest::keyClick(m_w->txt_curLevel, key);
     QCOMPARE(m_w->CurLevel, std::int16_t(0));
     QCOMPARE(States(), before);
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
-    QCOMPARE(m_script.Count(QStringLiteral("question")), 0);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 0);
     QVERIFY(m_w->isVisible());
     QVERIFY(zunk::IsRomFileOpen());
 }
@@ -589,7 +509,7 @@ void tst_MainWindow::controlStates()
     QFETCH(QString, states);
     QFETCH(bool, romOpen);
 
-    m_script.answers.assign(8, false);
+    m_e->prompts.answers.assign(8, false);
     for (const QString& step : steps) {
         if (step == QLatin1String("open"))
             OpenRom(m_romPath);
@@ -613,12 +533,65 @@ void tst_MainWindow::controlStates()
         QVERIFY(entry->isEnabled() && entry->isVisible());
 }
 
+// Commands are guarded by being disabled: a user's click or choice on a disabled control starts
+// nothing, whatever the window's state.
+void tst_MainWindow::disabledControlsTakeNothing_data()
+{
+    QTest::addColumn<bool>("romOpen");
+    QTest::addColumn<QString>("control");
+    for (const char* control : {"cmd_load", "cmd_save", "chk_showsymbols", "pic_level", "mnu_File_Close",
+                                "mnu_File_Save"})
+        QTest::newRow(qPrintable(QStringLiteral("no ROM: ") + QLatin1String(control))) << false << control;
+    for (const char* control : {"cmd_save", "chk_showsymbols", "pic_level", "mnu_File_Open"})
+        QTest::newRow(qPrintable(QStringLiteral("ROM open: ") + QLatin1String(control))) << true << control;
+}
+
+void tst_MainWindow::disabledControlsTakeNothing()
+{
+    QFETCH(bool, romOpen);
+    QFETCH(QString, control);
+    if (romOpen)
+        OpenRom(m_romPath);
+    m_w->txt_curLevel->setText(QStringLiteral("5"));
+    const QString states = States();
+    const Tiles grid = Grid();
+    const QImage view = m_w->pic_level->Surface();
+    m_e->log.clear();
+    m_e->prompts.shown.clear();
+    m_e->prompts.files.push_back(m_romPath);
+
+    if (control.startsWith(QLatin1String("mnu_"))) {
+        auto* action = m_w->findChild<QAction*>(control);
+        QVERIFY(action);
+        QVERIFY(!action->isEnabled());
+        action->trigger();
+    } else if (control == QLatin1String("pic_level")) {
+        QVERIFY(!m_w->pic_level->isEnabled());
+        m_e->Paint(3, 4, (grid[4 * 28 + 3] + 1) % 16);
+        m_e->ClickView();
+    } else {
+        QWidget* widget = Control(control);
+        QVERIFY(widget);
+        QVERIFY(!widget->isEnabled());
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+
+    QCOMPARE(m_e->log, QStringList());
+    QCOMPARE(m_e->prompts.shown.size(), std::size_t(0));
+    QCOMPARE(States(), states);
+    QCOMPARE(m_w->CurLevel, std::int16_t(0));
+    QVERIFY(Grid() == grid);
+    QCOMPARE(m_w->pic_level->Surface(), view);
+    QVERIFY(!m_w->chk_showsymbols->isChecked());
+    QCOMPARE(RomNow(), m_rom);
+}
+
 void tst_MainWindow::fileDialogFilter()
 {
     m_w->mnu_File_Open->trigger();
-    QCOMPARE(m_script.shown.size(), std::size_t(1));
-    QCOMPARE(m_script.shown[0].kind, QStringLiteral("open"));
-    QCOMPARE(m_script.shown[0].caption, QStringLiteral("Nintendo Rom (*.nes)"));
+    QCOMPARE(m_e->prompts.shown.size(), std::size_t(1));
+    QCOMPARE(m_e->prompts.shown[0].kind, QStringLiteral("open"));
+    QCOMPARE(m_e->prompts.shown[0].caption, QStringLiteral("Nintendo Rom (*.nes)"));
 
     // The patterns match .nes in every letter case, matched case-sensitively as on Linux.
     QTemporaryDir dir;
@@ -626,7 +599,7 @@ void tst_MainWindow::fileDialogFilter()
         QFile f(dir.filePath(QString::fromLatin1(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    const QStringList patterns = m_script.lastPatterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList patterns = m_e->prompts.lastPatterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QVERIFY(!patterns.isEmpty());
     const QStringList matched =
         QDir(dir.path()).entryList(patterns, QDir::Files | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
@@ -635,7 +608,7 @@ void tst_MainWindow::fileDialogFilter()
 
 void tst_MainWindow::lastNameOfferedAgain()
 {
-    m_script.answers.assign(8, false);
+    m_e->prompts.answers.assign(8, false);
     const QString other = m_roms->WriteRom(QStringLiteral("other.nes"), zunk::test::kFullRomSize, 2);
     const QString missing = m_roms->Path(QStringLiteral("missing.nes"));
 
@@ -648,7 +621,7 @@ void tst_MainWindow::lastNameOfferedAgain()
     m_w->mnu_File_Open->trigger();  // cancelled
 
     QStringList offered;
-    for (const auto& s : m_script.shown) {
+    for (const auto& s : m_e->prompts.shown) {
         if (s.kind == QLatin1String("open"))
             offered << s.text;
     }
@@ -675,7 +648,7 @@ void tst_MainWindow::failedOpenIsSilent()
     else
         OpenRom(m_roms->Path(name));
 
-    QCOMPARE(m_log, QStringList{"open dialog"});
+    QCOMPARE(m_e->log, QStringList{"open dialog"});
     QCOMPARE(States(), QStringLiteral("10000000"));
     QVERIFY(m_w->mnu_File_Open->isEnabled());
     QVERIFY(!zunk::IsRomFileOpen());
@@ -685,7 +658,7 @@ void tst_MainWindow::failedOpenIsSilent()
 
     // Closing afterwards asks nothing: no ROM was opened.
     m_w->close();
-    QCOMPARE(m_script.Count(QStringLiteral("question")), 0);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 0);
 }
 
 void tst_MainWindow::levelText_data()
@@ -730,8 +703,8 @@ void tst_MainWindow::levelText()
             Load(QStringLiteral("5"));
             QCOMPARE(m_w->CurLevel, std::int16_t(5));
         }
-        m_script.shown.clear();
-        m_log.clear();
+        m_e->prompts.shown.clear();
+        m_e->log.clear();
         const QString states = States();
         const std::int16_t curLevel = m_w->CurLevel;
         const Tiles grid = Grid();
@@ -740,17 +713,17 @@ void tst_MainWindow::levelText()
         Load(text);
 
         if (level == 0) {
-            QCOMPARE(m_script.shown.size(), std::size_t(1));
-            QCOMPARE(m_script.shown[0].kind, QStringLiteral("message"));
-            QVERIFY(m_script.shown[0].caption.isEmpty());  // the application title stands in
-            QCOMPARE(m_script.shown[0].text, kRangeMessage);
+            QCOMPARE(m_e->prompts.shown.size(), std::size_t(1));
+            QCOMPARE(m_e->prompts.shown[0].kind, QStringLiteral("message"));
+            QVERIFY(m_e->prompts.shown[0].caption.isEmpty());  // the application title stands in
+            QCOMPARE(m_e->prompts.shown[0].text, kRangeMessage);
             QCOMPARE(States(), states);
             QCOMPARE(m_w->CurLevel, curLevel);
             QVERIFY(Grid() == grid);
             QCOMPARE(m_w->pic_level->Surface(), view);
             QCOMPARE(m_w->txt_curLevel->text(), text);
         } else {
-            QCOMPARE(m_script.shown.size(), std::size_t(0));
+            QCOMPARE(m_e->prompts.shown.size(), std::size_t(0));
             QCOMPARE(int(m_w->CurLevel), level);
             QVERIFY(Grid() == TilesOf(m_rom, level));
             QCOMPARE(States(), QStringLiteral("01111111"));
@@ -759,7 +732,7 @@ void tst_MainWindow::levelText()
                 QCOMPARE(ShownCell(cell), TileImage(Grid().at(std::size_t(cell))));
         }
         QCOMPARE(RomNow(), m_rom);
-        QVERIFY(!m_log.contains(QStringLiteral("write")));
+        QVERIFY(!m_e->log.contains(QStringLiteral("write")));
     }
 }
 
@@ -772,8 +745,8 @@ void tst_MainWindow::saveBeforeAnyLoadWritesNothing()
     m_w->mnu_File_Save->trigger();
     QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);  // disabled: no effect
     QCOMPARE(RomNow(), m_rom);
-    QCOMPARE(m_log, (QStringList{"open dialog", "open file"}));
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+    QCOMPARE(m_e->log, (QStringList{"open dialog", "open file"}));
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
 }
 
 // After Close ROM and Open ROM, a save before any load: the very file the level came from takes
@@ -795,14 +768,14 @@ void tst_MainWindow::saveAfterReopen()
     QFETCH(QString, how);
     const QString other = m_roms->WriteRom(QStringLiteral("other.nes"), zunk::test::kTypicalRomSize, 7);
     const QByteArray otherBytes = RomFixture::Read(other);
-    m_script.answers.assign({false, true});
+    m_e->prompts.answers.assign({false, true});
     OpenRom(m_romPath);
     Load(QStringLiteral("5"));
     Paint(0, 0, (Grid()[0] + 1) % 16);
     const Tiles painted = Grid();
     m_w->mnu_File_Close->trigger();  // No
     OpenRom(sameFile ? m_romPath : other);
-    m_log.clear();
+    m_e->log.clear();
     if (how == "Save ROM")
         m_w->mnu_File_Save->trigger();
     else if (how == "Yes on Close ROM")
@@ -815,12 +788,12 @@ void tst_MainWindow::saveAfterReopen()
         expected.replace(zunk::test::OffsetOf(5), zunk::kPackedLevelSize, Packed(painted));
     QCOMPARE(RomNow(), expected);
     QCOMPARE(RomFixture::Read(other), otherBytes);
-    QCOMPARE(m_log.count(QStringLiteral("write")), sameFile ? 1 : 0);
+    QCOMPARE(m_e->log.count(QStringLiteral("write")), sameFile ? 1 : 0);
     if (sameFile) {
-        QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+        QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
     } else {
-        QCOMPARE(m_script.Count(QStringLiteral("message")), 1);
-        const auto& shown = *std::find_if(m_script.shown.begin(), m_script.shown.end(),
+        QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 1);
+        const auto& shown = *std::find_if(m_e->prompts.shown.begin(), m_e->prompts.shown.end(),
                                           [](const auto& p) { return p.kind == QStringLiteral("message"); });
         QCOMPARE(shown.text, QStringLiteral("Level 5 was loaded from another ROM file, so it was not written into "
                                             "this one. Load a level of this file first."));
@@ -828,7 +801,7 @@ void tst_MainWindow::saveAfterReopen()
     QCOMPARE(m_w->CurLevel, std::int16_t(5));
     // Closing and Exit go on after the message as after any failed save.
     QCOMPARE(zunk::IsRomFileOpen(), how == "Save ROM");
-    QCOMPARE(m_ends, how == "Yes on Exit" ? 1 : 0);
+    QCOMPARE(m_e->ends, how == "Yes on Exit" ? 1 : 0);
 }
 
 void tst_MainWindow::saveWritesThePaintedLevel()
@@ -847,7 +820,7 @@ void tst_MainWindow::saveWritesThePaintedLevel()
     m_w->mnu_File_Save->trigger();
     expected.replace(zunk::test::OffsetOf(17), zunk::kPackedLevelSize, Packed(Grid()));
     QCOMPARE(RomNow(), expected);
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
 }
 
 void tst_MainWindow::exitWithRom_data()
@@ -868,47 +841,47 @@ void tst_MainWindow::exitWithRom()
     Load(QStringLiteral("20"));
     Paint(5, 5, (Grid()[145] + 3) % 16);
     const Tiles painted = Grid();
-    m_log.clear();
-    m_script.answers.assign({yes, yes, yes});
+    m_e->log.clear();
+    m_e->prompts.answers.assign({yes, yes, yes});
 
     m_w->mnu_File_Exit->trigger();
-    QCOMPARE(m_log, events);
-    QCOMPARE(m_script.Count(QStringLiteral("question")), 1);
-    const auto& q = m_script.shown.back();
+    QCOMPARE(m_e->log, events);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 1);
+    const auto& q = m_e->prompts.shown.back();
     QCOMPARE(q.caption, kSaveTitle);
     QCOMPARE(q.text, kSaveQuestion);
-    QCOMPARE(m_ends, 1);
+    QCOMPARE(m_e->ends, 1);
     QVERIFY(!zunk::IsRomFileOpen());
     QCOMPARE(LevelBytesOf(RomNow(), 20), yes ? Packed(painted) : LevelBytesOf(m_rom, 20));
 
     // Whatever else the toolkit still delivers as the process goes asks nothing again.
     m_w->close();
-    QCOMPARE(m_script.Count(QStringLiteral("question")), 1);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 1);
 }
 
 void tst_MainWindow::exitAndCloseWithoutRom()
 {
     m_w->mnu_File_Exit->trigger();
-    QCOMPARE(m_log, QStringList{"end"});
+    QCOMPARE(m_e->log, QStringList{"end"});
 
     cleanup();
     init();
     OpenRom(m_romPath);
-    m_script.answers.assign({false});
+    m_e->prompts.answers.assign({false});
     m_w->mnu_File_Close->trigger();
-    m_log.clear();
+    m_e->log.clear();
     m_w->close();
-    QCOMPARE(m_log, QStringList{"end"});
-    QCOMPARE(m_script.Count(QStringLiteral("question")), 1);  // the Close ROM's only
+    QCOMPARE(m_e->log, QStringList{"end"});
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 1);  // the Close ROM's only
 }
 
 void tst_MainWindow::exitEndsTheEventLoop()
 {
     // With the program's own ending, not the fixture's stand-in, Exit ends the event loop.
-    m_w.reset();
-    m_w = std::make_unique<frm_LevEdit>(m_prompts);
-    m_w->show();
-    QTimer::singleShot(0, m_w.get(), [this] { m_w->mnu_File_Exit->trigger(); });
+    ScriptedPrompts prompts;
+    frm_LevEdit own(prompts);
+    own.show();
+    QTimer::singleShot(0, &own, [&own] { own.mnu_File_Exit->trigger(); });
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
@@ -931,16 +904,16 @@ void tst_MainWindow::closeWindow()
     Load(QStringLiteral("112"));
     Paint(27, 23, (Grid()[671] + 1) % 16);
     const Tiles painted = Grid();
-    m_log.clear();
-    m_script.answers.assign({yes, yes});
+    m_e->log.clear();
+    m_e->prompts.answers.assign({yes, yes});
 
     QVERIFY(m_w->close());
     QVERIFY(!m_w->isVisible());
-    QCOMPARE(m_script.Count(QStringLiteral("question")), 1);
-    QCOMPARE(m_log.first(), QStringLiteral("question"));
-    QCOMPARE(m_log.count(QStringLiteral("close file")), 1);
-    QCOMPARE(m_log.last(), QStringLiteral("end"));
-    QCOMPARE(m_ends, 1);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 1);
+    QCOMPARE(m_e->log.first(), QStringLiteral("question"));
+    QCOMPARE(m_e->log.count(QStringLiteral("close file")), 1);
+    QCOMPARE(m_e->log.last(), QStringLiteral("end"));
+    QCOMPARE(m_e->ends, 1);
     QVERIFY(!zunk::IsRomFileOpen());
     QCOMPARE(LevelBytesOf(RomNow(), 112), yes ? Packed(painted) : LevelBytesOf(m_rom, 112));
 }
@@ -953,7 +926,7 @@ void tst_MainWindow::closeRomKeepsTheView()
     QVERIFY(m_w->chk_showsymbols->isChecked());
     const QImage view = m_w->pic_level->Surface().copy();
     const Tiles grid = Grid();
-    m_script.answers.assign({false});
+    m_e->prompts.answers.assign({false});
 
     m_w->mnu_File_Close->trigger();
 
@@ -983,8 +956,8 @@ void tst_MainWindow::secondLoadDiscardsPainting()
     QVERIFY(Grid() == TilesOf(m_rom, 40));
     for (int cell = 3 * 28; cell < 4 * 28; ++cell)
         QCOMPARE(ShownCell(cell), TileImage(Grid().at(std::size_t(cell))));
-    QCOMPARE(m_script.Count(QStringLiteral("question")), 0);
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 0);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 0);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
     QCOMPARE(RomNow(), m_rom);
 }
 
@@ -1003,7 +976,7 @@ void tst_MainWindow::aboutShowsOneDialog()
     QCOMPARE(m_w->AboutDialog(), first.data());
     int shownDialogs = 0;
     for (const QWidget* top : QApplication::topLevelWidgets())
-        shownDialogs += top != m_w.get() && top->isVisible() && top->inherits("QDialog");
+        shownDialogs += top != m_w && top->isVisible() && top->inherits("QDialog");
     QCOMPARE(shownDialogs, 1);
 
     // The main window goes on working meanwhile.
@@ -1045,10 +1018,10 @@ void tst_MainWindow::closingWithAboutOpen()
     QVERIFY(about);
     m_w->close();
     // The dialog keeps the program running until it is closed too.
-    QCOMPARE(m_ends, 0);
+    QCOMPARE(m_e->ends, 0);
     QVERIFY(about && about->isVisible());
     about->close();
-    QTRY_COMPARE(m_ends, 1);
+    QTRY_COMPARE(m_e->ends, 1);
 }
 
 void tst_MainWindow::failedSave_data()
@@ -1084,8 +1057,8 @@ void tst_MainWindow::failedSave()
     faults.failWrite = fault == QLatin1String("failWrite");
     faults.failFlush = fault == QLatin1String("failFlush");
     faults.readOnly = fault == QLatin1String("readOnly");
-    m_script.shown.clear();
-    m_script.answers.assign({true});
+    m_e->prompts.shown.clear();
+    m_e->prompts.answers.assign({true});
 
     if (how == QLatin1String("Save"))
         QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
@@ -1094,8 +1067,8 @@ void tst_MainWindow::failedSave()
     else
         m_w->mnu_File_Close->trigger();
 
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 1);
-    const auto message = std::find_if(m_script.shown.begin(), m_script.shown.end(),
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 1);
+    const auto message = std::find_if(m_e->prompts.shown.begin(), m_e->prompts.shown.end(),
                                       [](const auto& s) { return s.kind == QLatin1String("message"); });
     QVERIFY2(message->text.contains(QStringLiteral("saved")), qPrintable(message->text));
     QVERIFY2(message->text.contains(QStringLiteral("33")), qPrintable(message->text));
@@ -1114,7 +1087,7 @@ void tst_MainWindow::failedSave()
     faults = RomFaults();
     QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
     QCOMPARE(LevelBytesOf(RomNow(), 33), Packed(Grid()));
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 1);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 1);
 }
 
 void tst_MainWindow::failedLoad()
@@ -1124,25 +1097,25 @@ void tst_MainWindow::failedLoad()
     OpenRom(m_romPath);
     Load(QStringLiteral("4"));
     faults.failRead = true;
-    m_script.shown.clear();
+    m_e->prompts.shown.clear();
 
     Load(QStringLiteral("6"));
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 1);
-    const QString text = m_script.shown.back().text;
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 1);
+    const QString text = m_e->prompts.shown.back().text;
     QVERIFY2(text.contains(QStringLiteral("read")) && text.contains(QStringLiteral("6")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Input/output error")), qPrintable(text));
 
     // A save now must not put the grid of level 4 where level 6 lies, and says it wrote nothing.
     QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
     QCOMPARE(RomNow(), m_rom);
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 2);
-    QVERIFY2(m_script.shown.back().text.contains(QStringLiteral("not written")), qPrintable(m_script.shown.back().text));
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 2);
+    QVERIFY2(m_e->prompts.shown.back().text.contains(QStringLiteral("not written")), qPrintable(m_e->prompts.shown.back().text));
 
     // The program goes on: the next load works.
     faults.failRead = false;
     Load(QStringLiteral("6"));
     QVERIFY(Grid() == TilesOf(m_rom, 6));
-    QCOMPARE(m_script.Count(QStringLiteral("message")), 2);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 2);
 }
 
 void tst_MainWindow::realFileDialog()
@@ -1153,8 +1126,8 @@ void tst_MainWindow::realFileDialog()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     m_w->mnu_File_Open->trigger();  // learn what the window asks for
-    const QString description = m_script.shown.at(0).caption;
-    const QString patterns = m_script.lastPatterns;
+    const QString description = m_e->prompts.shown.at(0).caption;
+    const QString patterns = m_e->prompts.lastPatterns;
     const QString last = dir.filePath(QStringLiteral("foo.nes"));
 
     struct Seen {
@@ -1185,7 +1158,7 @@ void tst_MainWindow::realFileDialog()
         dialog->reject();
     });
     QtUserPrompts real;
-    const auto cancelled = real.ChooseOpenFile(m_w.get(), description, patterns, last);
+    const auto cancelled = real.ChooseOpenFile(m_w, description, patterns, last);
     QVERIFY(!cancelled);
     QVERIFY(seen.qtOwn);
     QCOMPARE(seen.filters, 1);
@@ -1201,7 +1174,7 @@ void tst_MainWindow::realFileDialog()
         dialog->selectFile(chosen);
         static_cast<QDialog*>(dialog)->accept();
     });
-    QCOMPARE(real.ChooseOpenFile(m_w.get(), description, patterns, last).value_or(QString()), chosen);
+    QCOMPARE(real.ChooseOpenFile(m_w, description, patterns, last).value_or(QString()), chosen);
 }
 
 void tst_MainWindow::realMessages()
@@ -1230,7 +1203,7 @@ void tst_MainWindow::realMessages()
         look(message, box);
         QTest::keyClick(box, Qt::Key_Return);
     });
-    real.ShowMessage(m_w.get(), QString(), kRangeMessage);
+    real.ShowMessage(m_w, QString(), kRangeMessage);
     QCOMPARE(message.title, QStringLiteral("ZUNK"));
     QCOMPARE(message.text, kRangeMessage);
     QCOMPARE(message.icon, QMessageBox::NoIcon);
@@ -1246,7 +1219,7 @@ void tst_MainWindow::realMessages()
             else
                 box->button(QMessageBox::No)->click();
         });
-        QCOMPARE(real.AskYesNo(m_w.get(), kSaveTitle, kSaveQuestion), pressEnter);
+        QCOMPARE(real.AskYesNo(m_w, kSaveTitle, kSaveQuestion), pressEnter);
         QCOMPARE(question.title, kSaveTitle);
         QCOMPARE(question.text, kSaveQuestion);
         QCOMPARE(question.icon, QMessageBox::NoIcon);

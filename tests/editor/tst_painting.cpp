@@ -46,7 +46,7 @@ private:
             return false;
         LevelTiles.fill(2);
         e.w.Affiche();
-        e.w.pic_tileset_Click(code);
+        e.SelectTile(code);
         return true;
     }
 
@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(e.w.m_sngCellY, 48.0f);
 
         // The handler alone does the same with another code.
-        e.w.pic_tileset_Click(4);
+        e.SelectTile(4);
         e.w.pic_level_Click();
         expected[3 * 28 + 6] = 4;
         QCOMPARE(LevelTiles, expected);
@@ -428,7 +428,7 @@ private slots:
         // After Close ROM as well.
         QVERIFY(Prepare(e));
         e.prompts.answers.push_back(false);
-        e.w.mnu_File_Close_Click();
+        e.w.mnu_File_Close->trigger();
         const auto closed = LevelTiles;
         const QImage closedPicture = e.w.pic_level->Surface();
         e.MoveOverView(QPointF(37, 21), Qt::LeftButton);
