@@ -14,7 +14,14 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "tst_install_deb: needs root, to install the package" >&2
     exit 2
 fi
-if dpkg-query -W -f='${Status}' zunk 2>/dev/null | grep -q 'installed'; then
+# Whether dpkg has anything of the package: installed, half-installed or its configuration left
+# ("un" and "pn", and no entry at all, are the states of a package that is not there).
+zunk_present() {
+    local state
+    state=$(dpkg-query -W -f='${db:Status-Abbrev}' zunk 2>/dev/null) || return 1
+    case $state in un* | pn* | "") return 1 ;; esac
+}
+if zunk_present; then
     echo "tst_install_deb: the package zunk is already installed; remove it first, so that" \
          "this test can leave the machine as it found it" >&2
     exit 2
@@ -48,7 +55,7 @@ stop_processes() {
 
 cleanup() {
     stop_processes
-    if dpkg-query -W zunk >/dev/null 2>&1; then
+    if zunk_present; then
         apt-get purge -y -q zunk >/dev/null 2>&1 || dpkg --purge zunk >/dev/null 2>&1 || true
     fi
     # What apt brought in for the package, and only that: autoremove would take more.
@@ -128,7 +135,9 @@ offered=$(cd "$work" && env -u DISPLAY bash --norc --noprofile -c '
     source /usr/share/bash-completion/bash_completion && __load_completion zunk-cli || exit 3
     COMP_WORDS=(zunk-cli "") COMP_CWORD=1 COMP_LINE="zunk-cli " COMP_POINT=9
     _zunk_cli zunk-cli "" zunk-cli && printf "%s\n" "${COMPREPLY[@]}"' 2>&1) || true
-for command in $(env -u DISPLAY zunk-cli --help | awk '/^Subcommands:/ { on = 1; next } on && /^[^ ]/ { exit } on && /^  [^ ]/ { print $1 }'); do
+commands=$(env -u DISPLAY zunk-cli --help | awk '/^Subcommands:/ { on = 1; next } on && /^[^ ]/ { exit } on && /^  [^ ]/ { print $1 }')
+[ -n "$commands" ] || fail "the installed zunk-cli --help lists no commands"
+for command in $commands; do
     grep -qxF -- "$command" <<<"$offered" || fail "the installed completion does not offer '$command' (offers: $(echo $offered))"
 done
 
@@ -165,8 +174,8 @@ stop_processes
 
 echo "== apt purge zunk"
 apt-get purge -y -q zunk >"$work/apt.log" 2>&1 || fail "apt-get purge zunk failed: $(cat "$work/apt.log")"
-if dpkg-query -W -f='${Status}' zunk 2>/dev/null | grep -q installed; then
-    fail "dpkg still knows zunk after the purge"
+if zunk_present; then
+    fail "dpkg still knows zunk after the purge: $(dpkg-query -W -f='${Status}' zunk)"
 fi
 # Every file the package listed is gone; of its folders, only ones other packages share remain.
 while IFS= read -r path; do
