@@ -2,7 +2,8 @@
 # shellcheck shell=bash
 
 ZUNK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-ZUNK_JOBS=$(nproc 2>/dev/null || echo 2)
+# Parallel build jobs: every processor unless the caller sets ZUNK_JOBS (a shared machine).
+ZUNK_JOBS=${ZUNK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # What building and running the editor needs: Qt with its platform plugins, the xcb headers (the
 # About dialog asks for no taskbar button), the font the layout was measured with, and for zunk-cli
