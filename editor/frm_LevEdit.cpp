@@ -344,6 +344,7 @@ void frm_LevEdit::mnu_File_Save_Click()
 
 void frm_LevEdit::mnu_File_Exit_Click()
 {
+    // See closeEvent for how the program ends.
     m_bEnding = true;
     ClosingRom();
     m_endProcess();
@@ -458,15 +459,20 @@ void frm_LevEdit::ReportFailure(const QString& what, const zunk::Status& status)
     m_prompts.ShowMessage(this, QString(), what + QStringLiteral("\n\n") + QString::fromStdString(status.reason()));
 }
 
+// How the program ends. The toolkit does not end it when its last window closes (main() turns
+// quitOnLastWindowClosed off); this window decides, through m_endProcess:
+// - File / Exit runs ClosingRom, then ends at once; an open About dialog goes with the process.
+//   m_bEnding keeps the close that the ending brings from running ClosingRom a second time.
+// - Closing this window (its close button, the system menu) runs ClosingRom and cannot be
+//   refused; the program then ends, or, while an About dialog is open, when that dialog is
+//   destroyed (it deletes itself on close), so the process is never left without a window.
 void frm_LevEdit::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    // Exit, or an earlier close, has already closed the ROM and ended (or is ending) the program.
     if (m_bEnding)
         return;
     m_bEnding = true;
     ClosingRom();
-    // An open About dialog keeps the program running until it is closed as well.
     if (m_about)
         connect(m_about, &QObject::destroyed, this, [this] { m_endProcess(); });
     else
@@ -493,6 +499,9 @@ void frm_LevEdit::FitToFrame()
 {
     // A window manager adds its frame only once it has taken the window, so fit again whenever
     // the frame changes: the outer size stays 500 x 500 and the window stays centred.
+    // Re-entered: the resize and move below send Resize and Move events, which call this again
+    // from event(). That stops at once, because the frame is the one just fitted to; only a
+    // new frame from the window manager fits again.
     const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     if (margins == m_fittedMargins)
         return;

@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The name is the title of message boxes; no display name, which Qt would append to every caption.
     QApplication::setApplicationName(QString::fromLatin1(zunk::kApplicationTitle));
-    // The main window decides when the program ends: an open About dialog keeps it running.
+    // The main window decides when the program ends (frm_LevEdit::closeEvent says how).
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtUserPrompts prompts;
