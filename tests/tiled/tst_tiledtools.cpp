@@ -2,10 +2,14 @@
 // tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in both
 // looks; `tiled --export-map` re-saves exported maps in every layer encoding, as TMX and as JSON,
 // and importing Tiled's file gives back the ROM byte for byte; cells changed in Tiled's file
-// import as exactly those cells. Skipped, with one line, only where Tiled is not installed.
+// import as exactly those cells, and cells a level cannot hold are refused; Tiled reads each
+// tile's meaning from the tileset. Skipped, with one line, only where Tiled is not installed.
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -16,6 +20,7 @@
 
 #include "RomFixture.h"
 #include "formats/Level.h"
+#include "resources/TileLooks.h"
 #include "level/mdl_Const.h"
 
 using namespace zunk;
@@ -257,6 +262,56 @@ private slots:
                                                  .arg(a.pixel(x, y), 8, 16, QLatin1Char('0'))
                                                  .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'))));
             }
+        }
+    }
+
+    void tilesetAsTiledReadsIt_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("symbols");
+        QTest::newRow("tsx, plain look") << "tmx" << false;
+        QTest::newRow("tsx, symbol look") << "tmx" << true;
+        QTest::newRow("tsj, plain look") << "tmj" << false;
+    }
+
+    // Tiled reads each tile of the tileset with its meaning as its type, and the properties code
+    // and name: what a designer sees in Tiled's tileset view.
+    void tilesetAsTiledReadsIt()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, symbols);
+        const QString folder = NewFolder(QStringLiteral("tileset"));
+        QStringList arguments{QStringLiteral("export"), m_rom, QStringLiteral("9"), QStringLiteral("-f"), format,
+                              QStringLiteral("-o"), folder};
+        if (symbols)
+            arguments << QStringLiteral("--symbols");
+        const Run exported = Cli(arguments);
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
+        const QString name = symbols ? QStringLiteral("zunk-symbols") : QStringLiteral("zunk-plain");
+        const QString ours = QDir(folder).filePath(name + (format == QLatin1String("tmx") ? QStringLiteral(".tsx") : QStringLiteral(".tsj")));
+        const QString theirs = QDir(folder).filePath(QStringLiteral("tiled.tsj"));
+        const Run resaved = Execute(m_tiled, {QStringLiteral("--export-tileset"), QStringLiteral("json"), ours, theirs});
+        QVERIFY2(resaved.exitCode == 0, qPrintable(resaved.Describe()));
+
+        const QJsonObject tileset = QJsonDocument::fromJson(RomFixture::Read(theirs)).object();
+        QCOMPARE(tileset.value(QStringLiteral("name")).toString(), name);
+        QCOMPARE(tileset.value(QStringLiteral("tilecount")).toInt(), 16);
+        QCOMPARE(tileset.value(QStringLiteral("imagewidth")).toInt(), 256);
+        QCOMPARE(tileset.value(QStringLiteral("imageheight")).toInt(), 16);
+        QVERIFY(tileset.value(QStringLiteral("image")).toString().endsWith(name + QStringLiteral(".png")));
+        const QJsonArray tiles = tileset.value(QStringLiteral("tiles")).toArray();
+        QCOMPARE(tiles.size(), 16);
+        for (int code = 0; code < 16; ++code) {
+            const QJsonObject tile = tiles[code].toObject();
+            const QString meaning = QString::fromLatin1(kTileMeanings[static_cast<std::size_t>(code)]);
+            QCOMPARE(tile.value(QStringLiteral("id")).toInt(), code);
+            QCOMPARE(tile.value(QStringLiteral("type")).toString(), meaning);
+            std::map<QString, QJsonObject> properties;
+            for (const auto& property : tile.value(QStringLiteral("properties")).toArray())
+                properties[property.toObject().value(QStringLiteral("name")).toString()] = property.toObject();
+            QCOMPARE(properties[QStringLiteral("code")].value(QStringLiteral("type")).toString(), QStringLiteral("int"));
+            QCOMPARE(properties[QStringLiteral("code")].value(QStringLiteral("value")).toInt(-1), code);
+            QCOMPARE(properties[QStringLiteral("name")].value(QStringLiteral("value")).toString(), meaning);
         }
     }
 
