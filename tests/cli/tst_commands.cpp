@@ -536,6 +536,11 @@ void TestCommands::diffReportsEveryDifference_data()
         << "" << 1
         << "outside the levels: 6 bytes differ in 3 ranges\n  0x00000004-0x00000005 (2 bytes)\n"
            "  0x00001510 (1 byte)\n  0x00001770-0x00001772 (3 bytes)\n";
+    QTest::newRow("edges of the level groups")
+        << QList<qsizetype>{15, 16, OffsetOf(17) - 1, OffsetOf(17), OffsetOf(112) + 336} << QByteArray("\x00\x01\x00\x01\x00", 5)
+        << qsizetype(0) << "" << 1
+        << "level 1 row 0 column 0: 1 -> 0\nlevel 17 row 0 column 0: 1 -> 0\nlevel 1: 1 cell differs\nlevel 17: 1 cell differs\n"
+           "outside the levels: 3 bytes differ in 3 ranges\n  0x0000000F (1 byte)\n  0x0000200F (1 byte)\n  0x0000D510 (1 byte)\n";
     QTest::newRow("B is shorter") << QList<qsizetype>{} << QByteArray() << qsizetype(2) << "" << 1
                                   << "sizes differ: @a has 196624 bytes, @b has 196622\n"
                                      "outside the levels: 2 bytes differ in 1 range\n  0x0003000E-0x0003000F (2 bytes)\n";
@@ -556,6 +561,7 @@ void TestCommands::diffReportsEveryDifference()
     for (int level = 1; level <= zunk::kLevelCount; ++level)
         a.replace(OffsetOf(level), zunk::kPackedLevelSize, QByteArray(zunk::kPackedLevelSize, '\x11'));
     QByteArray b = a;
+    QCOMPARE(values.size(), offsets.size());
     for (int k = 0; k < offsets.size(); ++k)
         b[offsets[k]] = values[k];
     b.chop(trim);
