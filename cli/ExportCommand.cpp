@@ -122,7 +122,6 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
 {
     auto* command = app.add_subcommand("export", "Write levels of the ROM to files: text, raw bytes, pictures or maps");
     auto request = std::make_shared<ExportRequest>();
-    const QStringList formats = BuiltInFormats().WritableNames();
     QString formatHelp = QStringLiteral("the format (default txt):");
     for (const auto& format : BuiltInFormats().All())
         if (format->CanWrite())
