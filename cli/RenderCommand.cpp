@@ -41,6 +41,12 @@ void Run(CommandContext& context, const RenderRequest& request)
                                                             .arg(atlas.Height())
                                                             .arg(kMaxPixels));
     const QString output = PathArgument(request.output);
+    const QFileInfo info(output);
+    // Said before the drawing, which takes the most time; the writing checks again.
+    if (output != QLatin1String("-") && info.isDir())
+        throw CommandFailure(output, QStringLiteral("is a folder; -o names the picture file"));
+    if (output != QLatin1String("-") && !request.force && (info.exists() || info.isSymLink()))
+        throw CommandFailure(output, QStringLiteral("already exists; nothing was written (--force replaces it)"));
 
     std::vector<Level> levels;
     {
@@ -65,9 +71,6 @@ void Run(CommandContext& context, const RenderRequest& request)
         context.out.write(bytes.constData(), bytes.size());
         return;
     }
-    const QFileInfo info(output);
-    if (info.isDir())
-        throw CommandFailure(output, QStringLiteral("is a folder; -o names the picture file"));
     OutputFiles files(info.path(), info.path());
     files.Add({info.fileName(), bytes});
     files.WriteAll(request.force);

@@ -732,6 +732,14 @@ void TestCommands::renderRefusesAPictureTooLarge()
     QCOMPARE(result.code, 2);
     QVERIFY2(result.err.contains(QLatin1String("choose fewer levels or a smaller scale")), qPrintable(result.err));
     QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("atlas.png"))));
+    // A picture that exists stays as it is without --force.
+    f.Write(QStringLiteral("atlas.png"), "keep");
+    const CliResult taken = RunCli({"render", rom, "1", "-o", f.Path(QStringLiteral("atlas.png"))});
+    QCOMPARE(taken.code, 2);
+    QVERIFY2(taken.err.contains(QLatin1String("atlas.png: already exists; nothing was written")), qPrintable(taken.err));
+    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("atlas.png"))), QByteArray("keep"));
+    QCOMPARE(RunCli({"render", rom, "1", "-o", f.Path(QStringLiteral("atlas.png")), "--force"}).code, 0);
+    QVERIFY(RomFixture::Read(f.Path(QStringLiteral("atlas.png"))).startsWith("\x89PNG"));
     // Options outside their range are refused by the command line itself.
     QCOMPARE(RunCli({"render", rom, "--columns", "0", "-o", f.Path(QStringLiteral("atlas.png"))}).code, 2);
     QCOMPARE(RunCli({"render", rom, "--scale", "-1", "-o", f.Path(QStringLiteral("atlas.png"))}).code, 2);
