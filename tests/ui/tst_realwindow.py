@@ -243,8 +243,35 @@ class Scenario:
             raise Failure(f"zunk ended with exit code {code} after Exit")
         self.expect_rom(final, "after Exit")
 
+        self.close_with_about_open()
+
         if self.soft_failures:
             raise Failure("\n".join(self.soft_failures))
+
+    def close_with_about_open(self):
+        """Closing the main window leaves an open About dialog, and the program, running: on the screen,
+        where the user sees it, until the dialog is closed too."""
+        step("start zunk again, \"About\", then close the main window with its close key")
+        process = self.session.spawn_program("zunk-again", [self.args.program], cwd=self.home)
+        self.editor = EditorWindow(self.session, process, self.images)
+        self.editor.find()
+        self.editor.choose_about()
+        about = self.editor.wait_for_dialog("the About dialog to open with the focus", caption=ABOUT_CAPTION)
+        self.editor.click_at(*self.editor.screen_point(*RESTING_PLACE))
+        self.editor.press_key("alt+F4")  # the window manager's close, as its close button sends it
+        self.editor.wait_gone(self.editor.window, "the main window to close")
+        time.sleep(0.5)
+        if process.poll() is not None:
+            raise Failure(f"zunk ended (exit code {process.returncode}) while its About dialog was open")
+        if not self.session.is_viewable(about):
+            raise Failure("zunk runs on with its About dialog off the screen")
+        self.expect_on_screen(about, "the About dialog still on the screen")
+        self.session.xdotool("windowactivate", about)
+        self.editor.press_key("Escape", about)
+        code = wait_until(lambda: process.poll() is not None and (process.returncode,),
+                          "zunk to end once its About dialog is closed", timeout=20)[0]
+        if code != 0:
+            raise Failure(f"zunk ended with exit code {code} after its About dialog was closed")
 
     def about_dialog(self):
         """About under the window manager: no minimise or maximise offered or obeyed, and About again
