@@ -9,7 +9,7 @@ using enum Control;
 // The control-state table, one row per moment. Together the rows give the three states:
 // no ROM after start-up and after closing, ROM open after Open ROM, level loaded after Load.
 constexpr ControlSetting kStartUp[] = {
-    {FileClose, false}, {FileSave, false}, {LevelView, false}, {Load, false},
+    {FileClose, false}, {FileSave, false},  {LevelView, false},   {Load, false},
     {Save, false},      {LevelText, false}, {ShowSymbols, false},
 };
 constexpr ControlSetting kRomOpened[] = {
@@ -18,8 +18,8 @@ constexpr ControlSetting kRomOpened[] = {
 constexpr ControlSetting kLevelLoading[] = {{LevelView, true}, {Save, true}};
 constexpr ControlSetting kLevelShown[] = {{ShowSymbols, true}};
 constexpr ControlSetting kRomClosed[] = {
-    {FileClose, false}, {FileSave, false},    {FileOpen, true},   {Load, false},
-    {Save, false},      {LevelText, false},   {ShowSymbols, false}, {LevelView, false},
+    {FileClose, false}, {FileSave, false},  {FileOpen, true},     {Load, false},
+    {Save, false},      {LevelText, false}, {ShowSymbols, false}, {LevelView, false},
 };
 
 } // namespace

@@ -243,13 +243,15 @@ void frm_LevEdit::SetTabOrder()
 void frm_LevEdit::LoadTileSet()
 {
     for (int k = 0; k < zunk::kTileCodeCount; ++k)
-        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(lstTileset.ListImage(zunk::TileImageIndex(k, zunk::TileLook::Plain)));
+        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(
+            lstTileset.ListImage(zunk::TileImageIndex(k, zunk::TileLook::Plain)));
 }
 
 void frm_LevEdit::LoadTileSetSymbol()
 {
     for (int k = 0; k < zunk::kTileCodeCount; ++k)
-        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(lstSymbols.ListImage(zunk::TileImageIndex(k, zunk::TileLook::Symbols)));
+        pic_tileset[static_cast<std::size_t>(k)]->SetPicture(
+            lstSymbols.ListImage(zunk::TileImageIndex(k, zunk::TileLook::Symbols)));
 }
 
 void frm_LevEdit::Affiche()

@@ -9,7 +9,8 @@ namespace zunk {
 
 #if defined(_WIN32) || defined(__APPLE__)
 
-std::optional<std::string> MissingDisplay(int /*argc*/, const char* const* /*argv*/, const EnvironmentLookup& /*getenv*/)
+std::optional<std::string> MissingDisplay(int /*argc*/, const char* const* /*argv*/,
+                                          const EnvironmentLookup& /*getenv*/)
 {
     return std::nullopt;
 }
@@ -83,7 +84,7 @@ std::optional<std::string> MissingDisplay(int argc, const char* const* argv, con
             if (!first)
                 first = "WAYLAND_DISPLAY";
         } else {
-            return std::nullopt;  // offscreen, minimal, eglfs, vnc, ...: not ours to judge
+            return std::nullopt; // offscreen, minimal, eglfs, vnc, ...: not ours to judge
         }
     }
     return first;

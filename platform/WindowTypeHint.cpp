@@ -90,8 +90,7 @@ void OfferNoMinimise(QWindow* window)
 #else
 
 void OfferNoMinimise(QWindow* /*window*/)
-{
-}
+{}
 
 #endif
 

@@ -57,42 +57,41 @@ private slots:
         QTest::addColumn<QString>("environment");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("waylandSocket");
-        QTest::addColumn<QString>("missing");  // empty: the program may start
+        QTest::addColumn<QString>("missing"); // empty: the program may start
         const QStringList none;
         const QStringList xcb{QStringLiteral("-platform"), QStringLiteral("xcb")};
         QTest::newRow("nothing set") << QString() << none << false << QStringLiteral("DISPLAY");
         QTest::newRow("DISPLAY empty") << QStringLiteral("DISPLAY=") << none << false << QStringLiteral("DISPLAY");
         QTest::newRow("DISPLAY") << QStringLiteral("DISPLAY=:0") << none << false << QString();
         QTest::newRow("WAYLAND_DISPLAY") << QStringLiteral("WAYLAND_DISPLAY=wayland-1") << none << false << QString();
-        QTest::newRow("Wayland's default socket") << QStringLiteral("XDG_RUNTIME_DIR=@runtime") << none << true
-                                                  << QString();
+        QTest::newRow("Wayland's default socket")
+            << QStringLiteral("XDG_RUNTIME_DIR=@runtime") << none << true << QString();
         QTest::newRow("runtime folder without a socket")
             << QStringLiteral("XDG_RUNTIME_DIR=@runtime") << none << false << QStringLiteral("DISPLAY");
         QTest::newRow("xcb asked for, only Wayland there")
             << QStringLiteral("QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=wayland-0") << none << false
             << QStringLiteral("DISPLAY");
-        QTest::newRow("wayland asked for, only X there")
-            << QStringLiteral("QT_QPA_PLATFORM=wayland DISPLAY=:0") << none << false
-            << QStringLiteral("WAYLAND_DISPLAY");
-        QTest::newRow("wayland-egl asked for") << QStringLiteral("QT_QPA_PLATFORM=wayland-egl") << none << false
-                                               << QStringLiteral("WAYLAND_DISPLAY");
-        QTest::newRow("a list falls back to X") << QStringLiteral("QT_QPA_PLATFORM=wayland;xcb DISPLAY=:0") << none
-                                                << false << QString();
-        QTest::newRow("a list with neither") << QStringLiteral("QT_QPA_PLATFORM=wayland;xcb") << none << false
-                                             << QStringLiteral("WAYLAND_DISPLAY");
-        QTest::newRow("options after the name") << QStringLiteral("QT_QPA_PLATFORM=xcb:nodbus") << none << false
-                                                << QStringLiteral("DISPLAY");
-        QTest::newRow("offscreen needs no display") << QStringLiteral("QT_QPA_PLATFORM=offscreen") << none << false
-                                                    << QString();
-        QTest::newRow("a framebuffer needs no display") << QStringLiteral("QT_QPA_PLATFORM=linuxfb") << none << false
-                                                        << QString();
+        QTest::newRow("wayland asked for, only X there") << QStringLiteral("QT_QPA_PLATFORM=wayland DISPLAY=:0") << none
+                                                         << false << QStringLiteral("WAYLAND_DISPLAY");
+        QTest::newRow("wayland-egl asked for")
+            << QStringLiteral("QT_QPA_PLATFORM=wayland-egl") << none << false << QStringLiteral("WAYLAND_DISPLAY");
+        QTest::newRow("a list falls back to X")
+            << QStringLiteral("QT_QPA_PLATFORM=wayland;xcb DISPLAY=:0") << none << false << QString();
+        QTest::newRow("a list with neither")
+            << QStringLiteral("QT_QPA_PLATFORM=wayland;xcb") << none << false << QStringLiteral("WAYLAND_DISPLAY");
+        QTest::newRow("options after the name")
+            << QStringLiteral("QT_QPA_PLATFORM=xcb:nodbus") << none << false << QStringLiteral("DISPLAY");
+        QTest::newRow("offscreen needs no display")
+            << QStringLiteral("QT_QPA_PLATFORM=offscreen") << none << false << QString();
+        QTest::newRow("a framebuffer needs no display")
+            << QStringLiteral("QT_QPA_PLATFORM=linuxfb") << none << false << QString();
         QTest::newRow("the command line before the variable")
             << QStringLiteral("QT_QPA_PLATFORM=offscreen") << xcb << false << QStringLiteral("DISPLAY");
         QTest::newRow("--platform") << QString()
                                     << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")} << false
                                     << QString();
-        QTest::newRow("-platform without a name") << QString() << QStringList{QStringLiteral("-platform")} << false
-                                                  << QStringLiteral("DISPLAY");
+        QTest::newRow("-platform without a name")
+            << QString() << QStringList{QStringLiteral("-platform")} << false << QStringLiteral("DISPLAY");
     }
     void missingDisplay()
     {
@@ -117,7 +116,8 @@ private slots:
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("line");
         QTest::newRow("X11, the default")
-            << QString() << QStringLiteral("zunk: no graphical display (DISPLAY is not set); ZUNK is a desktop program\n");
+            << QString()
+            << QStringLiteral("zunk: no graphical display (DISPLAY is not set); ZUNK is a desktop program\n");
         QTest::newRow("Wayland asked for")
             << QStringLiteral("wayland")
             << QStringLiteral("zunk: no graphical display (WAYLAND_DISPLAY is not set); ZUNK is a desktop program\n");
