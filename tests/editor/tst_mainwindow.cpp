@@ -119,6 +119,7 @@ private slots:
     void enterAndEscapeStartNothing();
     void controlStates_data();
     void controlStates();
+    void loadEnablesInItsOrder();
     void disabledControlsTakeNothing_data();
     void disabledControlsTakeNothing();
     void fileDialogFilter();
@@ -531,6 +532,24 @@ void tst_MainWindow::controlStates()
     QVERIFY(m_w->pic_selected->isEnabled());
     for (const PictureBox* entry : m_w->pic_tileset)
         QVERIFY(entry->isEnabled() && entry->isVisible());
+}
+
+// Load enables the view and Save before it reads and draws the level, and Show Symbols only
+// once the level is drawn; the redraw's clock readings show the states in between.
+void tst_MainWindow::loadEnablesInItsOrder()
+{
+    OpenRom(m_romPath);
+    QStringList during;
+    m_w->SetClock([this, &during] {
+        during << States();
+        return 0.0;
+    });
+    Load(QStringLiteral("9"));
+    QVERIFY(!during.isEmpty());
+    during.removeDuplicates();
+    // Open ROM, Close ROM, Save ROM, Load, Save, level text, Show Symbols, level view.
+    QCOMPARE(during, QStringList{QStringLiteral("01111101")});
+    QCOMPARE(States(), QStringLiteral("01111111"));
 }
 
 // Commands are guarded by being disabled: a user's click or choice on a disabled control starts
