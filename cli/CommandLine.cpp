@@ -21,14 +21,17 @@ int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
     app.require_subcommand(1);
     AddAllCommands(app, context);
     // After the commands, which would otherwise inherit it.
-    app.footer("Results go to standard output, messages to standard error. Exit status: 0 success (diff: the files "
-               "are equal), 1 diff found differences, 2 trouble. 'zunk-cli COMMAND --help' tells more of each command.");
+    app.footer(
+        "Results go to standard output, messages to standard error. Exit status: 0 success (diff: the files "
+        "are equal), 1 diff found differences, 2 trouble. 'zunk-cli COMMAND --help' tells more of each command.");
     if (argc > 1 && argv[1][0] != '-') {
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({}))
             known = known || command->get_name() == argv[1];
         if (!known) {
-            PrintMessage(context.err, QStringLiteral("'%1' is not a command (see zunk-cli --help)").arg(QString::fromLocal8Bit(argv[1])));
+            PrintMessage(
+                context.err,
+                QStringLiteral("'%1' is not a command (see zunk-cli --help)").arg(QString::fromLocal8Bit(argv[1])));
             return static_cast<int>(ExitCode::Trouble);
         }
     }

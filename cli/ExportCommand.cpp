@@ -31,8 +31,10 @@ const LevelFormat& WritableFormat(const std::string& name)
     const FormatRegistry& registry = BuiltInFormats();
     const LevelFormat* format = registry.ByName(QString::fromStdString(name));
     if (format == nullptr || !format->CanWrite())
-        throw CommandFailure(QStringLiteral("-f"), QStringLiteral("'%1' is not a format levels can be exported as; choose %2")
-                                                       .arg(QString::fromStdString(name), registry.WritableNames().join(QStringLiteral(", "))));
+        throw CommandFailure(
+            QStringLiteral("-f"),
+            QStringLiteral("'%1' is not a format levels can be exported as; choose %2")
+                .arg(QString::fromStdString(name), registry.WritableNames().join(QStringLiteral(", "))));
     return *format;
 }
 
@@ -56,9 +58,10 @@ void WriteToStandardOutput(CommandContext& context, const LevelFormat& format, c
                            ExportOptions options)
 {
     if (levels.size() > 1 && !format.CanStreamSeveral())
-        throw CommandFailure(QStringLiteral("-o -"), QStringLiteral("only one level at a time goes to standard output as %1; "
-                                                                    "give a folder to -o for several")
-                                                         .arg(format.Name()));
+        throw CommandFailure(QStringLiteral("-o -"),
+                             QStringLiteral("only one level at a time goes to standard output as %1; "
+                                            "give a folder to -o for several")
+                                 .arg(format.Name()));
     if (levels.size() == 1) {
         // One level may be of any format that writes one file.
         std::vector<OutputFile> files;
@@ -67,9 +70,10 @@ void WriteToStandardOutput(CommandContext& context, const LevelFormat& format, c
         if (!format.Write(levels.front(), options, files, error))
             throw CommandFailure(error);
         if (files.size() != 1)
-            throw CommandFailure(QStringLiteral("-o -"), QStringLiteral("%1 writes %2 files for a level; give a folder to -o")
-                                                             .arg(format.Name())
-                                                             .arg(files.size()));
+            throw CommandFailure(QStringLiteral("-o -"),
+                                 QStringLiteral("%1 writes %2 files for a level; give a folder to -o")
+                                     .arg(format.Name())
+                                     .arg(files.size()));
         context.out.write(files.front().bytes.constData(), files.front().bytes.size());
         return;
     }
@@ -85,7 +89,8 @@ void Run(CommandContext& context, const ExportRequest& request)
     if (!format.HasTileset() && request.embedTileset)
         throw CommandFailure(QStringLiteral("--embed-tileset"), QStringLiteral("%1 has no tileset").arg(format.Name()));
     if (!format.HasTileset() && !request.encoding.empty())
-        throw CommandFailure(QStringLiteral("--encoding"), QStringLiteral("%1 has no layer encoding").arg(format.Name()));
+        throw CommandFailure(QStringLiteral("--encoding"),
+                             QStringLiteral("%1 has no layer encoding").arg(format.Name()));
 
     ExportOptions options;
     options.look = request.symbols ? TileLook::Symbols : TileLook::Plain;
@@ -100,12 +105,13 @@ void Run(CommandContext& context, const ExportRequest& request)
         return;
     }
     // One level may go to a file of any name; otherwise PATH is the folder of level-NNN files.
-    const bool toOneFile = levels.size() == 1 && !output.isEmpty() && !QFileInfo(output).isDir()
-        && !output.endsWith(QLatin1Char('/'));
+    const bool toOneFile =
+        levels.size() == 1 && !output.isEmpty() && !QFileInfo(output).isDir() && !output.endsWith(QLatin1Char('/'));
     const QString folder = output.isEmpty() ? QStringLiteral(".") : toOneFile ? QFileInfo(output).path() : output;
     OutputFiles files(folder, output.isEmpty() ? QString() : toOneFile ? QFileInfo(output).path() : output);
     for (const Level& level : levels) {
-        options.fileName = toOneFile ? QFileInfo(output).fileName() : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
+        options.fileName = toOneFile ? QFileInfo(output).fileName()
+                                     : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
         FormatError error;
         if (!format.Write(level, options, produced, error))
@@ -130,15 +136,18 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
     command->add_option("ROM", request->rom, "the ROM file (only read)")->required();
     command->add_option("LEVELS", request->levels, "the levels: 5, 1-16, 3,7,9-12 or all")->required();
     command->add_option("-f,--format", request->format, formatHelp.toStdString());
-    command->add_option("-o,--output", request->output,
-                        "the folder for the level-NNN files (default: the current folder); for one level also a "
-                        "file name; - writes to standard output (txt: any number of levels, one after another, each under a comment "
-                        "with its number)");
+    command->add_option(
+        "-o,--output", request->output,
+        "the folder for the level-NNN files (default: the current folder); for one level also a "
+        "file name; - writes to standard output (txt: any number of levels, one after another, each under a comment "
+        "with its number)");
     command->add_flag("--symbols", request->symbols, "png, tmx, tmj: the symbol look instead of the plain look");
     command->add_flag("--embed-tileset", request->embedTileset, "tmx, tmj: put the tileset into each map");
-    command->add_option("--encoding", request->encoding, "tmx, tmj: how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
+    command->add_option("--encoding", request->encoding,
+                        "tmx, tmj: how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
                         "xml (tmx only)");
-    command->add_flag("--force", request->force, "replace files that exist (otherwise nothing is written when one does)");
+    command->add_flag("--force", request->force,
+                      "replace files that exist (otherwise nothing is written when one does)");
     command->footer("Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
                     "the ROM or a file exists. Examples:\n"
                     "  zunk-cli export game.nes 5 -o -\n"

@@ -21,7 +21,7 @@ struct RomFacts {
     InesHeader header;
     std::uint32_t crc = 0;
     std::uint32_t dataCrc = 0;
-    int levelsInside = 0;  // levels lie in ascending order in the file, so these are 1..levelsInside
+    int levelsInside = 0; // levels lie in ascending order in the file, so these are 1..levelsInside
 };
 
 RomFacts Gather(const QString& path, const QString& shownName)
@@ -31,8 +31,8 @@ RomFacts Gather(const QString& path, const QString& shownName)
     facts.name = QFileInfo(path).fileName();
     facts.size = rom.Length();
     const QByteArray first = rom.ReadBytes(0, std::min<std::uint64_t>(16, rom.Length()));
-    facts.header = InesHeader::Parse({reinterpret_cast<const std::uint8_t*>(first.constData()),
-                                      static_cast<std::size_t>(first.size())});
+    facts.header = InesHeader::Parse(
+        {reinterpret_cast<const std::uint8_t*>(first.constData()), static_cast<std::size_t>(first.size())});
     facts.crc = rom.Crc32From(0);
     facts.dataCrc = facts.header.present ? rom.Crc32From(facts.header.DataOffset()) : facts.crc;
     while (facts.levelsInside < kLevelCount && rom.HoldsLevel(facts.levelsInside + 1))
@@ -87,14 +87,15 @@ QString AsText(const RomFacts& f)
         line("header", h.nes20 ? QStringLiteral("NES 2.0") : QStringLiteral("iNES"));
         line("PRG ROM", Memory(h.prgSize, h.prgBanks, 16));
         line("CHR ROM", h.chrSize == 0 ? QStringLiteral("none (CHR RAM)") : Memory(h.chrSize, h.chrBanks, 8));
-        line("mapper", h.nes20 ? QStringLiteral("%1, submapper %2").arg(h.mapper).arg(h.submapper)
-                               : QString::number(h.mapper));
+        line("mapper",
+             h.nes20 ? QStringLiteral("%1, submapper %2").arg(h.mapper).arg(h.submapper) : QString::number(h.mapper));
         line("mirroring", QString::fromLatin1(MirroringName(h.mirroring)));
         line("battery", YesNo(h.battery));
         line("trainer", h.trainer ? QStringLiteral("yes, 512 bytes") : QStringLiteral("no"));
     }
     line("CRC32", Hex(f.crc));
-    line("CRC32 without header", f.header.present ? Hex(f.dataCrc) : QStringLiteral("%1 (no header)").arg(Hex(f.dataCrc)));
+    line("CRC32 without header",
+         f.header.present ? Hex(f.dataCrc) : QStringLiteral("%1 (no header)").arg(Hex(f.dataCrc)));
     line("levels in the file", QStringLiteral("%1 of %2").arg(f.levelsInside).arg(kLevelCount));
     if (f.levelsInside < kLevelCount)
         line("first level outside", QStringLiteral("%1 (needs the file to reach byte %2)")
@@ -114,8 +115,10 @@ QByteArray AsJson(const RomFacts& f)
         header[QStringLiteral("format")] = h.nes20 ? QStringLiteral("NES 2.0") : QStringLiteral("iNES");
         header[QStringLiteral("prgSize")] = static_cast<double>(h.prgSize);
         header[QStringLiteral("chrSize")] = static_cast<double>(h.chrSize);
-        header[QStringLiteral("prgBanks")] = h.prgBanks < 0 ? QJsonValue() : QJsonValue(static_cast<double>(h.prgBanks));
-        header[QStringLiteral("chrBanks")] = h.chrBanks < 0 ? QJsonValue() : QJsonValue(static_cast<double>(h.chrBanks));
+        header[QStringLiteral("prgBanks")] =
+            h.prgBanks < 0 ? QJsonValue() : QJsonValue(static_cast<double>(h.prgBanks));
+        header[QStringLiteral("chrBanks")] =
+            h.chrBanks < 0 ? QJsonValue() : QJsonValue(static_cast<double>(h.chrBanks));
         header[QStringLiteral("mapper")] = h.mapper;
         header[QStringLiteral("submapper")] = h.nes20 ? QJsonValue(h.submapper) : QJsonValue();
         header[QStringLiteral("mirroring")] = QString::fromLatin1(MirroringName(h.mirroring));

@@ -32,7 +32,8 @@ std::vector<LevelInput> FindFolderInputs(const QString& folder, const std::vecto
 {
     const QFileInfo info(folder);
     if (!info.isDir())
-        throw CommandFailure(folder, info.exists() ? QStringLiteral("is not a folder") : QStringLiteral("no such folder"));
+        throw CommandFailure(folder,
+                             info.exists() ? QStringLiteral("is not a folder") : QStringLiteral("no such folder"));
     const QDir dir(folder);
     if (!dir.isReadable())
         throw CommandFailure(folder, QStringLiteral("the folder cannot be read"));
@@ -47,14 +48,16 @@ std::vector<LevelInput> FindFolderInputs(const QString& folder, const std::vecto
             continue;
         const LevelFormat* format = BuiltInFormats().ByExtension(match.captured(2));
         if (format == nullptr || !format->CanRead())
-            continue;  // pictures and other exports that cannot be read back
+            continue; // pictures and other exports that cannot be read back
         const QString shown = InFolder(folder, name);
         bool ok = false;
         const int level = match.captured(1).toInt(&ok);
         if (!ok || level < 1 || level > kLevelCount)
             throw CommandFailure(shown, QStringLiteral("levels are numbered 1 to %1").arg(kLevelCount));
         if (const auto known = found.find(level); known != found.end())
-            throw CommandFailure(shown, QStringLiteral("level %1 is also given by %2; keep one of them").arg(level).arg(known->second.shownName));
+            throw CommandFailure(shown, QStringLiteral("level %1 is also given by %2; keep one of them")
+                                            .arg(level)
+                                            .arg(known->second.shownName));
         found[level] = LevelInput{level, dir.filePath(name), shown, format};
     }
 
@@ -70,7 +73,9 @@ std::vector<LevelInput> FindFolderInputs(const QString& folder, const std::vecto
     for (int level : wanted) {
         const auto it = found.find(level);
         if (it == found.end())
-            throw CommandFailure(folder, QStringLiteral("has no file for level %1 (%2.txt, for example)").arg(level).arg(LevelBaseName(level)));
+            throw CommandFailure(
+                folder,
+                QStringLiteral("has no file for level %1 (%2.txt, for example)").arg(level).arg(LevelBaseName(level)));
         inputs.push_back(it->second);
     }
     return inputs;
@@ -83,14 +88,16 @@ LevelInput FileInput(int level, const QString& path, const QString& formatName)
     if (!formatName.isEmpty()) {
         format = registry.ByName(formatName);
         if (format == nullptr || !format->CanRead())
-            throw CommandFailure(QStringLiteral("-f"), QStringLiteral("'%1' is not a format levels can be imported from; choose %2")
-                                                           .arg(formatName, ReadableList()));
+            throw CommandFailure(QStringLiteral("-f"),
+                                 QStringLiteral("'%1' is not a format levels can be imported from; choose %2")
+                                     .arg(formatName, ReadableList()));
     } else {
         format = registry.ByExtension(QFileInfo(path).suffix());
         if (format == nullptr || !format->CanRead())
-            throw CommandFailure(path, QStringLiteral("the extension does not say a format levels can be imported from (%1); "
-                                                      "name it with -f")
-                                           .arg(ReadableList()));
+            throw CommandFailure(path,
+                                 QStringLiteral("the extension does not say a format levels can be imported from (%1); "
+                                                "name it with -f")
+                                     .arg(ReadableList()));
     }
     return LevelInput{level, path, path, format};
 }

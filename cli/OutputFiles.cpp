@@ -10,8 +10,7 @@ namespace zunk::cli {
 
 OutputFiles::OutputFiles(QString folder, QString shownFolder)
     : m_folder(std::move(folder)), m_shownFolder(std::move(shownFolder))
-{
-}
+{}
 
 void OutputFiles::Add(const OutputFile& file)
 {
@@ -20,7 +19,8 @@ void OutputFiles::Add(const OutputFile& file)
             continue;
         if (known.bytes == file.bytes)
             return;
-        throw CommandFailure(Shown(file.name), QStringLiteral("would be written twice with different contents; nothing was written"));
+        throw CommandFailure(Shown(file.name),
+                             QStringLiteral("would be written twice with different contents; nothing was written"));
     }
     m_files.push_back(file);
 }
@@ -43,12 +43,14 @@ void OutputFiles::WriteAll(bool replace) const
     if (folder.exists() && !folder.isDir())
         throw CommandFailure(m_shownFolder, QStringLiteral("is not a folder; nothing was written"));
     if (!folder.exists() && !QFileInfo(folder.absolutePath()).isDir())
-        throw CommandFailure(m_shownFolder, QStringLiteral("cannot be made, as its parent folder does not exist; nothing was written"));
+        throw CommandFailure(
+            m_shownFolder, QStringLiteral("cannot be made, as its parent folder does not exist; nothing was written"));
     if (!replace) {
         for (const OutputFile& file : m_files) {
             const QFileInfo target(Path(file.name));
             if (target.exists() || target.isSymLink())
-                throw CommandFailure(Shown(file.name), QStringLiteral("already exists; nothing was written (--force replaces it)"));
+                throw CommandFailure(Shown(file.name),
+                                     QStringLiteral("already exists; nothing was written (--force replaces it)"));
         }
     }
     if (!folder.exists() && !QDir().mkdir(m_folder))
@@ -61,9 +63,10 @@ void OutputFiles::WriteAll(bool replace) const
             if (written == 0)
                 throw CommandFailure(error);
             // The files before this one are complete; say how many, so the user knows what to look at.
-            throw CommandFailure(FormatError(error.File(), error.Message() + QStringLiteral(" (%1 of %2 files were written before it)")
-                                                              .arg(written)
-                                                              .arg(m_files.size())));
+            throw CommandFailure(FormatError(
+                error.File(),
+                error.Message() +
+                    QStringLiteral(" (%1 of %2 files were written before it)").arg(written).arg(m_files.size())));
         }
         ++written;
     }

@@ -35,11 +35,12 @@ void Run(CommandContext& context, const RenderRequest& request)
     const std::vector<int> numbers = LevelsArgument(request.levels);
     const LevelAtlas atlas(static_cast<int>(numbers.size()), request.columns, request.scale);
     if (atlas.Width() > kMaxSide || atlas.Height() > kMaxSide || atlas.Width() * atlas.Height() > kMaxPixels)
-        throw CommandFailure(QStringLiteral("--scale"), QStringLiteral("the picture would be %1 x %2 pixels, more than zunk-cli draws "
-                                                                       "(%3 pixels); choose fewer levels or a smaller scale")
-                                                            .arg(atlas.Width())
-                                                            .arg(atlas.Height())
-                                                            .arg(kMaxPixels));
+        throw CommandFailure(QStringLiteral("--scale"),
+                             QStringLiteral("the picture would be %1 x %2 pixels, more than zunk-cli draws "
+                                            "(%3 pixels); choose fewer levels or a smaller scale")
+                                 .arg(atlas.Width())
+                                 .arg(atlas.Height())
+                                 .arg(kMaxPixels));
     const QString output = PathArgument(request.output);
     const QFileInfo info(output);
     // Said before the drawing, which takes the most time; the writing checks again.
@@ -59,13 +60,15 @@ void Run(CommandContext& context, const RenderRequest& request)
     }
     const QImage picture = atlas.Draw(levels, request.symbols ? TileLook::Symbols : TileLook::Plain);
     if (picture.isNull())
-        throw CommandFailure(output, QStringLiteral("not enough memory for a picture of %1 x %2 pixels; nothing was written")
-                                         .arg(atlas.Width())
-                                         .arg(atlas.Height()));
+        throw CommandFailure(output,
+                             QStringLiteral("not enough memory for a picture of %1 x %2 pixels; nothing was written")
+                                 .arg(atlas.Width())
+                                 .arg(atlas.Height()));
     QByteArray bytes;
     QString reason;
     if (!PngFormat::EncodeFewColours(picture, bytes, reason))
-        throw CommandFailure(output, QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
+        throw CommandFailure(output,
+                             QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
 
     if (output == QLatin1String("-")) {
         context.out.write(bytes.constData(), bytes.size());
@@ -80,11 +83,13 @@ void Run(CommandContext& context, const RenderRequest& request)
 
 void AddRenderCommand(CLI::App& app, CommandContext& context)
 {
-    auto* command = app.add_subcommand("render", "Draw levels of the ROM side by side in one PNG picture, each under its number");
+    auto* command =
+        app.add_subcommand("render", "Draw levels of the ROM side by side in one PNG picture, each under its number");
     auto request = std::make_shared<RenderRequest>();
     command->add_option("ROM", request->rom, "the ROM file (only read)")->required();
     command->add_option("LEVELS", request->levels, "the levels: 5, 1-16, 3,7,9-12 or all (the default)");
-    command->add_option("-o,--output", request->output, "the PNG file to write; - writes it to standard output")->required();
+    command->add_option("-o,--output", request->output, "the PNG file to write; - writes it to standard output")
+        ->required();
     command->add_option("--columns", request->columns, "levels per row (default 8)")->check(CLI::Range(1, 112));
     command->add_option("--scale", request->scale, "enlarge every pixel to N x N, with hard edges (default 1)")
         ->check(CLI::Range(1, 16));

@@ -17,12 +17,9 @@ constexpr int kSlotHeight = LevelAtlas::kLabelHeight + LevelPicture::kHeight + L
 } // namespace
 
 LevelAtlas::LevelAtlas(int count, int columns, int scale)
-    : m_count(std::max(count, 0)),
-      m_columns(std::clamp(columns, 1, std::max(m_count, 1))),
-      m_rows((m_count + m_columns - 1) / m_columns),
-      m_scale(std::max(scale, 1))
-{
-}
+    : m_count(std::max(count, 0)), m_columns(std::clamp(columns, 1, std::max(m_count, 1))),
+      m_rows((m_count + m_columns - 1) / m_columns), m_scale(std::max(scale, 1))
+{}
 
 std::int64_t LevelAtlas::Width() const
 {

@@ -16,8 +16,8 @@ namespace zunk {
 // around every level. The whole picture is enlarged by an integer factor with hard pixel edges.
 class LevelAtlas {
 public:
-    static constexpr int kGap = 4;           // pixels around each level, before scaling
-    static constexpr int kLabelHeight = 18;  // the strip over each level that holds its number
+    static constexpr int kGap = 4;          // pixels around each level, before scaling
+    static constexpr int kLabelHeight = 18; // the strip over each level that holds its number
     static constexpr QRgb kBackground = 0xFF303030;
     static constexpr QRgb kLabelColour = 0xFFE0E0E0;
 

@@ -15,7 +15,8 @@ bool Holds(std::span<const std::uint8_t> file, int level)
 
 Level LevelOf(std::span<const std::uint8_t> file, int level)
 {
-    return Level::FromPacked(level, file.subspan(static_cast<std::size_t>(LevelOffset(level))).first<kPackedLevelSize>());
+    return Level::FromPacked(level,
+                             file.subspan(static_cast<std::size_t>(LevelOffset(level))).first<kPackedLevelSize>());
 }
 
 } // namespace

@@ -15,28 +15,28 @@ struct LevelDifferences {
         int level = 0;
         int row = 0;
         int column = 0;
-        int from = 0;  // code in the first file
-        int to = 0;    // code in the second
+        int from = 0; // code in the first file
+        int to = 0;   // code in the second
     };
     struct Count {
         int level = 0;
         int cells = 0;
     };
 
-    std::vector<Cell> cells;       // level by level, row by row
-    std::vector<Count> counts;     // levels with at least one cell that differs
-    std::vector<int> onlyInFirst;  // chosen levels that lie wholly inside the first file only
+    std::vector<Cell> cells;      // level by level, row by row
+    std::vector<Count> counts;    // levels with at least one cell that differs
+    std::vector<int> onlyInFirst; // chosen levels that lie wholly inside the first file only
     std::vector<int> onlyInSecond;
-    std::vector<int> inNeither;    // chosen levels outside both files
-    std::vector<ByteRange> outside;  // bytes outside all levels that differ, or that one file lacks
+    std::vector<int> inNeither;     // chosen levels outside both files
+    std::vector<ByteRange> outside; // bytes outside all levels that differ, or that one file lacks
     std::uint64_t outsideBytes = 0;
     std::uint64_t firstSize = 0;
     std::uint64_t secondSize = 0;
 
     bool Any() const
     {
-        return !cells.empty() || !onlyInFirst.empty() || !onlyInSecond.empty() || outsideBytes > 0
-            || firstSize != secondSize;
+        return !cells.empty() || !onlyInFirst.empty() || !onlyInSecond.empty() || outsideBytes > 0 ||
+               firstSize != secondSize;
     }
 
     // True when the byte at this offset belongs to one of the 112 levels.

@@ -9,7 +9,7 @@ namespace zunk {
 // comes out the same on every machine and needs no font file or display to draw its labels.
 class LevelLabel {
 public:
-    static constexpr int kDigitWidth = 5;   // font pixels
+    static constexpr int kDigitWidth = 5; // font pixels
     static constexpr int kDigitHeight = 7;
     static constexpr int kSpacing = 1;
 

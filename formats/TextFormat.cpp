@@ -84,8 +84,8 @@ QByteArray TextFormat::Text(const Level& level, const ExportOptions& options)
 {
     QByteArray text;
     text.reserve(1600);
-    text += "# ZUNK level " + QByteArray::number(level.Number()) + " of " + CommentSafe(options.romName).toUtf8()
-        + ", CRC32 " + Crc(options) + '\n';
+    text += "# ZUNK level " + QByteArray::number(level.Number()) + " of " + CommentSafe(options.romName).toUtf8() +
+            ", CRC32 " + Crc(options) + '\n';
     AppendLegend(text);
     AppendRows(text, level);
     return text;
@@ -144,8 +144,9 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
         for (qsizetype i = 0; i < line.size(); ++i) {
             const int value = HexValue(line[i]);
             if (value < 0) {
-                error = FormatError(source.shownName, QStringLiteral("%1 is not a hexadecimal digit").arg(Shown(line[i])),
-                                    lineNumber, static_cast<int>(i + 1));
+                error =
+                    FormatError(source.shownName, QStringLiteral("%1 is not a hexadecimal digit").arg(Shown(line[i])),
+                                lineNumber, static_cast<int>(i + 1));
                 return false;
             }
             if (i < kColumns)
@@ -165,8 +166,9 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
         return false;
     }
     if (rows != kRows) {
-        error = FormatError(source.shownName, rows == 0 ? QStringLiteral("no rows, a level has %1").arg(kRows)
-                                                        : QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows));
+        error =
+            FormatError(source.shownName, rows == 0 ? QStringLiteral("no rows, a level has %1").arg(kRows)
+                                                    : QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows));
         return false;
     }
     level = read;

@@ -158,7 +158,7 @@ void TestCommands::roundTripOfEveryLevel()
     QCOMPARE(imported.code, 0);
     QCOMPARE(RomFixture::Read(otherRom), original);
     const QList<QByteArray> lines = imported.out.split('\n');
-    QCOMPARE(lines.size(), zunk::kLevelCount + 2);  // a line per level, the summary, the final newline
+    QCOMPARE(lines.size(), zunk::kLevelCount + 2); // a line per level, the summary, the final newline
     QVERIFY2(lines[0].startsWith("level 1: ") && lines[0].endsWith(" cells changed"), lines[0].constData());
     QCOMPARE(lines[zunk::kLevelCount].left(22), QByteArray("112 of 112 levels chan"));
 
@@ -177,7 +177,8 @@ void TestCommands::oneLevelToAFileAndToStandardOutput()
 
     QCOMPARE(RunCli(Args({"export", "@rom", "112", "-f", "bin", "-o", "@out/mine.dat"}, f)).code, 0);
     QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"mine.dat"});
-    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("out/mine.dat"))), bytes.mid(OffsetOf(112), zunk::kPackedLevelSize));
+    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("out/mine.dat"))),
+             bytes.mid(OffsetOf(112), zunk::kPackedLevelSize));
 
     // An existing folder as -o takes the level's usual name.
     QCOMPARE(RunCli(Args({"export", "@rom", "7", "-o", "@out"}, f)).code, 0);
@@ -186,7 +187,8 @@ void TestCommands::oneLevelToAFileAndToStandardOutput()
     QCOMPARE(piped.code, 0);
     QCOMPARE(piped.out, file);
     const QList<QByteArray> lines = file.split('\n');
-    QCOMPARE(lines[0], QByteArray("# ZUNK level 7 of game.nes, CRC32 ") + QByteArray::number(Crc32(bytes), 16).toUpper().rightJustified(8, '0'));
+    QCOMPARE(lines[0], QByteArray("# ZUNK level 7 of game.nes, CRC32 ") +
+                           QByteArray::number(Crc32(bytes), 16).toUpper().rightJustified(8, '0'));
     // The legend names every code, then 24 rows of digits in upper case.
     for (const char* meaning : zunk::kTileMeanings)
         QVERIFY2(file.contains(meaning), meaning);
@@ -254,9 +256,9 @@ void TestCommands::editedTextChangesExactlyThoseNibbles()
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code, 0);
     QCOMPARE(RomFixture::Read(rom), expected);
-    const QByteArray what = changed == 0 ? QByteArray("no cell changed")
-        : changed == 1                   ? QByteArray("1 cell changed")
-                                         : QByteArray::number(changed) + " cells changed";
+    const QByteArray what = changed == 0   ? QByteArray("no cell changed")
+                            : changed == 1 ? QByteArray("1 cell changed")
+                                           : QByteArray::number(changed) + " cells changed";
     QCOMPARE(result.out.split('\n').first(), "level 37: " + what);
 }
 
@@ -307,8 +309,8 @@ void TestCommands::importWritesEachChangedLevelOnce()
     QCOMPARE(now.size(), original.size());
     // Only the bytes of levels 16 and 112 may differ.
     for (qsizetype i = 0; i < now.size(); ++i) {
-        const bool inWritten = (i >= OffsetOf(16) && i < OffsetOf(16) + zunk::kPackedLevelSize)
-            || (i >= OffsetOf(112) && i < OffsetOf(112) + zunk::kPackedLevelSize);
+        const bool inWritten = (i >= OffsetOf(16) && i < OffsetOf(16) + zunk::kPackedLevelSize) ||
+                               (i >= OffsetOf(112) && i < OffsetOf(112) + zunk::kPackedLevelSize);
         if (!inWritten && now[i] != original[i])
             QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
     }
@@ -317,11 +319,11 @@ void TestCommands::importWritesEachChangedLevelOnce()
 
 void TestCommands::badInputLeavesTheRomAsItWas_data()
 {
-    QTest::addColumn<Files>("files");      // put into the folder "in"; "@1GiB" makes a sparse 1 GiB file
+    QTest::addColumn<Files>("files"); // put into the folder "in"; "@1GiB" makes a sparse 1 GiB file
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<qsizetype>("romSize");
     QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<QString>("message");  // in standard error, after "zunk-cli: "
+    QTest::addColumn<QString>("message"); // in standard error, after "zunk-cli: "
 
     const QByteArray good = LevelText(21);
     const qsizetype full = zunk::test::kTypicalRomSize;
@@ -330,61 +332,72 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
     const auto text = [](const QByteArray& bytes) { return Files{{"level-005.txt", bytes}}; };
 
     QByteArray shortRow = good;
-    shortRow.remove(4 * 29 + 27, 1);  // row 5 loses its last digit
+    shortRow.remove(4 * 29 + 27, 1); // row 5 loses its last digit
     QByteArray longRow = good;
     longRow.insert(4 * 29 + 28, "7");
     QByteArray spaced = good;
     spaced[2 * 29 + 3] = ' ';
 
-    QTest::newRow("short row") << text(shortRow) << one << full << false << "level-005.txt:5:28: 27 digits in this row, a row has 28";
-    QTest::newRow("long row") << text(longRow) << one << full << false << "level-005.txt:5:29: 29 digits in this row, a row has 28";
+    QTest::newRow("short row") << text(shortRow) << one << full << false
+                               << "level-005.txt:5:28: 27 digits in this row, a row has 28";
+    QTest::newRow("long row") << text(longRow) << one << full << false
+                              << "level-005.txt:5:29: 29 digits in this row, a row has 28";
     QTest::newRow("bad character") << text(WithCharAt(good, 7, 12, 'G')) << one << full << false
                                    << "level-005.txt:7:12: 'G' is not a hexadecimal digit";
-    QTest::newRow("blank inside a row") << text(spaced) << one << full << false << "level-005.txt:3:4: a space is not a hexadecimal digit";
-    QTest::newRow("23 rows") << text(LevelText(21, 23)) << one << full << false << "level-005.txt: 23 rows, a level has 24";
-    QTest::newRow("25 rows") << text(LevelText(21, 25)) << one << full << false << "level-005.txt:25:1: 25 rows, a level has 24";
+    QTest::newRow("blank inside a row") << text(spaced) << one << full << false
+                                        << "level-005.txt:3:4: a space is not a hexadecimal digit";
+    QTest::newRow("23 rows") << text(LevelText(21, 23)) << one << full << false
+                             << "level-005.txt: 23 rows, a level has 24";
+    QTest::newRow("25 rows") << text(LevelText(21, 25)) << one << full << false
+                             << "level-005.txt:25:1: 25 rows, a level has 24";
     QTest::newRow("empty file") << text({}) << one << full << false << "level-005.txt: no rows, a level has 24";
     QTest::newRow("only comments") << text("# a level\n\n# no rows\n") << one << full << false
                                    << "level-005.txt: no rows, a level has 24";
     QTest::newRow("binary junk") << text(RomFixture::MakeBytes(336, 8).mid(16)) << one << full << false
                                  << "level-005.txt:1:1: byte 0x";
-    QTest::newRow("1 GiB file") << text("@1GiB") << one << full << false
-                                << "level-005.txt: 1073741824 bytes, more than the 1048576 an input of this kind may have";
+    QTest::newRow("1 GiB file")
+        << text("@1GiB") << one << full << false
+        << "level-005.txt: 1073741824 bytes, more than the 1048576 an input of this kind may have";
     QTest::newRow("bin too short") << Files{{"level-005.bin", QByteArray(335, '\x11')}}
                                    << QStringList{"import", "@rom", "5", "@dir/level-005.bin"} << full << false
                                    << "level-005.bin: 335 bytes, a level has 336";
-    QTest::newRow("unknown extension") << Files{{"level-005.dat", good}} << QStringList{"import", "@rom", "5", "@dir/level-005.dat"}
-                                       << full << false << "level-005.dat: the extension does not say a format";
+    QTest::newRow("unknown extension") << Files{{"level-005.dat", good}}
+                                       << QStringList{"import", "@rom", "5", "@dir/level-005.dat"} << full << false
+                                       << "level-005.dat: the extension does not say a format";
     QTest::newRow("missing input file") << Files{} << one << full << false << "level-005.txt: ";
     QTest::newRow("folder missing a level") << Files{{"level-001.txt", good}, {"level-003.txt", LevelText(3)}}
                                             << QStringList{"import", "@rom", "1-3", "@dir"} << full << false
                                             << "in: has no file for level 2 (level-002.txt, for example)";
-    QTest::newRow("folder doubling a level") << Files{{"level-005.bin", QByteArray(336, '\x22')}, {"level-005.txt", good}}
-                                             << folder << full << false << "in/level-005.txt: level 5 is also given by";
+    QTest::newRow("folder doubling a level")
+        << Files{{"level-005.bin", QByteArray(336, '\x22')}, {"level-005.txt", good}} << folder << full << false
+        << "in/level-005.txt: level 5 is also given by";
     QTest::newRow("folder doubling by spelling") << Files{{"level-5.txt", good}, {"level-005.TXT", LevelText(4)}}
                                                  << folder << full << false << "level 5 is also given by";
-    QTest::newRow("folder with level 113") << Files{{"level-001.txt", good}, {"level-113.txt", good}} << folder << full << false
-                                           << "in/level-113.txt: levels are numbered 1 to 112";
-    QTest::newRow("folder without level files") << Files{{"readme.txt", "hello"}, {"level-001.png", "x"}} << folder << full
-                                                << false << "in: holds no level files";
+    QTest::newRow("folder with level 113") << Files{{"level-001.txt", good}, {"level-113.txt", good}} << folder << full
+                                           << false << "in/level-113.txt: levels are numbered 1 to 112";
+    QTest::newRow("folder without level files") << Files{{"readme.txt", "hello"}, {"level-001.png", "x"}} << folder
+                                                << full << false << "in: holds no level files";
     QTest::newRow("one bad among good ones")
-        << Files{{"level-001.txt", good}, {"level-002.txt", WithCharAt(LevelText(2), 24, 28, 'x')}, {"level-003.txt", LevelText(3)}}
+        << Files{{"level-001.txt", good},
+                 {"level-002.txt", WithCharAt(LevelText(2), 24, 28, 'x')},
+                 {"level-003.txt", LevelText(3)}}
         << folder << full << false << "in/level-002.txt:24:28: 'x' is not a hexadecimal digit";
-    QTest::newRow("a file for several levels") << text(good) << QStringList{"import", "@rom", "4-5", "@dir/level-005.txt"} << full
-                                               << false << "a file holds one level, and 2 levels are given";
-    QTest::newRow("bad level list") << text(good) << QStringList{"import", "@rom", "5,x", "@dir/level-005.txt"} << full << false
-                                    << "levels: 'x' is not a level number";
+    QTest::newRow("a file for several levels")
+        << text(good) << QStringList{"import", "@rom", "4-5", "@dir/level-005.txt"} << full << false
+        << "a file holds one level, and 2 levels are given";
+    QTest::newRow("bad level list") << text(good) << QStringList{"import", "@rom", "5,x", "@dir/level-005.txt"} << full
+                                    << false << "levels: 'x' is not a level number";
     QTest::newRow("level beyond the end of a short ROM")
-        << Files{{"level-111.txt", good}, {"level-112.txt", LevelText(5)}} << folder << qsizetype(OffsetOf(112) + 335) << false
-        << "game.nes: level 112 lies beyond the end of the file";
-    QTest::newRow("read-only ROM") << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full << true
-                                   << "level 1 was not written: ";
+        << Files{{"level-111.txt", good}, {"level-112.txt", LevelText(5)}} << folder << qsizetype(OffsetOf(112) + 335)
+        << false << "game.nes: level 112 lies beyond the end of the file";
+    QTest::newRow("read-only ROM") << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full
+                                   << true << "level 1 was not written: ";
     QTest::newRow("levels without an input") << text(good) << QStringList{"import", "@rom", "5"} << full << false
                                              << "levels 5 need the FILE or FOLDER to import them from";
-    QTest::newRow("ROM missing") << text(good) << QStringList{"import", "@dir/none.nes", "5", "@dir/level-005.txt"} << full
-                                 << false << "none.nes: no such file";
-    QTest::newRow("ROM is a folder") << text(good) << QStringList{"import", "@dir", "5", "@dir/level-005.txt"} << full << false
-                                     << "in: ";
+    QTest::newRow("ROM missing") << text(good) << QStringList{"import", "@dir/none.nes", "5", "@dir/level-005.txt"}
+                                 << full << false << "none.nes: no such file";
+    QTest::newRow("ROM is a folder") << text(good) << QStringList{"import", "@dir", "5", "@dir/level-005.txt"} << full
+                                     << false << "in: ";
 }
 
 void TestCommands::badInputLeavesTheRomAsItWas()
@@ -418,7 +431,7 @@ void TestCommands::badInputLeavesTheRomAsItWas()
     QCOMPARE(result.code, 2);
     QVERIFY2(result.err.startsWith(QLatin1String("zunk-cli: ")), qPrintable(result.err));
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
-    QCOMPARE(result.err.count(QLatin1Char('\n')) <= 2, true);  // the message, and at most "nothing was written"
+    QCOMPARE(result.err.count(QLatin1Char('\n')) <= 2, true); // the message, and at most "nothing was written"
     QCOMPARE(RomFixture::Read(rom), original);
     if (readOnly)
         QCOMPARE(faults.writes, 0);
@@ -426,33 +439,35 @@ void TestCommands::badInputLeavesTheRomAsItWas()
 
 void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
 {
-    QTest::addColumn<Files>("existing");  // in the folder "out", made first when not empty
+    QTest::addColumn<Files>("existing"); // in the folder "out", made first when not empty
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<qsizetype>("romSize");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QStringList>("after");  // the folder's names afterwards (missing folder: empty)
+    QTest::addColumn<QStringList>("after"); // the folder's names afterwards (missing folder: empty)
 
     const qsizetype full = zunk::test::kTypicalRomSize;
     const QStringList three = {"level-001.txt", "level-002.txt", "level-003.txt"};
-    QTest::newRow("one file exists") << Files{{"level-002.txt", "keep"}} << QStringList{"export", "@rom", "1-3", "-o", "@out"}
-                                     << full << 2 << "out/level-002.txt: already exists; nothing was written (--force replaces it)"
+    QTest::newRow("one file exists") << Files{{"level-002.txt", "keep"}}
+                                     << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 2
+                                     << "out/level-002.txt: already exists; nothing was written (--force replaces it)"
                                      << QStringList{"level-002.txt"};
     QTest::newRow("--force replaces it") << Files{{"level-002.txt", "keep"}}
-                                         << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full << 0 << ""
-                                         << three;
-    QTest::newRow("level beyond the end") << Files{} << QStringList{"export", "@rom", "110-112", "-o", "@out"}
-                                          << qsizetype(OffsetOf(112) + 100) << 2 << "game.nes: level 112 lies beyond the end"
-                                          << QStringList{};
-    QTest::newRow("unknown format") << Files{} << QStringList{"export", "@rom", "1", "-f", "gif", "-o", "@out"} << full << 2
-                                    << "-f: 'gif' is not a format levels can be exported as" << QStringList{};
-    QTest::newRow("several pictures to standard output") << Files{} << QStringList{"export", "@rom", "1,2", "-f", "png", "-o", "-"}
-                                                         << full << 2 << "only one level at a time goes to standard output"
-                                                         << QStringList{};
-    QTest::newRow("tileset option for text") << Files{} << QStringList{"export", "@rom", "1", "--embed-tileset", "-o", "@out"}
-                                             << full << 2 << "--embed-tileset: txt has no tileset" << QStringList{};
-    QTest::newRow("a new folder is made") << Files{} << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 0 << ""
-                                          << three;
+                                         << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full << 0
+                                         << "" << three;
+    QTest::newRow("level beyond the end")
+        << Files{} << QStringList{"export", "@rom", "110-112", "-o", "@out"} << qsizetype(OffsetOf(112) + 100) << 2
+        << "game.nes: level 112 lies beyond the end" << QStringList{};
+    QTest::newRow("unknown format") << Files{} << QStringList{"export", "@rom", "1", "-f", "gif", "-o", "@out"} << full
+                                    << 2 << "-f: 'gif' is not a format levels can be exported as" << QStringList{};
+    QTest::newRow("several pictures to standard output")
+        << Files{} << QStringList{"export", "@rom", "1,2", "-f", "png", "-o", "-"} << full << 2
+        << "only one level at a time goes to standard output" << QStringList{};
+    QTest::newRow("tileset option for text")
+        << Files{} << QStringList{"export", "@rom", "1", "--embed-tileset", "-o", "@out"} << full << 2
+        << "--embed-tileset: txt has no tileset" << QStringList{};
+    QTest::newRow("a new folder is made")
+        << Files{} << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 0 << "" << three;
 }
 
 void TestCommands::exportWritesNothingWhenItCannotWriteAll()
@@ -492,7 +507,8 @@ void TestCommands::severalTextsToStandardOutput()
     QCOMPARE(all.err, QString());
     QCOMPARE(all.code, 0);
     const QList<QByteArray> lines = all.out.split('\n');
-    QCOMPARE(lines.first(), "# ZUNK levels of game.nes, CRC32 " + QByteArray::number(Crc32(RomFixture::Read(rom)), 16).toUpper().rightJustified(8, '0'));
+    QCOMPARE(lines.first(), "# ZUNK levels of game.nes, CRC32 " +
+                                QByteArray::number(Crc32(RomFixture::Read(rom)), 16).toUpper().rightJustified(8, '0'));
     QCOMPARE(all.out.count("# Codes:"), 1);
 
     QByteArray expected;
@@ -513,7 +529,7 @@ void TestCommands::diffReportsEveryDifference_data()
     // B is A with bytes set at offsets (an offset past A's end makes B longer).
     QTest::addColumn<QList<qsizetype>>("offsets");
     QTest::addColumn<QByteArray>("values");
-    QTest::addColumn<qsizetype>("trim");  // bytes cut off the end of B
+    QTest::addColumn<qsizetype>("trim"); // bytes cut off the end of B
     QTest::addColumn<QString>("levels");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("report");
@@ -527,23 +543,27 @@ void TestCommands::diffReportsEveryDifference_data()
         << QList<qsizetype>{level5, OffsetOf(112) + 335} << QByteArray("\xAB\x1F") << qsizetype(0) << "" << 1
         << "level 5 row 0 column 0: 1 -> A\nlevel 5 row 0 column 1: 1 -> B\nlevel 112 row 23 column 27: 1 -> F\n"
            "level 5: 2 cells differ\nlevel 112: 1 cell differs\n";
-    QTest::newRow("only the levels asked for") << QList<qsizetype>{level5, OffsetOf(6)} << QByteArray("\x21\x21") << qsizetype(0)
-                                               << "6-7" << 1 << "level 6 row 0 column 0: 1 -> 2\nlevel 6: 1 cell differs\n";
-    QTest::newRow("a level not asked for is no difference") << QList<qsizetype>{level5} << QByteArray("\x21") << qsizetype(0)
-                                                            << "6" << 0 << "";
+    QTest::newRow("only the levels asked for")
+        << QList<qsizetype>{level5, OffsetOf(6)} << QByteArray("\x21\x21") << qsizetype(0) << "6-7" << 1
+        << "level 6 row 0 column 0: 1 -> 2\nlevel 6: 1 cell differs\n";
+    QTest::newRow("a level not asked for is no difference")
+        << QList<qsizetype>{level5} << QByteArray("\x21") << qsizetype(0) << "6" << 0 << "";
     QTest::newRow("bytes outside the levels")
-        << QList<qsizetype>{4, 5, 6000, 6001, 6002, OffsetOf(16) + 336} << QByteArray("\x01\x01\x01\x01\x01\x01") << qsizetype(0)
-        << "" << 1
+        << QList<qsizetype>{4, 5, 6000, 6001, 6002, OffsetOf(16) + 336} << QByteArray("\x01\x01\x01\x01\x01\x01")
+        << qsizetype(0) << "" << 1
         << "outside the levels: 6 bytes differ in 3 ranges\n  0x00000004-0x00000005 (2 bytes)\n"
            "  0x00001510 (1 byte)\n  0x00001770-0x00001772 (3 bytes)\n";
     QTest::newRow("edges of the level groups")
-        << QList<qsizetype>{15, 16, OffsetOf(17) - 1, OffsetOf(17), OffsetOf(112) + 336} << QByteArray("\x00\x01\x00\x01\x00", 5)
-        << qsizetype(0) << "" << 1
-        << "level 1 row 0 column 0: 1 -> 0\nlevel 17 row 0 column 0: 1 -> 0\nlevel 1: 1 cell differs\nlevel 17: 1 cell differs\n"
-           "outside the levels: 3 bytes differ in 3 ranges\n  0x0000000F (1 byte)\n  0x0000200F (1 byte)\n  0x0000D510 (1 byte)\n";
-    QTest::newRow("B is shorter") << QList<qsizetype>{} << QByteArray() << qsizetype(2) << "" << 1
-                                  << "sizes differ: @a has 196624 bytes, @b has 196622\n"
-                                     "outside the levels: 2 bytes differ in 1 range\n  0x0003000E-0x0003000F (2 bytes)\n";
+        << QList<qsizetype>{15, 16, OffsetOf(17) - 1, OffsetOf(17), OffsetOf(112) + 336}
+        << QByteArray("\x00\x01\x00\x01\x00", 5) << qsizetype(0) << "" << 1
+        << "level 1 row 0 column 0: 1 -> 0\nlevel 17 row 0 column 0: 1 -> 0\nlevel 1: 1 cell differs\nlevel 17: 1 cell "
+           "differs\n"
+           "outside the levels: 3 bytes differ in 3 ranges\n  0x0000000F (1 byte)\n  0x0000200F (1 byte)\n  0x0000D510 "
+           "(1 byte)\n";
+    QTest::newRow("B is shorter")
+        << QList<qsizetype>{} << QByteArray() << qsizetype(2) << "" << 1
+        << "sizes differ: @a has 196624 bytes, @b has 196622\n"
+           "outside the levels: 2 bytes differ in 1 range\n  0x0003000E-0x0003000F (2 bytes)\n";
 }
 
 void TestCommands::diffReportsEveryDifference()
@@ -586,36 +606,47 @@ void TestCommands::diffReportsEveryDifference()
 
 void TestCommands::infoOfHeaders_data()
 {
-    QTest::addColumn<QByteArray>("header");  // the first bytes of the file
+    QTest::addColumn<QByteArray>("header"); // the first bytes of the file
     QTest::addColumn<qsizetype>("size");
-    QTest::addColumn<QStringList>("lines");  // lines of the text report
+    QTest::addColumn<QStringList>("lines"); // lines of the text report
     QTest::addColumn<qsizetype>("dataOffset");
-    QTest::addColumn<QString>("json");       // one key and value of the JSON report, "key=value"
+    QTest::addColumn<QString>("json"); // one key and value of the JSON report, "key=value"
 
     const qsizetype full = zunk::test::kTypicalRomSize;
     QTest::newRow("iNES") << QByteArray("NES\x1A\x08\x08\x31\x40\0\0\0\0\0\0\0\0", 16) << full
-                          << QStringList{"header:                iNES", "PRG ROM:               8 x 16 KiB = 131072 bytes",
-                                         "CHR ROM:               8 x 8 KiB = 65536 bytes", "mapper:                67",
-                                         "mirroring:             vertical", "battery:               no",
-                                         "trainer:               no", "levels in the file:    112 of 112"}
+                          << QStringList{"header:                iNES",
+                                         "PRG ROM:               8 x 16 KiB = 131072 bytes",
+                                         "CHR ROM:               8 x 8 KiB = 65536 bytes",
+                                         "mapper:                67",
+                                         "mirroring:             vertical",
+                                         "battery:               no",
+                                         "trainer:               no",
+                                         "levels in the file:    112 of 112"}
                           << qsizetype(16) << "mapper=67";
-    QTest::newRow("old dumper's name in the tail") << QByteArray("NES\x1A\x02\x00\x12\x40\0DiskDude!", 16) << full
-                                                   << QStringList{"mapper:                1", "CHR ROM:               none (CHR RAM)",
-                                                                  "battery:               yes"}
-                                                   << qsizetype(16) << "mapper=1";
+    QTest::newRow("old dumper's name in the tail")
+        << QByteArray("NES\x1A\x02\x00\x12\x40\0DiskDude!", 16) << full
+        << QStringList{"mapper:                1", "CHR ROM:               none (CHR RAM)",
+                       "battery:               yes"}
+        << qsizetype(16) << "mapper=1";
     QTest::newRow("trainer") << QByteArray("NES\x1A\x08\x00\x04\0\0\0\0\0\0\0\0\0", 16) << full
-                             << QStringList{"trainer:               yes, 512 bytes"} << qsizetype(16 + 512) << "trainer=true";
+                             << QStringList{"trainer:               yes, 512 bytes"} << qsizetype(16 + 512)
+                             << "trainer=true";
     QTest::newRow("NES 2.0") << QByteArray("NES\x1A\x08\x10\x08\x08\x32\x10\0\0\0\0\0\0", 16) << full
                              << QStringList{"header:                NES 2.0", "mapper:                512, submapper 3",
                                             "PRG ROM:               8 x 16 KiB = 131072 bytes",
-                                            "CHR ROM:               272 x 8 KiB = 2228224 bytes", "mirroring:             four-screen"}
+                                            "CHR ROM:               272 x 8 KiB = 2228224 bytes",
+                                            "mirroring:             four-screen"}
                              << qsizetype(16) << "format=NES 2.0";
-    QTest::newRow("no header") << QByteArray("XYZ") << full
-                               << QStringList{"header:                none (the file does not start with an iNES signature)"}
-                               << qsizetype(0) << "firstLevelOutside=null";
-    QTest::newRow("short file") << QByteArray("NES\x1A\x01\x01\0\0\0\0\0\0\0\0\0\0", 16) << qsizetype(OffsetOf(40) + 335)
+    QTest::newRow("no header")
+        << QByteArray("XYZ") << full
+        << QStringList{"header:                none (the file does not start with an iNES signature)"} << qsizetype(0)
+        << "firstLevelOutside=null";
+    QTest::newRow("short file") << QByteArray("NES\x1A\x01\x01\0\0\0\0\0\0\0\0\0\0", 16)
+                                << qsizetype(OffsetOf(40) + 335)
                                 << QStringList{"levels in the file:    39 of 112",
-                                               QStringLiteral("first level outside:   40 (needs the file to reach byte %1)").arg(OffsetOf(40) + 335)}
+                                               QStringLiteral(
+                                                   "first level outside:   40 (needs the file to reach byte %1)")
+                                                   .arg(OffsetOf(40) + 335)}
                                 << qsizetype(16) << "firstLevelOutside=40";
 }
 
@@ -637,7 +668,8 @@ void TestCommands::infoOfHeaders()
     QCOMPARE(text.code, 0);
     const QStringList report = QString::fromUtf8(text.out).split(QLatin1Char('\n'));
     for (const QString& line : lines)
-        QVERIFY2(report.contains(line), qPrintable(line + QStringLiteral("\nnot in\n") + report.join(QLatin1Char('\n'))));
+        QVERIFY2(report.contains(line),
+                 qPrintable(line + QStringLiteral("\nnot in\n") + report.join(QLatin1Char('\n'))));
     const auto hex = [](std::uint32_t crc) { return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper(); };
     QVERIFY(report.contains("CRC32:                 " + hex(Crc32(bytes))));
     QVERIFY(report.filter(QStringLiteral("CRC32 without header:  ") + hex(Crc32(bytes.mid(dataOffset)))).size() == 1);
@@ -651,10 +683,12 @@ void TestCommands::infoOfHeaders()
     QCOMPARE(object.value(QStringLiteral("size")).toInteger(), size);
     const QString key = json.section(QLatin1Char('='), 0, 0);
     const QString value = json.section(QLatin1Char('='), 1);
-    const QJsonValue found = object.contains(key) ? object.value(key) : object.value(QStringLiteral("header")).toObject().value(key);
-    QCOMPARE(found.isNull() ? QStringLiteral("null") : found.isBool() ? QString::fromLatin1(found.toBool() ? "true" : "false")
-                              : found.isDouble()                      ? QString::number(found.toInteger())
-                                                                      : found.toString(),
+    const QJsonValue found =
+        object.contains(key) ? object.value(key) : object.value(QStringLiteral("header")).toObject().value(key);
+    QCOMPARE(found.isNull()     ? QStringLiteral("null")
+             : found.isBool()   ? QString::fromLatin1(found.toBool() ? "true" : "false")
+             : found.isDouble() ? QString::number(found.toInteger())
+                                : found.toString(),
              value);
 }
 
@@ -686,7 +720,14 @@ void TestCommands::renderPlacesEveryLevel()
 
     RomFixture f;
     const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 15);
-    QStringList args{"render", rom, levels, "--columns", QString::number(columns), "--scale", QString::number(scale), "-o",
+    QStringList args{"render",
+                     rom,
+                     levels,
+                     "--columns",
+                     QString::number(columns),
+                     "--scale",
+                     QString::number(scale),
+                     "-o",
                      f.Path(QStringLiteral("atlas.png"))};
     if (symbols)
         args << "--symbols";
@@ -736,7 +777,8 @@ void TestCommands::renderRefusesAPictureTooLarge()
     f.Write(QStringLiteral("atlas.png"), "keep");
     const CliResult taken = RunCli({"render", rom, "1", "-o", f.Path(QStringLiteral("atlas.png"))});
     QCOMPARE(taken.code, 2);
-    QVERIFY2(taken.err.contains(QLatin1String("atlas.png: already exists; nothing was written")), qPrintable(taken.err));
+    QVERIFY2(taken.err.contains(QLatin1String("atlas.png: already exists; nothing was written")),
+             qPrintable(taken.err));
     QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("atlas.png"))), QByteArray("keep"));
     QCOMPARE(RunCli({"render", rom, "1", "-o", f.Path(QStringLiteral("atlas.png")), "--force"}).code, 0);
     QVERIFY(RomFixture::Read(f.Path(QStringLiteral("atlas.png"))).startsWith("\x89PNG"));

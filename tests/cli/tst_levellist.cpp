@@ -52,22 +52,38 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
         const QString notALevel = QStringLiteral(" is not a level number, a range such as 1-16, or all");
-        QTest::newRow("empty") << "" << "no level given";
-        QTest::newRow("zero") << "0" << "'0': levels are numbered 1 to 112";
-        QTest::newRow("113") << "113" << "'113': levels are numbered 1 to 112";
-        QTest::newRow("huge") << "99999999999999999999" << "'99999999999999999999': levels are numbered 1 to 112";
-        QTest::newRow("end past 112") << "100-200" << "'100-200': levels are numbered 1 to 112";
-        QTest::newRow("letters") << "five" << "'five'" + notALevel;
-        QTest::newRow("upper-case ALL") << "ALL" << "'ALL'" + notALevel;
-        QTest::newRow("minus sign") << "-5" << "'-5'" + notALevel;
-        QTest::newRow("plus sign") << "+5" << "'+5'" + notALevel;
-        QTest::newRow("blank inside") << "3, 7" << "' 7'" + notALevel;
-        QTest::newRow("open range") << "5-" << "'5-'" + notALevel;
-        QTest::newRow("two dashes") << "1-2-3" << "'1-2-3'" + notALevel;
-        QTest::newRow("backwards") << "9-3" << "'9-3': a range goes from the lower number to the higher";
-        QTest::newRow("empty part") << "3,,7" << "part 2 of '3,,7' is empty";
-        QTest::newRow("trailing comma") << "3," << "part 2 of '3,' is empty";
-        QTest::newRow("bad after good") << "1-16,x" << "'x'" + notALevel;
+        QTest::newRow("empty") << ""
+                               << "no level given";
+        QTest::newRow("zero") << "0"
+                              << "'0': levels are numbered 1 to 112";
+        QTest::newRow("113") << "113"
+                             << "'113': levels are numbered 1 to 112";
+        QTest::newRow("huge") << "99999999999999999999"
+                              << "'99999999999999999999': levels are numbered 1 to 112";
+        QTest::newRow("end past 112") << "100-200"
+                                      << "'100-200': levels are numbered 1 to 112";
+        QTest::newRow("letters") << "five"
+                                 << "'five'" + notALevel;
+        QTest::newRow("upper-case ALL") << "ALL"
+                                        << "'ALL'" + notALevel;
+        QTest::newRow("minus sign") << "-5"
+                                    << "'-5'" + notALevel;
+        QTest::newRow("plus sign") << "+5"
+                                   << "'+5'" + notALevel;
+        QTest::newRow("blank inside") << "3, 7"
+                                      << "' 7'" + notALevel;
+        QTest::newRow("open range") << "5-"
+                                    << "'5-'" + notALevel;
+        QTest::newRow("two dashes") << "1-2-3"
+                                    << "'1-2-3'" + notALevel;
+        QTest::newRow("backwards") << "9-3"
+                                   << "'9-3': a range goes from the lower number to the higher";
+        QTest::newRow("empty part") << "3,,7"
+                                    << "part 2 of '3,,7' is empty";
+        QTest::newRow("trailing comma") << "3,"
+                                        << "part 2 of '3,' is empty";
+        QTest::newRow("bad after good") << "1-16,x"
+                                        << "'x'" + notALevel;
         QTest::newRow("NUL byte") << QString::fromLatin1("5\0", 2) << QString::fromLatin1("'5\0'", 4) + notALevel;
     }
     void refused()

@@ -45,7 +45,8 @@ private slots:
         QTest::newRow("program") << QStringList{"--help"} << "Usage: zunk-cli [OPTIONS] SUBCOMMAND";
         QTest::newRow("program, -h") << QStringList{"-h"} << "Usage: zunk-cli [OPTIONS] SUBCOMMAND";
         for (const char* command : {"info", "export", "import", "render", "diff"})
-            QTest::newRow(command) << QStringList{command, "--help"} << QStringLiteral("Usage: zunk-cli %1 [OPTIONS]").arg(command);
+            QTest::newRow(command) << QStringList{command, "--help"}
+                                   << QStringLiteral("Usage: zunk-cli %1 [OPTIONS]").arg(command);
     }
     void helpEverywhere()
     {
@@ -71,14 +72,17 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
-        QTest::addColumn<QByteArray>("message");  // start of standard error; empty: nothing there
+        QTest::addColumn<QByteArray>("message"); // start of standard error; empty: nothing there
         QTest::newRow("diff, equal") << QStringList{"diff", "@a", "@a"} << 0 << QByteArray();
         QTest::newRow("diff, different") << QStringList{"diff", "@a", "@b"} << 1 << QByteArray();
-        QTest::newRow("diff, a file missing") << QStringList{"diff", "@a", "@dir/none.nes"} << 2 << QByteArray("zunk-cli: ");
+        QTest::newRow("diff, a file missing")
+            << QStringList{"diff", "@a", "@dir/none.nes"} << 2 << QByteArray("zunk-cli: ");
         QTest::newRow("info") << QStringList{"info", "@a"} << 0 << QByteArray();
-        QTest::newRow("render to standard output") << QStringList{"render", "@a", "1-2", "-o", "-"} << 0 << QByteArray();
+        QTest::newRow("render to standard output")
+            << QStringList{"render", "@a", "1-2", "-o", "-"} << 0 << QByteArray();
         QTest::newRow("no command") << QStringList{} << 2 << QByteArray("zunk-cli: ");
-        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << QByteArray("zunk-cli: 'frobnicate' is not a command");
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2
+                                         << QByteArray("zunk-cli: 'frobnicate' is not a command");
         QTest::newRow("unknown option") << QStringList{"info", "@a", "--colour"} << 2 << QByteArray("zunk-cli: ");
         QTest::newRow("missing argument") << QStringList{"export", "@a"} << 2 << QByteArray("zunk-cli: ");
         QTest::newRow("bad level list") << QStringList{"export", "@a", "1-200", "-o", "-"} << 2
@@ -93,7 +97,9 @@ private slots:
         const QString a = f.WriteRom(QStringLiteral("a.nes"), zunk::test::kTypicalRomSize, 1);
         const QString b = f.WriteRom(QStringLiteral("b.nes"), zunk::test::kTypicalRomSize, 2);
         for (QString& arg : args)
-            arg.replace(QLatin1String("@a"), a).replace(QLatin1String("@b"), b).replace(QLatin1String("@dir"), f.Path(QString()));
+            arg.replace(QLatin1String("@a"), a)
+                .replace(QLatin1String("@b"), b)
+                .replace(QLatin1String("@dir"), f.Path(QString()));
         const Run run = RunProgram(args);
         QCOMPARE(run.code, code);
         if (message.isEmpty())

@@ -80,20 +80,21 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray rows = Rows(RandomLevel(2));
         QTest::newRow("blank before a row") << " " + rows << "level-005.txt:1:1: a space is not a hexadecimal digit";
-        QTest::newRow("tab inside a row") << QByteArray(rows).replace(29 + 5, 1, "\t")
-                                          << "level-005.txt:2:6: a tab is not a hexadecimal digit";
-        QTest::newRow("comment after digits") << QByteArray(rows).insert(28, " # x")
-                                              << "level-005.txt:1:29: a space is not a hexadecimal digit";
-        QTest::newRow("lone CR ends no line") << QByteArray(rows).replace('\n', '\r')
-                                              << "level-005.txt:1:29: byte 0x0D is not a hexadecimal digit";
+        QTest::newRow("tab inside a row")
+            << QByteArray(rows).replace(29 + 5, 1, "\t") << "level-005.txt:2:6: a tab is not a hexadecimal digit";
+        QTest::newRow("comment after digits")
+            << QByteArray(rows).insert(28, " # x") << "level-005.txt:1:29: a space is not a hexadecimal digit";
+        QTest::newRow("lone CR ends no line")
+            << QByteArray(rows).replace('\n', '\r') << "level-005.txt:1:29: byte 0x0D is not a hexadecimal digit";
         QTest::newRow("byte-order mark later") << rows.left(29) + "\xEF\xBB\xBF" + rows.mid(29)
                                                << "level-005.txt:2:1: byte 0xEF is not a hexadecimal digit";
         QTest::newRow("NUL byte") << QByteArray(rows).replace(3, 1, QByteArray(1, '\0'))
                                   << "level-005.txt:1:4: byte 0x00 is not a hexadecimal digit";
         QTest::newRow("hex prefix") << "0x" + rows << "level-005.txt:1:2: 'x' is not a hexadecimal digit";
-        QTest::newRow("short last row") << rows.chopped(2) << "level-005.txt:24:28: 27 digits in this row, a row has 28";
-        QTest::newRow("rows run together") << QByteArray(rows).remove(28, 1)
-                                           << "level-005.txt:1:29: 56 digits in this row, a row has 28";
+        QTest::newRow("short last row") << rows.chopped(2)
+                                        << "level-005.txt:24:28: 27 digits in this row, a row has 28";
+        QTest::newRow("rows run together")
+            << QByteArray(rows).remove(28, 1) << "level-005.txt:1:29: 56 digits in this row, a row has 28";
         QTest::newRow("many rows more") << rows + rows << "level-005.txt:25:1: 48 rows, a level has 24";
     }
     void refusedForms()
@@ -129,8 +130,9 @@ private slots:
         const QByteArray text = TextFormat::Text(level, options);
 
         const QList<QByteArray> lines = text.split('\n');
-        QCOMPARE(lines.first(), QByteArray("# ZUNK level 5 of ") + QString(romName).replace('\n', '?').toUtf8() + ", CRC32 0BADF00D");
-        QVERIFY(text.endsWith(Rows(level)));  // upper case, row 0 first, after the comments
+        QCOMPARE(lines.first(),
+                 QByteArray("# ZUNK level 5 of ") + QString(romName).replace('\n', '?').toUtf8() + ", CRC32 0BADF00D");
+        QVERIFY(text.endsWith(Rows(level))); // upper case, row 0 first, after the comments
         for (const QByteArray& line : lines)
             QVERIFY2(line.isEmpty() || line.startsWith('#') || line.size() == zunk::kColumns, line.constData());
         Level read(5);
