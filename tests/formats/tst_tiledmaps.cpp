@@ -307,21 +307,21 @@ private slots:
         // The same refusals in JSON; places after parsing are paths in the file.
         QTest::newRow("json malformed") << "a.tmj" << tmj("\"data\":" + JsonGids(gids)).left(300) << "^a.tmj:\\d+:\\d+: malformed JSON" << "";
         QTest::newRow("json not an object") << "a.tmj" << QByteArray("[1, 2]") << "malformed JSON: the file is not one JSON object" << "";
-        QTest::newRow("json not a map") << "a.tmj" << QByteArray(R"({"type":"tileset"})") << "not a Tiled map: its type is 'tileset'" << "";
-        QTest::newRow("json infinite") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28,"height":24,"infinite":true)").toUtf8() << "the map is infinite" << "";
-        QTest::newRow("json 28 x 23") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28,"height":23,"infinite":false)").toUtf8() << "the map is 28 x 23 tiles" << "";
-        QTest::newRow("json no tile layer") << "a.tmj" << Tmj(R"({"type":"objectgroup","name":"o","objects":[]})").toUtf8() << "the map has no tile layer" << "";
-        QTest::newRow("json none named level") << "a.tmj" << Tmj(TmjLayer("a", "\"data\":" + JsonGids(gids)) + "," + TmjLayer("b", "\"data\":" + JsonGids(gids))).toUtf8() << "2 tile layers and none is named 'level'" << "";
-        QTest::newRow("json empty cell") << "a.tmj" << tmj("\"data\":" + JsonGids(with(3, 7, 0))) << "^a.tmj: layers\\[0\\] 'level': row 3, column 7: the cell is empty" << "";
-        QTest::newRow("json flipped") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 27, 0x80000001u))) << "row 0, column 27: the tile is flipped or rotated" << "";
-        QTest::newRow("json tile id 16") << "a.tmj" << tmj("\"data\":" + JsonGids(with(9, 9, 17))) << "row 9, column 9: gid 17 is tile id 16" << "";
-        QTest::newRow("json string gid") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 0, 1)).replace(QStringLiteral("[1,"), QStringLiteral("[\"1\","))) << "row 0, column 0: not a tile number" << "";
-        QTest::newRow("json fraction") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 3, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1.5,"))) << "row 0, column 3: not a tile number" << "";
-        QTest::newRow("json 671 cells") << "a.tmj" << tmj("\"data\":" + JsonGids(std::vector<quint32>(gids.begin() + 1, gids.end()))) << "the layer has 671 cells" << "";
-        QTest::newRow("json zlib bomb") << "a.tmj" << tmj(QStringLiteral("\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"%1\"").arg(QString::fromLatin1(Zlib(bomb).toBase64()))) << "inflates to more than 2688 bytes" << "";
-        QTest::newRow("json base64 not a string") << "a.tmj" << tmj("\"encoding\":\"base64\",\"data\":" + JsonGids(gids)) << "base64 data must be a string" << "";
-        QTest::newRow("json unknown encoding") << "a.tmj" << tmj("\"encoding\":\"hex\",\"data\":\"00\"") << "unknown layer encoding 'hex'" << "";
-        QTest::newRow("json chunks") << "a.tmj" << tmj("\"chunks\":[]") << "in chunks" << "";
+        QTest::newRow("json not a map") << "a.tmj" << QByteArray(R"({"type":"tileset"})") << "not a Tiled map: its type is 'tileset'" << "\"tileset\"";
+        QTest::newRow("json infinite") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28,"height":24,"infinite":true)").toUtf8() << "the map is infinite" << "true";
+        QTest::newRow("json 28 x 23") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28,"height":23,"infinite":false)").toUtf8() << "the map is 28 x 23 tiles" << "23";
+        QTest::newRow("json no tile layer") << "a.tmj" << Tmj(R"({"type":"objectgroup","name":"o","objects":[]})").toUtf8() << "the map has no tile layer" << "[";
+        QTest::newRow("json none named level") << "a.tmj" << Tmj(TmjLayer("a", "\"data\":" + JsonGids(gids)) + "," + TmjLayer("b", "\"data\":" + JsonGids(gids))).toUtf8() << "2 tile layers and none is named 'level'" << "[";
+        QTest::newRow("json empty cell") << "a.tmj" << tmj("\"data\":" + JsonGids(with(3, 7, 0))) << "^a.tmj:3:\\d+: layers\\[0\\] 'level': row 3, column 7: the cell is empty" << "0,";
+        QTest::newRow("json flipped") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 27, 0x80000001u))) << "row 0, column 27: the tile is flipped or rotated" << "2147483649";
+        QTest::newRow("json tile id 16") << "a.tmj" << tmj("\"data\":" + JsonGids(with(9, 9, 17))) << "row 9, column 9: gid 17 is tile id 16" << "17,";
+        QTest::newRow("json string gid") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 0, 1)).replace(QStringLiteral("[1,"), QStringLiteral("[\"1\","))) << "row 0, column 0: not a tile number" << "\"1\"";
+        QTest::newRow("json fraction") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 3, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1.5,"))) << "row 0, column 3: not a tile number" << "1.5";
+        QTest::newRow("json 671 cells") << "a.tmj" << tmj("\"data\":" + JsonGids(std::vector<quint32>(gids.begin() + 1, gids.end()))) << "the layer has 671 cells" << "[";
+        QTest::newRow("json zlib bomb") << "a.tmj" << tmj(QStringLiteral("\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"%1\"").arg(QString::fromLatin1(Zlib(bomb).toBase64()))) << "inflates to more than 2688 bytes" << "\"eN";
+        QTest::newRow("json base64 not a string") << "a.tmj" << tmj("\"encoding\":\"base64\",\"data\":" + JsonGids(gids)) << "base64 data must be a string" << "[";
+        QTest::newRow("json unknown encoding") << "a.tmj" << tmj("\"encoding\":\"hex\",\"data\":\"00\"") << "unknown layer encoding 'hex'" << "\"hex\"";
+        QTest::newRow("json chunks") << "a.tmj" << tmj("\"chunks\":[]") << "in chunks" << "[]";
         QTest::newRow("json foreign tileset") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"name":"terrain","tilecount":64})").toUtf8() << "tileset 'terrain', which is not ZUNK's" << "";
         QTest::newRow("json tileset missing") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"gone.tsj"})").toUtf8() << "^gone.tsj: the tileset cannot be read" << "";
         QTest::newRow("json tileset malformed") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"bad.tsj"})").toUtf8() << "^bad.tsj:1:\\d+: malformed JSON" << "";
@@ -416,7 +416,7 @@ private slots:
         QTest::newRow("json TSX tileset") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsx"})").toUtf8() << QStringList();
         QTest::newRow("json group and object layer") << "a.tmj"
             << Tmj(R"({"type":"objectgroup","name":"marks","objects":[]},{"type":"group","name":"g","layers":[)" + TmjLayer("level", "\"data\":" + JsonGids(gids)) + "]}").toUtf8()
-            << QStringList{"^a.tmj: layers\\[0\\]: object layer 'marks' ignored"};
+            << QStringList{"^a.tmj:3:\\d+: layers\\[0\\]: object layer 'marks' ignored"};
     }
 
     // What Tiled may write reads as the level; what was left out is told, each at its place.

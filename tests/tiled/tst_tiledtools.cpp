@@ -471,9 +471,9 @@ private slots:
         QTest::newRow("TMX, erased") << "tmx" << kCellCount - 1 << 0u
                                      << "level-017\\.tmx:\\d+:\\d+: row 23, column 27: the cell is empty";
         QTest::newRow("JSON, rotated") << "tmj" << 0 << 0x20000002u
-                                       << "level-017\\.tmj: layers\\[0\\] 'level': row 0, column 0: the tile is flipped or rotated";
+                                       << "level-017\\.tmj:\\d+:\\d+: layers\\[0\\] 'level': row 0, column 0: the tile is flipped or rotated";
         QTest::newRow("JSON, tile id 16") << "tmj" << 23 * kColumns << 17u
-                                          << "level-017\\.tmj: .*row 23, column 0: gid 17 is tile id 16";
+                                          << "level-017\\.tmj:\\d+:\\d+: .*row 23, column 0: gid 17 is tile id 16";
     }
 
     // A cell a level cannot hold, put into Tiled's file, is refused at its place and the ROM is
