@@ -1,9 +1,14 @@
 // The built zunk-cli as a user runs it, with no display at all: --help for the program and each
 // command, --version, and the exit codes 0, 1 and 2 with messages on standard error.
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "RomFixture.h"
+
+#include <unistd.h>
 
 using zunk::test::RomFixture;
 
@@ -15,14 +20,14 @@ struct Run {
     QByteArray err;
 };
 
-Run RunProgram(const QStringList& arguments)
+Run RunProgram(const QStringList& arguments, const QString& program = QStringLiteral(ZUNK_CLI))
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         env.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZUNK_CLI), arguments);
+    process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -110,6 +115,39 @@ private slots:
             QVERIFY(run.out.startsWith("\x89PNG\r\n\x1A\n"));
         if (code == 1)
             QVERIFY(run.out.startsWith("level 1 row 0 column 0: "));
+    }
+
+    // A ROM the user may only read, refused by the operating system itself: root is made an
+    // ordinary user for the run, as root may write any file.
+    void readOnlyRomIsLeftAsItWas()
+    {
+        RomFixture f;
+        const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 3);
+        const QByteArray original = RomFixture::Read(rom);
+        const QString text = f.Path(QStringLiteral("level-005.txt"));
+        QByteArray rows;
+        for (int r = 0; r < 24; ++r)
+            rows += QByteArray(28, "0123456789ABCDEF"[r % 16]) + '\n';
+        f.Write(QStringLiteral("level-005.txt"), rows);
+        QVERIFY(QFile::setPermissions(QFileInfo(rom).absolutePath(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(rom, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(text, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+        QStringList args{"import", rom, "5", text};
+        QString program = QStringLiteral(ZUNK_CLI);
+        if (::geteuid() == 0) {
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("running as root without setpriv to become an ordinary user");
+            args.prepend(program);
+            args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--"} + args;
+            program = QStringLiteral("setpriv");
+        }
+        const Run run = RunProgram(args, program);
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.startsWith("zunk-cli: ") && run.err.contains("level 5 was not written: "), run.err.constData());
+        QCOMPARE(RomFixture::Read(rom), original);
     }
 };
 
