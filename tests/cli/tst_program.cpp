@@ -130,8 +130,8 @@ private slots:
             rows += QByteArray(28, "0123456789ABCDEF"[r % 16]) + '\n';
         f.Write(QStringLiteral("level-005.txt"), rows);
         QVERIFY(QFile::setPermissions(QFileInfo(rom).absolutePath(),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         QVERIFY(QFile::setPermissions(rom, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(QFile::setPermissions(text, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
@@ -146,7 +146,8 @@ private slots:
         }
         const Run run = RunProgram(args, program);
         QCOMPARE(run.code, 2);
-        QVERIFY2(run.err.startsWith("zunk-cli: ") && run.err.contains("level 5 was not written: "), run.err.constData());
+        QVERIFY2(run.err.startsWith("zunk-cli: ") && run.err.contains("level 5 was not written: "),
+                 run.err.constData());
         QCOMPARE(RomFixture::Read(rom), original);
     }
 };
