@@ -39,7 +39,8 @@ QString OutputFiles::Shown(const QString& name) const
 
 void OutputFiles::WriteAll(bool replace) const
 {
-    const QFileInfo folder(m_folder);
+    // Cleaned, so "maps/" is the folder maps and its parent the current folder.
+    const QFileInfo folder(QDir::cleanPath(m_folder));
     if (folder.exists() && !folder.isDir())
         throw CommandFailure(m_shownFolder, QStringLiteral("is not a folder; nothing was written"));
     if (!folder.exists() && !QFileInfo(folder.absolutePath()).isDir())

@@ -183,6 +183,9 @@ void TestCommands::oneLevelToAFileAndToStandardOutput()
     // An existing folder as -o takes the level's usual name.
     QCOMPARE(RunCli(Args({"export", "@rom", "7", "-o", "@out"}, f)).code, 0);
     const QByteArray file = RomFixture::Read(f.Path(QStringLiteral("out/level-007.txt")));
+    // A name ending in a slash is a folder, made when it is new.
+    QCOMPARE(RunCli(Args({"export", "@rom", "7", "-o", "@out/fresh/"}, f)).err, QString());
+    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("out/fresh/level-007.txt"))), file);
     const CliResult piped = RunCli(Args({"export", "@rom", "7", "-o", "-"}, f));
     QCOMPARE(piped.code, 0);
     QCOMPARE(piped.out, file);
