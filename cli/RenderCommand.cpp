@@ -8,7 +8,9 @@
 #include "cli/CommandFailure.h"
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
+#include "formats/AtlasRows.h"
 #include "formats/LevelAtlas.h"
+#include "formats/PalettePng.h"
 #include "formats/PngFormat.h"
 
 namespace zunk::cli {
@@ -58,17 +60,27 @@ void Run(CommandContext& context, const RenderRequest& request)
         for (int number : numbers)
             levels.push_back(rom.ReadLevel(number));
     }
-    const QImage picture = atlas.Draw(levels, request.symbols ? TileLook::Symbols : TileLook::Plain);
-    if (picture.isNull())
-        throw CommandFailure(output,
-                             QStringLiteral("not enough memory for a picture of %1 x %2 pixels; nothing was written")
-                                 .arg(atlas.Width())
-                                 .arg(atlas.Height()));
+    const TileLook look = request.symbols ? TileLook::Symbols : TileLook::Plain;
     QByteArray bytes;
     QString reason;
-    if (!PngFormat::EncodeFewColours(picture, bytes, reason))
-        throw CommandFailure(output,
-                             QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
+    // Made a row at a time and compressed as it is made, so the picture is never held whole;
+    // only one of more colours than a palette holds is drawn whole first.
+    const AtlasRows rows(atlas, levels, look);
+    if (rows.Fits()) {
+        if (!PalettePng::Encode(rows, bytes, reason))
+            throw CommandFailure(
+                output, QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
+    } else {
+        const QImage picture = atlas.Draw(levels, look);
+        if (picture.isNull())
+            throw CommandFailure(
+                output, QStringLiteral("not enough memory for a picture of %1 x %2 pixels; nothing was written")
+                            .arg(atlas.Width())
+                            .arg(atlas.Height()));
+        if (!PngFormat::EncodeFewColours(picture, bytes, reason))
+            throw CommandFailure(
+                output, QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
+    }
 
     if (output == QLatin1String("-")) {
         context.out.write(bytes.constData(), bytes.size());

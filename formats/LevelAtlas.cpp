@@ -9,13 +9,6 @@
 
 namespace zunk {
 
-namespace {
-
-constexpr int kSlotWidth = LevelPicture::kWidth + LevelAtlas::kGap;
-constexpr int kSlotHeight = LevelAtlas::kLabelHeight + LevelPicture::kHeight + LevelAtlas::kGap;
-
-} // namespace
-
 LevelAtlas::LevelAtlas(int count, int columns, int scale)
     : m_count(std::max(count, 0)), m_columns(std::clamp(columns, 1, std::max(m_count, 1))),
       m_rows((m_count + m_columns - 1) / m_columns), m_scale(std::max(scale, 1))
@@ -56,8 +49,8 @@ QImage LevelAtlas::Draw(const std::vector<Level>& levels, TileLook look) const
     for (int index = 0; index < count; ++index) {
         const Level& level = levels[static_cast<std::size_t>(index)];
         const QRect rect = LevelRect(index);
-        LevelLabel::Draw(image, rect.left(), rect.top() - (kLabelHeight - 2) * m_scale, level.Number(), 2 * m_scale,
-                         kLabelColour);
+        LevelLabel::Draw(image, rect.left(), rect.top() - (kLabelHeight - kLabelTop) * m_scale, level.Number(),
+                         kLabelPixel * m_scale, kLabelColour);
         const std::size_t rowBytes = static_cast<std::size_t>(cell) * sizeof(QRgb);
         // scanLine() of a writable image checks for sharing on every call: take the bits once.
         uchar* const bits = image.bits();

@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include "formats/Level.h"
+#include "formats/LevelPicture.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -18,20 +19,28 @@ class LevelAtlas {
 public:
     static constexpr int kGap = 4;          // pixels around each level, before scaling
     static constexpr int kLabelHeight = 18; // the strip over each level that holds its number
+    static constexpr int kLabelTop = 2;     // the number's first row in its strip
+    static constexpr int kLabelPixel = 2;   // the size of a font pixel
     static constexpr QRgb kBackground = 0xFF303030;
     static constexpr QRgb kLabelColour = 0xFFE0E0E0;
+    // A level's place in the grid, before scaling: its strip, its picture and the gap after them.
+    static constexpr int kSlotWidth = LevelPicture::kWidth + kGap;
+    static constexpr int kSlotHeight = kLabelHeight + LevelPicture::kHeight + kGap;
 
     LevelAtlas(int count, int columns, int scale);
 
+    int Count() const { return m_count; }
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }
+    int Scale() const { return m_scale; }
     // The picture's size in pixels; 64-bit, as a request can ask for more than any image holds.
     std::int64_t Width() const;
     std::int64_t Height() const;
     // Where the index-th level's 448 x 384 picture (times the scale) lies.
     QRect LevelRect(int index) const;
 
-    // The picture of the levels, or a null image when it cannot be had (not enough memory).
+    // The picture of the levels, or a null image when it cannot be had (not enough memory). Held
+    // whole at four bytes a pixel: AtlasRows makes the same picture a row at a time.
     QImage Draw(const std::vector<Level>& levels, TileLook look) const;
 
 private:

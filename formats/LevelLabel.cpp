@@ -30,26 +30,33 @@ int LevelLabel::Width(int number, int size)
     return (digits * kDigitWidth + (digits - 1) * kSpacing) * size;
 }
 
+bool LevelLabel::Lit(int number, int column, int row)
+{
+    if (row < 0 || row >= kDigitHeight || column < 0)
+        return false;
+    const std::string digits = std::to_string(number);
+    const auto d = static_cast<std::size_t>(column / (kDigitWidth + kSpacing));
+    const int within = column % (kDigitWidth + kSpacing);
+    // The minus sign of a number no level has is left blank.
+    if (d >= digits.size() || within >= kDigitWidth || digits[d] < '0' || digits[d] > '9')
+        return false;
+    return (kGlyphs[static_cast<std::size_t>(digits[d] - '0')][static_cast<std::size_t>(row)] & (0x10 >> within)) != 0;
+}
+
 void LevelLabel::Draw(QImage& target, int x, int y, int number, int size, QRgb colour)
 {
-    const std::string digits = std::to_string(number);
-    for (std::size_t d = 0; d < digits.size(); ++d) {
-        if (digits[d] < '0' || digits[d] > '9')
-            continue; // the minus sign of a number no level has
-        const auto& glyph = kGlyphs[static_cast<std::size_t>(digits[d] - '0')];
-        const int left = x + static_cast<int>(d) * (kDigitWidth + kSpacing) * size;
-        for (int row = 0; row < kDigitHeight; ++row) {
-            for (int column = 0; column < kDigitWidth; ++column) {
-                if ((glyph[static_cast<std::size_t>(row)] & (0x10 >> column)) == 0)
+    const int columns = Width(number, 1);
+    for (int row = 0; row < kDigitHeight; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (!Lit(number, column, row))
+                continue;
+            for (int py = y + row * size; py < y + (row + 1) * size; ++py) {
+                if (py < 0 || py >= target.height())
                     continue;
-                for (int py = y + row * size; py < y + (row + 1) * size; ++py) {
-                    if (py < 0 || py >= target.height())
-                        continue;
-                    auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
-                    for (int px = left + column * size; px < left + (column + 1) * size; ++px)
-                        if (px >= 0 && px < target.width())
-                            line[px] = colour;
-                }
+                auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
+                for (int px = x + column * size; px < x + (column + 1) * size; ++px)
+                    if (px >= 0 && px < target.width())
+                        line[px] = colour;
             }
         }
     }

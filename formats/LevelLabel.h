@@ -16,6 +16,9 @@ public:
     // Width and height in target pixels of a number drawn with each font pixel `size` pixels wide.
     static int Width(int number, int size);
     static int Height(int size) { return kDigitHeight * size; }
+    // Whether the font pixel in `column` and `row`, counted from the label's top-left corner, is
+    // drawn; false between digits and outside the label.
+    static bool Lit(int number, int column, int row);
     // Draws the number's digits with their top-left corner at (x, y) of target (RGB32), clipped to it.
     static void Draw(QImage& target, int x, int y, int number, int size, QRgb colour);
 };

@@ -1,0 +1,304 @@
+#include "formats/PalettePng.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <zlib.h>
+
+// The file is put together here because neither libpng nor Qt's writer can deflate one picture on
+// several threads: both run a single zlib stream over every row. zlib still does the deflating
+// and the checksums; what is written by hand is only the chunk framing and the joining of bands.
+
+namespace zunk {
+
+namespace {
+
+// Raw (filtered) bytes a band holds at most, unless one row is longer. Small enough that the
+// atlas of every level makes a few dozen bands to share out, large enough that the 32 KiB
+// window each band starts without costs little: measured, under 0.3% of the file.
+constexpr std::size_t kBandBytes = 256 * 1024;
+// A PNG chunk's length field.
+constexpr std::size_t kMaxChunk = 0x7FFFFFFF;
+
+enum : std::uint8_t { kFilterNone = 0, kFilterUp = 2 };
+
+int DepthFor(qsizetype colours)
+{
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+// Indices to bytes of the given depth, the leftmost pixel in the high bits; the last byte's
+// unused low bits stay zero.
+void Pack(const std::uint8_t* indices, int width, int depth, std::uint8_t* out)
+{
+    if (depth == 8) {
+        std::memcpy(out, indices, static_cast<std::size_t>(width));
+        return;
+    }
+    if (depth == 4) {
+        const int pairs = width / 2;
+        for (int i = 0; i < pairs; ++i)
+            out[i] = static_cast<std::uint8_t>(indices[2 * i] << 4 | indices[2 * i + 1]);
+        if (width % 2 != 0)
+            out[pairs] = static_cast<std::uint8_t>(indices[width - 1] << 4);
+        return;
+    }
+    const int perByte = 8 / depth;
+    const int bytes = (width + perByte - 1) / perByte;
+    std::memset(out, 0, static_cast<std::size_t>(bytes));
+    for (int x = 0; x < width; ++x)
+        out[x / perByte] |= static_cast<std::uint8_t>(indices[x] << (8 - depth * (x % perByte + 1)));
+}
+
+struct Band {
+    std::vector<std::uint8_t> deflated;
+    uLong adler = 1;
+    uLong length = 0; // raw bytes, for joining the Adler-32 sums
+    bool ok = false;
+    QString reason;
+};
+
+class BandWriter {
+public:
+    BandWriter(const PaletteRows& rows, int depth, int level)
+        : m_rows(rows), m_width(rows.Width()), m_depth(depth), m_level(level),
+          m_rowBytes((static_cast<std::size_t>(m_width) * static_cast<std::size_t>(depth) + 7) / 8)
+    {}
+
+    std::size_t RowBytes() const { return m_rowBytes; }
+
+    // Rows first..end-1, the last band finishing the stream and every other ending with a sync
+    // flush, which leaves the output on a byte boundary with the stream still open.
+    void Write(int first, int end, bool last, Band& band) const
+    {
+        try {
+            WriteRows(first, end, last, band);
+        } catch (const std::bad_alloc&) {
+            band.ok = false;
+            band.reason = QStringLiteral("not enough memory");
+        }
+    }
+
+private:
+    void WriteRows(int first, int end, bool last, Band& band) const
+    {
+        std::vector<std::uint8_t> indices(static_cast<std::size_t>(m_width));
+        std::vector<std::uint8_t> previous(m_rowBytes, 0);
+        std::vector<std::uint8_t> current(m_rowBytes);
+        // Each filtered line: the filter byte, then the row's bytes as that filter gives them.
+        std::vector<std::uint8_t> none(m_rowBytes + 1);
+        std::vector<std::uint8_t> up(m_rowBytes + 1);
+        none[0] = kFilterNone;
+        up[0] = kFilterUp;
+        if (first > 0) {
+            m_rows.Row(first - 1, indices.data());
+            Pack(indices.data(), m_width, m_depth, previous.data());
+        }
+
+        z_stream stream{};
+        if (deflateInit2(&stream, m_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            band.reason = QStringLiteral("zlib could not start: not enough memory");
+            return;
+        }
+        struct End {
+            z_stream& stream;
+            ~End() { deflateEnd(&stream); }
+        } end_{stream};
+
+        band.deflated.resize(64 * 1024);
+        stream.next_out = band.deflated.data();
+        stream.avail_out = static_cast<uInt>(band.deflated.size());
+        const auto feed = [&](const std::uint8_t* data, std::size_t size, int flush) {
+            stream.next_in = const_cast<Bytef*>(data);
+            stream.avail_in = static_cast<uInt>(size);
+            for (;;) {
+                if (stream.avail_out == 0) {
+                    const std::size_t used = band.deflated.size();
+                    band.deflated.resize(used * 2);
+                    stream.next_out = band.deflated.data() + used;
+                    stream.avail_out = static_cast<uInt>(band.deflated.size() - used);
+                }
+                const int status = deflate(&stream, flush);
+                if (status == Z_STREAM_ERROR)
+                    return false;
+                // Done once the input is taken and, for a flush, zlib left room to spare.
+                if (stream.avail_in == 0 && stream.avail_out != 0 && (flush != Z_FINISH || status == Z_STREAM_END))
+                    return true;
+            }
+        };
+
+        for (int y = first; y < end; ++y) {
+            m_rows.Row(y, indices.data());
+            Pack(indices.data(), m_width, m_depth, current.data());
+            // The usual choice of filter: the one whose bytes, taken as signed, sum smaller. Up
+            // wins on a row that repeats the one above, as every enlarged row does.
+            std::uint64_t noneSum = 0;
+            std::uint64_t upSum = 0;
+            for (std::size_t i = 0; i < m_rowBytes; ++i) {
+                const auto difference = static_cast<std::uint8_t>(current[i] - previous[i]);
+                none[i + 1] = current[i];
+                up[i + 1] = difference;
+                noneSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(current[i])));
+                upSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(difference)));
+            }
+            const std::vector<std::uint8_t>& line = y > 0 && upSum < noneSum ? up : none;
+            band.adler = adler32(band.adler, line.data(), static_cast<uInt>(line.size()));
+            band.length += static_cast<uLong>(line.size());
+            if (!feed(line.data(), line.size(), Z_NO_FLUSH)) {
+                band.reason = QStringLiteral("zlib failed");
+                return;
+            }
+            current.swap(previous);
+        }
+        if (!feed(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) {
+            band.reason = QStringLiteral("zlib failed");
+            return;
+        }
+        band.deflated.resize(stream.total_out);
+        band.ok = true;
+    }
+
+    const PaletteRows& m_rows;
+    int m_width;
+    int m_depth;
+    int m_level;
+    std::size_t m_rowBytes;
+};
+
+void AppendBigEndian(QByteArray& bytes, std::uint32_t value)
+{
+    const char b[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                       static_cast<char>(value)};
+    bytes.append(b, 4);
+}
+
+// One chunk whose data is the parts given, one after the other.
+void AppendChunk(QByteArray& bytes, const char* type, std::initializer_list<QByteArrayView> parts)
+{
+    std::size_t length = 0;
+    for (const QByteArrayView& part : parts)
+        length += static_cast<std::size_t>(part.size());
+    AppendBigEndian(bytes, static_cast<std::uint32_t>(length));
+    const qsizetype typeAt = bytes.size();
+    bytes.append(type, 4);
+    for (const QByteArrayView& part : parts)
+        bytes.append(part);
+    const auto* start = reinterpret_cast<const Bytef*>(bytes.constData() + typeAt);
+    AppendBigEndian(bytes, static_cast<std::uint32_t>(crc32(0, start, static_cast<uInt>(bytes.size() - typeAt))));
+}
+
+QByteArrayView View(const std::vector<std::uint8_t>& data)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+}
+
+// The two bytes before a zlib stream: 32 KiB window, and the level as zlib itself marks it.
+QByteArray ZlibHeader(int level)
+{
+    const int marked = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    int header = (0x78 << 8) | (marked << 6);
+    header += 31 - header % 31;
+    return QByteArray(1, static_cast<char>(header >> 8)) + QByteArray(1, static_cast<char>(header & 0xFF));
+}
+
+} // namespace
+
+bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteArray& bytes, QString& reason)
+{
+    bytes.clear();
+    const int width = rows.Width();
+    const int height = rows.Height();
+    const QList<QRgb>& palette = rows.Palette();
+    if (width <= 0 || height <= 0) {
+        reason = QStringLiteral("the picture is empty");
+        return false;
+    }
+    if (palette.isEmpty() || palette.size() > 256) {
+        reason = QStringLiteral("a palette holds 1 to 256 colours, not %1").arg(palette.size());
+        return false;
+    }
+    const int level = std::clamp(options.zlibLevel, 0, 9);
+    const BandWriter writer(rows, DepthFor(palette.size()), level);
+    const std::size_t lineBytes = writer.RowBytes() + 1;
+    if (lineBytes > kMaxChunk / 2) {
+        reason = QStringLiteral("a row of %1 pixels is too long for PNG").arg(width);
+        return false;
+    }
+    const int bandRows = static_cast<int>(std::clamp<std::size_t>(kBandBytes / lineBytes, 1, std::size_t(height)));
+    const int bandCount = (height + bandRows - 1) / bandRows;
+    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+
+    // Each thread takes the next band not yet taken, this one included, so a thread that cannot
+    // be started only leaves more bands to the others.
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int b = next++; b < bandCount; b = next++)
+            writer.Write(b * bandRows, std::min(height, (b + 1) * bandRows), b == bandCount - 1,
+                         bands[static_cast<std::size_t>(b)]);
+    };
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::min(bandCount, options.threads > 0 ? options.threads : processors);
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    uLong adler = 1;
+    std::size_t total = 8 + 25 + 12 + 3 * static_cast<std::size_t>(palette.size()) + 12 + 2 + 4;
+    for (const Band& band : bands) {
+        if (!band.ok) {
+            reason = band.reason;
+            return false;
+        }
+        if (band.deflated.size() > kMaxChunk - 6) {
+            reason = QStringLiteral("a part of the picture is too large for one PNG chunk");
+            return false;
+        }
+        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
+        total += band.deflated.size() + 12;
+    }
+
+    bytes.reserve(static_cast<qsizetype>(total));
+    bytes.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    AppendBigEndian(header, static_cast<std::uint32_t>(width));
+    AppendBigEndian(header, static_cast<std::uint32_t>(height));
+    // Bit depth, colour type 3 (palette), deflate, the five filters, no interlacing.
+    header.append(static_cast<char>(DepthFor(palette.size())));
+    header.append('\3');
+    header.append(3, '\0');
+    AppendChunk(bytes, "IHDR", {header});
+    QByteArray colours;
+    for (const QRgb colour : palette) {
+        colours.append(static_cast<char>(qRed(colour)));
+        colours.append(static_cast<char>(qGreen(colour)));
+        colours.append(static_cast<char>(qBlue(colour)));
+    }
+    AppendChunk(bytes, "PLTE", {colours});
+    // One IDAT a band: the stream's header goes before the first, its Adler-32 after the last.
+    QByteArray sum;
+    AppendBigEndian(sum, static_cast<std::uint32_t>(adler));
+    const QByteArray zlibHeader = ZlibHeader(level);
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        AppendChunk(bytes, "IDAT",
+                    {b == 0 ? QByteArrayView(zlibHeader) : QByteArrayView(), View(bands[b].deflated),
+                     b + 1 == bands.size() ? QByteArrayView(sum) : QByteArrayView()});
+    AppendChunk(bytes, "IEND", {});
+    return true;
+}
+
+} // namespace zunk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QList>
+#include <QRgb>
+
+namespace zunk {
+
+// A picture of palette indices that makes any of its rows on request, so it can be written without
+// ever being held whole. Rows are asked for from several threads at once: Row() must only read.
+class PaletteRows {
+public:
+    virtual ~PaletteRows() = default;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // The colours the indices stand for, opaque; at most 256.
+    virtual const QList<QRgb>& Palette() const = 0;
+    // Writes the Width() indices of row y (0 at the top), each below Palette().size().
+    virtual void Row(int y, std::uint8_t* indices) const = 0;
+};
+
+} // namespace zunk
