@@ -16,7 +16,7 @@ ZUNK_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libxcb1-dev fon
 zunk_install_packages() {
     local missing=() pkg
     for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        if ! grep -q 'install ok installed' <<<"$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)"; then
             missing+=("$pkg")
         fi
     done
@@ -45,7 +45,7 @@ zunk_ensure_test_locales() {
         sudo=(sudo)
     fi
     for name in de_DE fr_FR; do
-        if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8$"; then
+        if ! grep -qi "^${name}\.utf-\?8$" <<<"$(locale -a 2>/dev/null)"; then
             "${sudo[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8" || echo "Could not make the locale $name.UTF-8"
         fi
     done

@@ -64,7 +64,7 @@ zunk_xvfb_start() {
     ZUNK_XVFB_PIDS+=($!)
     local _
     for _ in $(seq 200); do
-        if DISPLAY=$ZUNK_XVFB_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        if grep -q 'window id' <<<"$(DISPLAY=$ZUNK_XVFB_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"; then
             return 0
         fi
         sleep 0.1

@@ -32,7 +32,7 @@ rom=$prefix/test.nes
 { printf 'NES\032\010\010\000\000\000\000\000\000\000\000\000\000'; head -c 54528 /dev/zero | tr '\0' '\021'; } >"$rom"
 report=$("$cli" info "$rom") || fail "zunk-cli info failed"
 grep -q '^levels in the file: *112 of 112$' <<<"$report" || fail "info said: $report"
-"$cli" export "$rom" 5 -o - | grep -q '^1111111111111111111111111111$' || fail "export of level 5 is not all 1"
+grep -q '^1111111111111111111111111111$' <<<"$("$cli" export "$rom" 5 -o -)" || fail "export of level 5 is not all 1"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "zunk-cli installed and runs"

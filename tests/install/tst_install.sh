@@ -74,7 +74,7 @@ for png in "$prefix"/share/icons/hicolor/*/apps/"$icon".png; do
     found_sizes+=("$folder")
 done
 [ ${#found_sizes[@]} -gt 0 ] || fail "no icon '$icon' under share/icons/hicolor/<size>/apps/"
-printf '%s\n' "${found_sizes[@]}" | grep -qx '128x128' || fail "no 128x128 icon for software centres"
+grep -qx '128x128' <<<"$(printf '%s\n' "${found_sizes[@]}")" || fail "no 128x128 icon for software centres"
 
 # The AppStream description of the same application.
 metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"

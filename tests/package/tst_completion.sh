@@ -94,7 +94,7 @@ for command in "${commands[@]}"; do
     if [ ${#subs[@]} -gt 0 ]; then
         expect "zunk-cli $command " "${subs[@]}"
         for name in "${top_commands[@]}"; do
-            printf '%s\n' "${subs[@]}" | grep -qxF -- "$name" || refuse "zunk-cli $command " "$name"
+            grep -qxF -- "$name" <<<"$(printf '%s\n' "${subs[@]}")" || refuse "zunk-cli $command " "$name"
         done
         continue
     fi
@@ -145,7 +145,7 @@ for command in "${commands[@]}"; do
 done
 
 # A value that is neither a path nor listed by the help gets no file names; an output file does.
-if help_spellings "$(LC_ALL=C "$program" export --help)" | grep -qxF -- --encoding; then
+if grep -qxF -- --encoding <<<"$(help_spellings "$(LC_ALL=C "$program" export --help)")"; then
     refuse "zunk-cli export a.nes 5 --encoding " notes.txt a.nes levels
 fi
 expect "zunk-cli export a.nes 5 -o " notes.txt a.nes levels
@@ -159,7 +159,7 @@ while IFS='|' read -r command spellings formats; do
         continue
     fi
     for name in $spellings; do
-        if ! help_spellings "$cmd_help" | grep -qxF -- "$name"; then
+        if ! grep -qxF -- "$name" <<<"$(help_spellings "$cmd_help")"; then
             fail "zunk-cli $command has no option $name"
             continue
         fi

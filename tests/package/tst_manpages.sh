@@ -81,7 +81,7 @@ if [ -n "$program" ] && [ -f "$pages/zunk-cli.1" ]; then
         done
         # The examples of the help's closing text, each whole on a line of its own.
         while IFS= read -r example; do
-            sed 's/^ *//' <<<"$body" | grep -qxF -- "$example" \
+            grep -qxF -- "$example" <<<"$(sed 's/^ *//' <<<"$body")" \
                 || fail "zunk-cli $command: the page does not show the example '$example' on a line of its own"
         done < <(awk '/^$/ { after = 1; next } after && /^  zunk-cli / { sub(/^ +/, ""); print }' <<<"$cmd_help")
         usage=$(sed -n 's/^Usage: [^ ]* //p' <<<"$cmd_help" | head -n1)
