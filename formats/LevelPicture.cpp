@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include <QImageReader>
+
 namespace zunk {
 
 namespace {
@@ -13,7 +15,10 @@ TileSet LoadTiles(TileLook look)
 {
     TileSet tiles;
     for (int code = 0; code < kTileCodeCount; ++code) {
-        QImage image(QString::fromLatin1(TileImagePath(code, look)));
+        // Read as the XPM it is: guessing the format would load every image plugin first.
+        QImageReader reader(QString::fromLatin1(TileImagePath(code, look)), "xpm");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
         if (image.isNull()) {
             // As the editor does with a missing picture: a black cell, so the size stays right.
             image = QImage(LevelPicture::kCellPixels, LevelPicture::kCellPixels, QImage::Format_RGB32);
