@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <QThread>
+
 #include <zlib.h>
 
 // The file is put together here because neither libpng nor Qt's writer can deflate one picture on
@@ -65,111 +67,120 @@ struct Band {
     QString reason;
 };
 
-class BandWriter {
+// Deflates bands of rows, one after the other, on one thread: its zlib stream and buffers are
+// made once and used again for every band it takes, as first touching fresh memory costs more
+// than the deflating of a band, more still with several threads faulting pages in at once.
+class BandDeflater {
 public:
-    BandWriter(const PaletteRows& rows, int depth, int level)
-        : m_rows(rows), m_width(rows.Width()), m_depth(depth), m_level(level),
-          m_rowBytes((static_cast<std::size_t>(m_width) * static_cast<std::size_t>(depth) + 7) / 8)
-    {}
+    BandDeflater(const PaletteRows& rows, int depth, int level)
+        : m_rows(rows), m_width(rows.Width()), m_depth(depth), m_rowBytes(RowBytes(m_width, depth)),
+          m_indices(static_cast<std::size_t>(m_width)), m_previous(m_rowBytes), m_none(m_rowBytes + 1),
+          m_up(m_rowBytes + 1)
+    {
+        m_none[0] = kFilterNone;
+        m_up[0] = kFilterUp;
+        m_ready = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        if (m_ready)
+            m_out.resize(deflateBound(&m_stream, static_cast<uLong>(kBandBytes + m_rowBytes + 1)) + 64);
+    }
+    ~BandDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    BandDeflater(const BandDeflater&) = delete;
+    BandDeflater& operator=(const BandDeflater&) = delete;
 
-    std::size_t RowBytes() const { return m_rowBytes; }
+    static std::size_t RowBytes(int width, int depth)
+    {
+        return (static_cast<std::size_t>(width) * static_cast<std::size_t>(depth) + 7) / 8;
+    }
 
     // Rows first..end-1, the last band finishing the stream and every other ending with a sync
     // flush, which leaves the output on a byte boundary with the stream still open.
-    void Write(int first, int end, bool last, Band& band) const
+    void Write(int first, int end, bool last, Band& band)
     {
-        try {
-            WriteRows(first, end, last, band);
-        } catch (const std::bad_alloc&) {
-            band.ok = false;
-            band.reason = QStringLiteral("not enough memory");
-        }
-    }
-
-private:
-    void WriteRows(int first, int end, bool last, Band& band) const
-    {
-        std::vector<std::uint8_t> indices(static_cast<std::size_t>(m_width));
-        std::vector<std::uint8_t> previous(m_rowBytes, 0);
-        std::vector<std::uint8_t> current(m_rowBytes);
-        // Each filtered line: the filter byte, then the row's bytes as that filter gives them.
-        std::vector<std::uint8_t> none(m_rowBytes + 1);
-        std::vector<std::uint8_t> up(m_rowBytes + 1);
-        none[0] = kFilterNone;
-        up[0] = kFilterUp;
-        if (first > 0) {
-            m_rows.Row(first - 1, indices.data());
-            Pack(indices.data(), m_width, m_depth, previous.data());
-        }
-
-        z_stream stream{};
-        if (deflateInit2(&stream, m_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (!m_ready || deflateReset(&m_stream) != Z_OK) {
             band.reason = QStringLiteral("zlib could not start: not enough memory");
             return;
         }
-        struct End {
-            z_stream& stream;
-            ~End() { deflateEnd(&stream); }
-        } end_{stream};
-
-        band.deflated.resize(64 * 1024);
-        stream.next_out = band.deflated.data();
-        stream.avail_out = static_cast<uInt>(band.deflated.size());
-        const auto feed = [&](const std::uint8_t* data, std::size_t size, int flush) {
-            stream.next_in = const_cast<Bytef*>(data);
-            stream.avail_in = static_cast<uInt>(size);
-            for (;;) {
-                if (stream.avail_out == 0) {
-                    const std::size_t used = band.deflated.size();
-                    band.deflated.resize(used * 2);
-                    stream.next_out = band.deflated.data() + used;
-                    stream.avail_out = static_cast<uInt>(band.deflated.size() - used);
-                }
-                const int status = deflate(&stream, flush);
-                if (status == Z_STREAM_ERROR)
-                    return false;
-                // Done once the input is taken and, for a flush, zlib left room to spare.
-                if (stream.avail_in == 0 && stream.avail_out != 0 && (flush != Z_FINISH || status == Z_STREAM_END))
-                    return true;
-            }
-        };
-
+        std::fill(m_previous.begin(), m_previous.end(), std::uint8_t{0});
+        if (first > 0) {
+            m_rows.Row(first - 1, m_indices.data());
+            Pack(m_indices.data(), m_width, m_depth, m_previous.data());
+        }
+        m_stream.next_out = m_out.data();
+        m_stream.avail_out = static_cast<uInt>(m_out.size());
+        std::uint8_t* const current = m_none.data() + 1;
         for (int y = first; y < end; ++y) {
-            m_rows.Row(y, indices.data());
-            Pack(indices.data(), m_width, m_depth, current.data());
+            m_rows.Row(y, m_indices.data());
+            Pack(m_indices.data(), m_width, m_depth, current);
             // The usual choice of filter: the one whose bytes, taken as signed, sum smaller. Up
             // wins on a row that repeats the one above, as every enlarged row does.
+            // Plain pointers: a byte stored through a member's would make the compiler load
+            // every member again, and the loop would not be vectorized.
+            const std::uint8_t* const previous = m_previous.data();
+            std::uint8_t* const up = m_up.data() + 1;
             std::uint64_t noneSum = 0;
             std::uint64_t upSum = 0;
-            for (std::size_t i = 0; i < m_rowBytes; ++i) {
+            for (std::size_t i = 0, n = m_rowBytes; i < n; ++i) {
                 const auto difference = static_cast<std::uint8_t>(current[i] - previous[i]);
-                none[i + 1] = current[i];
-                up[i + 1] = difference;
+                up[i] = difference;
                 noneSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(current[i])));
                 upSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(difference)));
             }
-            const std::vector<std::uint8_t>& line = y > 0 && upSum < noneSum ? up : none;
+            const std::vector<std::uint8_t>& line = y > 0 && upSum < noneSum ? m_up : m_none;
             band.adler = adler32(band.adler, line.data(), static_cast<uInt>(line.size()));
             band.length += static_cast<uLong>(line.size());
-            if (!feed(line.data(), line.size(), Z_NO_FLUSH)) {
+            if (!Feed(line.data(), line.size(), Z_NO_FLUSH)) {
                 band.reason = QStringLiteral("zlib failed");
                 return;
             }
-            current.swap(previous);
+            std::memcpy(m_previous.data(), current, m_rowBytes);
         }
-        if (!feed(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) {
+        if (!Feed(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) {
             band.reason = QStringLiteral("zlib failed");
             return;
         }
-        band.deflated.resize(stream.total_out);
+        band.deflated.assign(m_out.data(), m_stream.next_out);
         band.ok = true;
+    }
+
+private:
+    bool Feed(const std::uint8_t* data, std::size_t size, int flush)
+    {
+        m_stream.next_in = const_cast<Bytef*>(data);
+        m_stream.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            if (m_stream.avail_out == 0) {
+                // Past zlib's bound only when one row is longer than a band: room for more.
+                const auto used = static_cast<std::size_t>(m_stream.next_out - m_out.data());
+                m_out.resize(m_out.size() * 2);
+                m_stream.next_out = m_out.data() + used;
+                m_stream.avail_out = static_cast<uInt>(m_out.size() - used);
+            }
+            const int status = deflate(&m_stream, flush);
+            if (status == Z_STREAM_ERROR)
+                return false;
+            // Done once the input is taken and, for a flush, zlib left room to spare.
+            if (m_stream.avail_in == 0 && m_stream.avail_out != 0 && (flush != Z_FINISH || status == Z_STREAM_END))
+                return true;
+        }
     }
 
     const PaletteRows& m_rows;
     int m_width;
     int m_depth;
-    int m_level;
     std::size_t m_rowBytes;
+    std::vector<std::uint8_t> m_indices;
+    std::vector<std::uint8_t> m_previous;
+    // Each filtered line: the filter byte, then the row's bytes as that filter gives them. The
+    // row is packed straight into the unfiltered one.
+    std::vector<std::uint8_t> m_none;
+    std::vector<std::uint8_t> m_up;
+    std::vector<std::uint8_t> m_out;
+    z_stream m_stream{};
+    bool m_ready = false;
 };
 
 void AppendBigEndian(QByteArray& bytes, std::uint32_t value)
@@ -225,8 +236,8 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
         return false;
     }
     const int level = std::clamp(options.zlibLevel, 0, 9);
-    const BandWriter writer(rows, DepthFor(palette.size()), level);
-    const std::size_t lineBytes = writer.RowBytes() + 1;
+    const int depth = DepthFor(palette.size());
+    const std::size_t lineBytes = BandDeflater::RowBytes(width, depth) + 1;
     if (lineBytes > kMaxChunk / 2) {
         reason = QStringLiteral("a row of %1 pixels is too long for PNG").arg(width);
         return false;
@@ -239,11 +250,17 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
     // be started only leaves more bands to the others.
     std::atomic<int> next{0};
     const auto work = [&] {
-        for (int b = next++; b < bandCount; b = next++)
-            writer.Write(b * bandRows, std::min(height, (b + 1) * bandRows), b == bandCount - 1,
-                         bands[static_cast<std::size_t>(b)]);
+        try {
+            BandDeflater deflater(rows, depth, level);
+            for (int b = next++; b < bandCount; b = next++)
+                deflater.Write(b * bandRows, std::min(height, (b + 1) * bandRows), b == bandCount - 1,
+                               bands[static_cast<std::size_t>(b)]);
+        } catch (const std::bad_alloc&) {
+            // The band it held is left unwritten, and says so below.
+        }
     };
-    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Qt counts the processors this process may run on, not all the machine has.
+    const int processors = std::max(1, QThread::idealThreadCount());
     const int threads = std::min(bandCount, options.threads > 0 ? options.threads : processors);
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {
@@ -261,7 +278,7 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
     std::size_t total = 8 + 25 + 12 + 3 * static_cast<std::size_t>(palette.size()) + 12 + 2 + 4;
     for (const Band& band : bands) {
         if (!band.ok) {
-            reason = band.reason;
+            reason = band.reason.isEmpty() ? QStringLiteral("not enough memory") : band.reason;
             return false;
         }
         if (band.deflated.size() > kMaxChunk - 6) {
@@ -278,7 +295,7 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
     AppendBigEndian(header, static_cast<std::uint32_t>(width));
     AppendBigEndian(header, static_cast<std::uint32_t>(height));
     // Bit depth, colour type 3 (palette), deflate, the five filters, no interlacing.
-    header.append(static_cast<char>(DepthFor(palette.size())));
+    header.append(static_cast<char>(depth));
     header.append('\3');
     header.append(3, '\0');
     AppendChunk(bytes, "IHDR", {header});

@@ -16,7 +16,7 @@ class PalettePng {
 public:
     struct Options {
         int zlibLevel = 2; // chosen by measurement: the atlas's time and size are both near their best
-        int threads = 0;   // 0: one for each processor
+        int threads = 0;   // 0: one for each processor this process may use
     };
 
     // False, with the reason, for an empty picture, a palette of 0 or more than 256 colours, or
