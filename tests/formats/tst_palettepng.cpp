@@ -1,0 +1,150 @@
+// Palette PNGs written from rows: every bit depth and ragged row end, pictures of one band and of
+// many, read back by Qt's reader to the very pixels given; the same bytes on any number of
+// threads; and the pictures no palette PNG can hold.
+#include <cstdint>
+
+#include <QImage>
+#include <QTest>
+
+#include "formats/PalettePng.h"
+
+using zunk::PalettePng;
+
+namespace {
+
+// Seeded pixels of `colours` colours; every third row repeats the one above, as enlarged rows
+// do, so both filters are taken.
+class SeededRows : public zunk::PaletteRows {
+public:
+    SeededRows(int width, int height, int colours, std::uint32_t seed) : m_width(width), m_height(height), m_seed(seed)
+    {
+        for (int i = 0; i < colours; ++i)
+            m_palette.push_back(0xFF000000u | (static_cast<QRgb>(i) * 0x9E3779B1u & 0xFFFFFFu));
+    }
+
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+    const QList<QRgb>& Palette() const override { return m_palette; }
+    void Row(int y, std::uint8_t* indices) const override
+    {
+        const int source = y % 3 == 2 ? y - 1 : y;
+        for (int x = 0; x < m_width; ++x) {
+            std::uint32_t h =
+                (static_cast<std::uint32_t>(source) * 40503u + static_cast<std::uint32_t>(x / 3)) ^ m_seed;
+            h = (h ^ (h >> 13)) * 0x5bd1e995u;
+            indices[x] = static_cast<std::uint8_t>((h ^ (h >> 15)) % static_cast<std::uint32_t>(m_palette.size()));
+        }
+    }
+
+    QImage Expected() const
+    {
+        QImage image(m_width, m_height, QImage::Format_RGB32);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(m_width));
+        for (int y = 0; y < m_height; ++y) {
+            Row(y, row.data());
+            for (int x = 0; x < m_width; ++x)
+                image.setPixel(x, y, m_palette[row[static_cast<std::size_t>(x)]]);
+        }
+        return image;
+    }
+
+private:
+    int m_width;
+    int m_height;
+    std::uint32_t m_seed;
+    QList<QRgb> m_palette;
+};
+
+QByteArray Encode(const SeededRows& rows, int threads)
+{
+    PalettePng::Options options;
+    options.threads = threads;
+    QByteArray bytes;
+    QString reason;
+    if (!PalettePng::Encode(rows, options, bytes, reason))
+        qWarning("not written: %s", qPrintable(reason));
+    return bytes;
+}
+
+} // namespace
+
+class TestPalettePng : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsEveryPixel_data();
+    void keepsEveryPixel();
+    void refusesWhatNoPaletteHolds_data();
+    void refusesWhatNoPaletteHolds();
+};
+
+void TestPalettePng::keepsEveryPixel_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<int>("depth");
+
+    QTest::newRow("one pixel") << 1 << 1 << 1 << 1;
+    QTest::newRow("2 colours, 1 bit, row ends inside a byte") << 13 << 6 << 2 << 1;
+    QTest::newRow("3 colours, 2 bits") << 7 << 9 << 3 << 2;
+    QTest::newRow("4 colours, 2 bits, whole bytes") << 16 << 4 << 4 << 2;
+    QTest::newRow("5 colours, 4 bits, odd width") << 5 << 7 << 5 << 4;
+    QTest::newRow("16 colours, 4 bits") << 64 << 32 << 16 << 4;
+    QTest::newRow("17 colours, 8 bits") << 33 << 12 << 17 << 8;
+    QTest::newRow("256 colours, 8 bits") << 300 << 40 << 256 << 8;
+    // Bands hold about 256 KiB of rows: these make several, and the rows must join across them.
+    QTest::newRow("4 bits, many bands") << 2001 << 700 << 13 << 4;
+    QTest::newRow("8 bits, many bands, last one short") << 3001 << 301 << 40 << 8;
+    QTest::newRow("a row longer than a band") << 270001 << 4 << 200 << 8;
+}
+
+void TestPalettePng::keepsEveryPixel()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, colours);
+    QFETCH(int, depth);
+
+    const SeededRows rows(width, height, colours, 0x2545F491u);
+    const QByteArray bytes = Encode(rows, 1);
+    QVERIFY(!bytes.isEmpty());
+    // IHDR's depth and colour type: the smallest depth the palette allows, and a palette picture.
+    QCOMPARE(int(static_cast<std::uint8_t>(bytes[24])), depth);
+    QCOMPARE(int(bytes[25]), 3);
+    const QImage back = QImage::fromData(bytes, "png");
+    QVERIFY(!back.isNull());
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32), rows.Expected());
+    // The bands do not depend on the threads that deflate them.
+    QCOMPARE(Encode(rows, 4), bytes);
+    QCOMPARE(Encode(rows, 0), bytes);
+}
+
+void TestPalettePng::refusesWhatNoPaletteHolds_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("colours");
+
+    QTest::newRow("no columns") << 0 << 5 << 2;
+    QTest::newRow("no rows") << 5 << 0 << 2;
+    QTest::newRow("no colours") << 5 << 5 << 0;
+    QTest::newRow("257 colours") << 5 << 5 << 257;
+}
+
+void TestPalettePng::refusesWhatNoPaletteHolds()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, colours);
+
+    const SeededRows rows(width, height, colours, 1);
+    QByteArray bytes("old");
+    QString reason;
+    QVERIFY(!PalettePng::Encode(rows, bytes, reason));
+    QVERIFY(!reason.isEmpty());
+    QVERIFY(bytes.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPalettePng)
+#include "tst_palettepng.moc"
