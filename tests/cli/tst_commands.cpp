@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTest>
 
 #include "CliRun.h"
@@ -19,6 +20,7 @@
 #include "RomFixture.h"
 #include "cli/LevelList.h"
 #include "formats/LevelAtlas.h"
+#include "formats/LevelLabel.h"
 #include "level/mdl_Const.h"
 
 using zunk::test::CliResult;
@@ -118,6 +120,8 @@ private slots:
     void infoOfHeaders();
     void renderPlacesEveryLevel_data();
     void renderPlacesEveryLevel();
+    void renderIsTheLevelPicturesInTheirGrid_data();
+    void renderIsTheLevelPicturesInTheirGrid();
     void renderRefusesAPictureTooLarge();
 };
 
@@ -766,6 +770,71 @@ void TestCommands::renderPlacesEveryLevel()
         QVERIFY(marked);
         previousLabel = label;
     }
+}
+
+void TestCommands::renderIsTheLevelPicturesInTheirGrid_data()
+{
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("symbols");
+
+    QTest::newRow("three in rows of two, scale 2") << "1-3" << 2 << 2 << false;
+    QTest::newRow("five a row, the last row short") << "3-14" << 5 << 1 << true;
+    QTest::newRow("one column, scale 3, in the order given") << "100,17,64" << 1 << 3 << true;
+    // The whole atlas: many bands of rows, numbers of one to three digits.
+    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << false;
+}
+
+// The whole overview, pixel for pixel: the background, each level's exported picture enlarged
+// with hard edges at its place in the grid, and its number drawn above it.
+void TestCommands::renderIsTheLevelPicturesInTheirGrid()
+{
+    QFETCH(QString, levels);
+    QFETCH(int, columns);
+    QFETCH(int, scale);
+    QFETCH(bool, symbols);
+
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 21);
+    QStringList args{"render", rom, levels, "--columns", QString::number(columns), "--scale", QString::number(scale),
+                     "-o",     "-"};
+    if (symbols)
+        args << "--symbols";
+    const CliResult result = RunCli(args);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 0);
+    const QImage atlas = QImage::fromData(result.out, "png").convertToFormat(QImage::Format_RGB32);
+
+    std::vector<int> numbers;
+    std::string error;
+    QVERIFY(zunk::cli::ParseLevelList(levels.toStdString(), numbers, error));
+    const zunk::LevelAtlas layout(static_cast<int>(numbers.size()), columns, scale);
+    QImage expected(static_cast<int>(layout.Width()), static_cast<int>(layout.Height()), QImage::Format_RGB32);
+    expected.fill(zunk::LevelAtlas::kBackground);
+    {
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            QStringList one{"export", rom, QString::number(numbers[i]), "-f", "png", "-o", "-"};
+            if (symbols)
+                one << "--symbols";
+            const CliResult picture = RunCli(one);
+            QCOMPARE(picture.code, 0);
+            const QImage level = QImage::fromData(picture.out).convertToFormat(QImage::Format_RGB32);
+            const QRect rect = layout.LevelRect(static_cast<int>(i));
+            painter.drawImage(rect.topLeft(),
+                              level.scaled(level.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+    }
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const QRect rect = layout.LevelRect(static_cast<int>(i));
+        zunk::LevelLabel::Draw(expected, rect.left(),
+                               rect.top() - (zunk::LevelAtlas::kLabelHeight - zunk::LevelAtlas::kLabelTop) * scale,
+                               numbers[i], zunk::LevelAtlas::kLabelPixel * scale, zunk::LevelAtlas::kLabelColour);
+    }
+    QCOMPARE(atlas.size(), expected.size());
+    QVERIFY(atlas == expected);
 }
 
 void TestCommands::renderRefusesAPictureTooLarge()
