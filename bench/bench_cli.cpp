@@ -167,11 +167,11 @@ std::vector<Comparison> RegisterCliBenchmarks()
     for (const CommandRow& row : CommandRows(fixture))
         rows.push_back(AddCommandRow(row));
 
-    // How much of render is the PNG encoding of its atlas, measured alone in this process.
+    // How much of render is making and encoding its atlas, measured alone in this process.
     Comparison renderPng;
     renderPng.figure = "zunk-cli render all";
     renderPng.benchmark = "Cli/Render";
-    renderPng.floorLabel = "PNG encoding of the atlas alone";
+    renderPng.floorLabel = "atlas made and encoded alone, in process";
     renderPng.floorBenchmark = kAtlasPngBenchmark;
     renderPng.floorSide = "zunk";
     rows.push_back(renderPng);

@@ -1,19 +1,24 @@
 // PNG encoding of the atlas of all 112 levels (8 columns, 3620 x 5688 pixels with the numbers and
-// the gaps), on its own: the
-// floor under zunk-cli's render figure, and the choice of encoding. Each candidate is timed in
-// the same loop as the others (the order turned every round) and its file size recorded; every
-// candidate must decode to the very pixels of the atlas.
+// the gaps), on its own: the floor under zunk-cli's render figure, and the choice of encoding.
+// zunk-cli's writer makes the rows as it compresses them, so its candidates include making the
+// picture; Qt's writer gets the picture already drawn. This process is pinned to one processor,
+// so the writer's bands are deflated one after the other here: its figures are its cost on one
+// processor, and the whole-process render row shows it on all of them. Each candidate is timed
+// in the same loop as the others (the order turned every round) and its file size recorded;
+// every candidate must decode to the very pixels of the atlas.
 #include "bench/bench_cli.h"
 
-#include <array>
 #include <functional>
+#include <vector>
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include "bench/CliFixture.h"
+#include "formats/AtlasRows.h"
 #include "formats/LevelAtlas.h"
+#include "formats/PalettePng.h"
 #include "formats/PngFormat.h"
 
 namespace zunk::bench {
@@ -22,22 +27,33 @@ namespace {
 
 constexpr int kAtlasColumns = 8;
 
+// The atlas of the fixture's ROM, all levels in zunk-cli render's default grid: drawn, and as
+// the rows zunk-cli's writer makes.
+struct Atlas {
+    Atlas(const LevelAtlas& layout, const std::vector<Level>& levels)
+        : picture(layout.Draw(levels, TileLook::Plain)), rows(layout, levels, TileLook::Plain)
+    {}
+
+    QImage picture;
+    AtlasRows rows;
+};
+
 struct Encoding {
     const char* side;
     const char* label;
-    std::function<bool(const QImage&, QByteArray&)> encode;
+    std::function<bool(const Atlas&, QByteArray&)> encode;
 };
 
-// The atlas of the fixture's ROM, all levels in zunk-cli render's default grid.
-QImage DrawAtlas()
+std::vector<Level> FixtureLevels()
 {
     const QByteArray rom = CliFixture::Instance().Read("rom.nes");
     std::vector<Level> levels;
     for (int n = 1; n <= kLevelCount && rom.size() >= test::OffsetOf(n) + kPackedLevelSize; ++n) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(rom.constData()) + test::OffsetOf(n);
-        levels.push_back(Level::FromPacked(n, std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize)));
+        levels.push_back(
+            Level::FromPacked(n, std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize)));
     }
-    return LevelAtlas(kLevelCount, kAtlasColumns, 1).Draw(levels, TileLook::Plain);
+    return levels;
 }
 
 // zlib level 0..9, or -1 for Qt's default (6). Qt's PNG writer takes the level as a percentage.
@@ -58,22 +74,41 @@ bool WriteIndexed(const QImage& image, int level, QByteArray& bytes)
     return Write(image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither), level, bytes);
 }
 
-const std::array<Encoding, 8>& Encodings()
+// zunk-cli's writer at another zlib level.
+bool WriteRows(const AtlasRows& rows, int level, QByteArray& bytes)
 {
-    static const std::array<Encoding, 8> encodings = {{
-        {"zunk", "zunk-cli render's encoder",
-         [](const QImage& image, QByteArray& bytes) {
+    PalettePng::Options options;
+    options.zlibLevel = level;
+    QString reason;
+    return PalettePng::Encode(rows, options, bytes, reason);
+}
+
+const std::vector<Encoding>& Encodings()
+{
+    using A = const Atlas&;
+    using B = QByteArray&;
+    static const std::vector<Encoding> encodings = {
+        {"zunk", "zunk-cli render's writer (4-bit, zlib level 2)",
+         [](A a, B b) {
              QString reason;
-             return PngFormat::EncodeFewColours(image, bytes, reason);
+             return PalettePng::Encode(a.rows, b, reason);
          }},
-        {"rgb32", "RGB32, zlib level 6 (Qt's default)", [](const QImage& i, QByteArray& b) { return Write(i, -1, b); }},
-        {"rgb32-z1", "RGB32, zlib level 1", [](const QImage& i, QByteArray& b) { return Write(i, 1, b); }},
-        {"indexed-z1", "indexed, zlib level 1", [](const QImage& i, QByteArray& b) { return WriteIndexed(i, 1, b); }},
-        {"indexed-z3", "indexed, zlib level 3", [](const QImage& i, QByteArray& b) { return WriteIndexed(i, 3, b); }},
-        {"indexed-z6", "indexed, zlib level 6", [](const QImage& i, QByteArray& b) { return WriteIndexed(i, 6, b); }},
-        {"indexed-z9", "indexed, zlib level 9", [](const QImage& i, QByteArray& b) { return WriteIndexed(i, 9, b); }},
-        {"indexed-z0", "indexed, stored (level 0)", [](const QImage& i, QByteArray& b) { return WriteIndexed(i, 0, b); }},
-    }};
+        {"rows-z1", "zunk-cli's writer, zlib level 1", [](A a, B b) { return WriteRows(a.rows, 1, b); }},
+        {"rows-z3", "zunk-cli's writer, zlib level 3", [](A a, B b) { return WriteRows(a.rows, 3, b); }},
+        {"rows-z6", "zunk-cli's writer, zlib level 6", [](A a, B b) { return WriteRows(a.rows, 6, b); }},
+        {"few-colours", "Qt, 8-bit palette found in the picture",
+         [](A a, B b) {
+             QString reason;
+             return PngFormat::EncodeFewColours(a.picture, b, reason);
+         }},
+        {"rgb32", "RGB32, zlib level 6 (Qt's default)", [](A a, B b) { return Write(a.picture, -1, b); }},
+        {"rgb32-z1", "RGB32, zlib level 1", [](A a, B b) { return Write(a.picture, 1, b); }},
+        {"indexed-z1", "indexed, zlib level 1", [](A a, B b) { return WriteIndexed(a.picture, 1, b); }},
+        {"indexed-z3", "indexed, zlib level 3", [](A a, B b) { return WriteIndexed(a.picture, 3, b); }},
+        {"indexed-z6", "indexed, zlib level 6", [](A a, B b) { return WriteIndexed(a.picture, 6, b); }},
+        {"indexed-z9", "indexed, zlib level 9", [](A a, B b) { return WriteIndexed(a.picture, 9, b); }},
+        {"indexed-z0", "indexed, stored (level 0)", [](A a, B b) { return WriteIndexed(a.picture, 0, b); }},
+    };
     return encodings;
 }
 
@@ -84,7 +119,7 @@ std::string SizeSide(const char* side)
 
 void EncodeAtlas(benchmark::State& state)
 {
-    const QImage atlas = DrawAtlas();
+    const Atlas atlas(LevelAtlas(kLevelCount, kAtlasColumns, 1), FixtureLevels());
     const auto& encodings = Encodings();
     // Each candidate once, untimed: it must give back the atlas's pixels.
     for (const Encoding& encoding : encodings) {
@@ -92,7 +127,7 @@ void EncodeAtlas(benchmark::State& state)
         QImage back;
         if (encoding.encode(atlas, bytes))
             back = QImage::fromData(bytes, "png").convertToFormat(QImage::Format_RGB32);
-        if (back != atlas) {
+        if (back != atlas.picture) {
             state.SkipWithError((std::string(encoding.label) + " does not give back the atlas").c_str());
             return;
         }
