@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -81,7 +82,7 @@ public:
         m_up[0] = kFilterUp;
         m_ready = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
         if (m_ready)
-            m_out.resize(deflateBound(&m_stream, static_cast<uLong>(kBandBytes + m_rowBytes + 1)) + 64);
+            Reserve(deflateBound(&m_stream, static_cast<uLong>(kBandBytes + m_rowBytes + 1)) + 64, 0);
     }
     ~BandDeflater()
     {
@@ -109,8 +110,8 @@ public:
             m_rows.Row(first - 1, m_indices.data());
             Pack(m_indices.data(), m_width, m_depth, m_previous.data());
         }
-        m_stream.next_out = m_out.data();
-        m_stream.avail_out = static_cast<uInt>(m_out.size());
+        m_stream.next_out = m_out.get();
+        m_stream.avail_out = static_cast<uInt>(m_outSize);
         std::uint8_t* const current = m_none.data() + 1;
         for (int y = first; y < end; ++y) {
             m_rows.Row(y, m_indices.data());
@@ -129,8 +130,16 @@ public:
                 noneSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(current[i])));
                 upSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(difference)));
             }
-            const std::vector<std::uint8_t>& line = y > 0 && upSum < noneSum ? m_up : m_none;
-            band.adler = adler32(band.adler, line.data(), static_cast<uInt>(line.size()));
+            const bool useUp = y > 0 && upSum < noneSum;
+            const std::vector<std::uint8_t>& line = useUp ? m_up : m_none;
+            if (useUp && upSum == 0) {
+                // A repeated row: its sum is the filter byte's and that of zeros, found without
+                // reading them.
+                band.adler = adler32(band.adler, line.data(), 1);
+                band.adler = adler32_combine(band.adler, m_zerosAdler, static_cast<z_off_t>(m_rowBytes));
+            } else {
+                band.adler = adler32(band.adler, line.data(), static_cast<uInt>(line.size()));
+            }
             band.length += static_cast<uLong>(line.size());
             if (!Feed(line.data(), line.size(), Z_NO_FLUSH)) {
                 band.reason = QStringLiteral("zlib failed");
@@ -142,7 +151,7 @@ public:
             band.reason = QStringLiteral("zlib failed");
             return;
         }
-        band.deflated.assign(m_out.data(), m_stream.next_out);
+        band.deflated.assign(m_out.get(), m_stream.next_out);
         band.ok = true;
     }
 
@@ -154,10 +163,10 @@ private:
         for (;;) {
             if (m_stream.avail_out == 0) {
                 // Past zlib's bound only when one row is longer than a band: room for more.
-                const auto used = static_cast<std::size_t>(m_stream.next_out - m_out.data());
-                m_out.resize(m_out.size() * 2);
-                m_stream.next_out = m_out.data() + used;
-                m_stream.avail_out = static_cast<uInt>(m_out.size() - used);
+                const auto used = static_cast<std::size_t>(m_stream.next_out - m_out.get());
+                Reserve(m_outSize * 2, used);
+                m_stream.next_out = m_out.get() + used;
+                m_stream.avail_out = static_cast<uInt>(m_outSize - used);
             }
             const int status = deflate(&m_stream, flush);
             if (status == Z_STREAM_ERROR)
@@ -166,6 +175,17 @@ private:
             if (m_stream.avail_in == 0 && m_stream.avail_out != 0 && (flush != Z_FINISH || status == Z_STREAM_END))
                 return true;
         }
+    }
+
+    // Room for the output, keeping the bytes written so far. Left uninitialized, so that only the
+    // pages zlib writes are ever touched.
+    void Reserve(std::size_t size, std::size_t keep)
+    {
+        std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[size]);
+        if (keep > 0)
+            std::memcpy(room.get(), m_out.get(), keep);
+        m_out = std::move(room);
+        m_outSize = size;
     }
 
     const PaletteRows& m_rows;
@@ -178,7 +198,10 @@ private:
     // row is packed straight into the unfiltered one.
     std::vector<std::uint8_t> m_none;
     std::vector<std::uint8_t> m_up;
-    std::vector<std::uint8_t> m_out;
+    std::unique_ptr<std::uint8_t[]> m_out;
+    std::size_t m_outSize = 0;
+    // Adler-32 of a row's worth of zero bytes.
+    uLong m_zerosAdler = (m_rowBytes % 65521) << 16 | 1;
     z_stream m_stream{};
     bool m_ready = false;
 };

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <zlib.h>
+
 #include "formats/PalettePng.h"
 
 using zunk::PalettePng;
@@ -66,6 +68,39 @@ QByteArray Encode(const SeededRows& rows, int threads)
     return bytes;
 }
 
+std::uint32_t BigEndian(const QByteArray& bytes, qsizetype at)
+{
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + at;
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+}
+
+// The file's chunks with their CRCs checked, and its IDAT data inflated by zlib itself, which
+// checks the stream's Adler-32: the bytes of the filtered rows, or a message.
+QString InflateRows(const QByteArray& png, std::size_t expectedSize, std::vector<std::uint8_t>& rows)
+{
+    QByteArray stream;
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const qsizetype length = BigEndian(png, at);
+        if (at + 12 + length > png.size())
+            return QStringLiteral("chunk past the end");
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(png.constData() + at + 4);
+        if (crc32(0, typeAndData, static_cast<uInt>(length + 4)) != BigEndian(png, at + 8 + length))
+            return QStringLiteral("bad CRC in ") + QString::fromLatin1(png.mid(at + 4, 4));
+        if (png.mid(at + 4, 4) == "IDAT")
+            stream += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    rows.assign(expectedSize + 1, 0);
+    uLongf size = static_cast<uLongf>(rows.size());
+    const int status = uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(stream.constData()),
+                                  static_cast<uLong>(stream.size()));
+    if (status != Z_OK)
+        return QStringLiteral("zlib says %1").arg(status);
+    rows.resize(size);
+    return {};
+}
+
 } // namespace
 
 class TestPalettePng : public QObject {
@@ -112,6 +147,11 @@ void TestPalettePng::keepsEveryPixel()
     // IHDR's depth and colour type: the smallest depth the palette allows, and a palette picture.
     QCOMPARE(int(static_cast<std::uint8_t>(bytes[24])), depth);
     QCOMPARE(int(bytes[25]), 3);
+    // zlib reads the stream the bands make as one, with the right sum, and no byte more or less.
+    std::vector<std::uint8_t> filtered;
+    const std::size_t lineBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(depth) + 7) / 8 + 1;
+    QCOMPARE(InflateRows(bytes, lineBytes * static_cast<std::size_t>(height), filtered), QString());
+    QCOMPARE(filtered.size(), lineBytes * static_cast<std::size_t>(height));
     const QImage back = QImage::fromData(bytes, "png");
     QVERIFY(!back.isNull());
     QCOMPARE(back.convertToFormat(QImage::Format_RGB32), rows.Expected());
