@@ -19,9 +19,10 @@ public:
 
     // PNG bytes of any picture; false when Qt's writer fails.
     static bool Encode(const QImage& image, QByteArray& bytes, QString& reason);
-    // The same for a large RGB32 picture of few colours, such as the atlas of zunk-cli render: a
-    // palette PNG while it has at most 256 colours, which is exact, about four times faster to
-    // write and smaller than RGB at the same compression; any other picture as Encode does.
+    // The same for a large RGB32 picture of few colours, drawn whole (zunk-cli render draws its
+    // atlas so only when AtlasRows cannot make it): a palette PNG while it has at most 256
+    // colours, which is exact, about four times faster to write and smaller than RGB at the same
+    // compression; any other picture as Encode does.
     static bool EncodeFewColours(const QImage& image, QByteArray& bytes, QString& reason);
 };
 

@@ -1,5 +1,6 @@
-// PNG pictures of few colours, as zunk-cli render writes its atlas: a palette file whenever the
-// picture has at most 256 colours, and in every case the very pixels given, never quantized.
+// PNG pictures of few colours drawn whole, as zunk-cli render writes an atlas it cannot make row
+// by row: a palette file whenever the picture has at most 256 colours, and in every case the very
+// pixels given, never quantized.
 #include <random>
 
 #include <QImage>
