@@ -17,7 +17,8 @@ namespace zunk::cli {
 
 namespace {
 
-// A picture larger than this is refused before it is drawn: at four bytes a pixel, 512 MiB.
+// A picture larger than this is refused before it is made: zunk-cli writes it a row at a time,
+// but whoever opens it holds it at four bytes a pixel, 512 MiB.
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 27;
 // PNG and QImage keep each side within 2^31; well below it, and far beyond any screen.
 constexpr std::int64_t kMaxSide = 65535;
