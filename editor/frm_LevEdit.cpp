@@ -180,7 +180,10 @@ void frm_LevEdit::CreateControls()
     chk_showsymbols->setObjectName(QStringLiteral("chk_showsymbols"));
     chk_showsymbols->setGeometry(184, 400, 73, 25);
     FitCheckBoxCaption(*chk_showsymbols, 10);
-    connect(chk_showsymbols, &QCheckBox::clicked, this, &frm_LevEdit::chk_showsymbols_Click);
+    // toggled comes with the new value, before the box repaints and flushes itself; clicked comes
+    // only after that flush, so the level would reach the screen a frame late. The program never
+    // sets the box itself, so both come from the same clicks and keys.
+    connect(chk_showsymbols, &QCheckBox::toggled, this, &frm_LevEdit::chk_showsymbols_Click);
 
     txt_curLevel = new QLineEdit(client);
     txt_curLevel->setObjectName(QStringLiteral("txt_curLevel"));
