@@ -49,8 +49,8 @@ bool GetKeyValue(reg::RegistryApi& registry, reg::HKEY KeyRoot, const std::strin
     std::array<reg::BYTE, kKeyValueBufferSize> buffer{};
     reg::DWORD size = kKeyValueBufferSize;
     reg::DWORD type = reg::REG_NONE;
-    if (registry.RegQueryValueExA(key.get(), SubKeyRef.c_str(), nullptr, &type, buffer.data(), &size) !=
-        reg::ERROR_SUCCESS) {
+    if (registry.RegQueryValueExA(key.get(), SubKeyRef.c_str(), nullptr, &type, buffer.data(), &size)
+        != reg::ERROR_SUCCESS) {
         KeyVal.clear();
         return false;
     }

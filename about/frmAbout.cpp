@@ -67,11 +67,8 @@ QWidget* MakeLine(QWidget* parent, const char* name, const QColor& colour, const
 } // namespace
 
 frmAbout::frmAbout()
-    : QDialog(nullptr),
-      m_registry(zunk::reg::PlatformRegistry()),
-      m_launcher(zunk::PlatformLauncher()),
-      m_ownShower(std::make_unique<zunk::QtMessageShower>(this)),
-      m_shower(*m_ownShower)
+    : QDialog(nullptr), m_registry(zunk::reg::PlatformRegistry()), m_launcher(zunk::PlatformLauncher()),
+      m_ownShower(std::make_unique<zunk::QtMessageShower>(this)), m_shower(*m_ownShower)
 {
     BuildControls();
 }
@@ -89,8 +86,8 @@ void frmAbout::BuildControls()
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About ZUNK 0.6\u00DF"));
     // Fixed dialog border: a title with a close button only, no resizing.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(false);
     setFixedSize(kClientArea.size());

@@ -49,7 +49,7 @@ private:
 
     zunk::reg::RegistryApi& m_registry;
     zunk::ProcessLauncher& m_launcher;
-    std::unique_ptr<zunk::MessageShower> m_ownShower;  // only for the dialog of the program
+    std::unique_ptr<zunk::MessageShower> m_ownShower; // only for the dialog of the program
     zunk::MessageShower& m_shower;
 
     QLabel* picIcon = nullptr;

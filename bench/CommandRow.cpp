@@ -39,33 +39,34 @@ std::optional<double> RunToEnd(const std::vector<std::string>& argv, const Comma
 
 Comparison AddCommandRow(const CommandRow& row)
 {
-    benchmark::RegisterBenchmark(row.name.c_str(), [row](benchmark::State& state) {
-        std::vector<double> figures;
-        std::vector<double> floors;
-        bool figureFirst = true;
-        for (auto _ : state) {
-            std::string error;
-            std::optional<double> a;
-            std::optional<double> b;
-            if (figureFirst) {
-                a = RunToEnd(row.argv, row, error);
-                b = a ? RunToEnd(row.floorArgv, row, error) : std::nullopt;
-            } else {
-                b = RunToEnd(row.floorArgv, row, error);
-                a = b ? RunToEnd(row.argv, row, error) : std::nullopt;
-            }
-            if (!a || !b) {
-                state.SkipWithError(error.c_str());
-                return;
-            }
-            figureFirst = !figureFirst;
-            state.SetIterationTime(*a + *b);
-            figures.push_back(*a);
-            floors.push_back(*b);
-        }
-        Samples::Record(row.name, kFigure, std::move(figures));
-        Samples::Record(row.name, kFloor, std::move(floors));
-    })
+    benchmark::RegisterBenchmark(row.name.c_str(),
+                                 [row](benchmark::State& state) {
+                                     std::vector<double> figures;
+                                     std::vector<double> floors;
+                                     bool figureFirst = true;
+                                     for (auto _ : state) {
+                                         std::string error;
+                                         std::optional<double> a;
+                                         std::optional<double> b;
+                                         if (figureFirst) {
+                                             a = RunToEnd(row.argv, row, error);
+                                             b = a ? RunToEnd(row.floorArgv, row, error) : std::nullopt;
+                                         } else {
+                                             b = RunToEnd(row.floorArgv, row, error);
+                                             a = b ? RunToEnd(row.argv, row, error) : std::nullopt;
+                                         }
+                                         if (!a || !b) {
+                                             state.SkipWithError(error.c_str());
+                                             return;
+                                         }
+                                         figureFirst = !figureFirst;
+                                         state.SetIterationTime(*a + *b);
+                                         figures.push_back(*a);
+                                         floors.push_back(*b);
+                                     }
+                                     Samples::Record(row.name, kFigure, std::move(figures));
+                                     Samples::Record(row.name, kFloor, std::move(floors));
+                                 })
         ->UseManualTime()
         ->Iterations(row.rounds)
         ->Unit(benchmark::kMillisecond);

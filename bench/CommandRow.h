@@ -13,13 +13,13 @@ namespace zunk::bench {
 // Make one, pass it to AddCommandRow() before the benchmarks run, and put the Comparison it
 // returns among the table's rows; see bench_main.cpp.
 struct CommandRow {
-    std::string figure;                   // as printed, e.g. "zunk-cli export, one level"
-    std::string name;                     // benchmark name, e.g. "Command/export"
-    std::vector<std::string> argv;        // the command measured
-    std::string floorLabel;               // as printed, e.g. "cat of the ROM"
-    std::vector<std::string> floorArgv;   // the floor program
-    std::optional<double> maxRatio;       // target on the median per-round ratio
-    std::vector<std::string> env;         // "NAME=value" for both
+    std::string figure;                 // as printed, e.g. "zunk-cli export, one level"
+    std::string name;                   // benchmark name, e.g. "Command/export"
+    std::vector<std::string> argv;      // the command measured
+    std::string floorLabel;             // as printed, e.g. "cat of the ROM"
+    std::vector<std::string> floorArgv; // the floor program
+    std::optional<double> maxRatio;     // target on the median per-round ratio
+    std::vector<std::string> env;       // "NAME=value" for both
     int expectedExit = 0;
     int rounds = 30;
 };

@@ -51,7 +51,8 @@ struct EditorFixture::Rom {
     zunk::test::RomFixture files;
 };
 
-EditorFixture::EditorFixture() : m_rom(std::make_unique<Rom>()) {}
+EditorFixture::EditorFixture() : m_rom(std::make_unique<Rom>())
+{}
 
 EditorFixture::~EditorFixture()
 {

@@ -73,8 +73,8 @@ bool FirstPaintWatch::BelongsTo(unsigned long window, pid_t pid, const std::stri
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data)
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data)
             == Success
         && data) {
         const bool owned = format == 32 && count == 1 && *reinterpret_cast<unsigned long*>(data) == unsigned(pid);
@@ -83,8 +83,8 @@ bool FirstPaintWatch::BelongsTo(unsigned long window, pid_t pid, const std::stri
             return owned;
     }
     return !titlePart.empty()
-        && (Text(window, "_NET_WM_NAME").find(titlePart) != std::string::npos
-            || Text(window, "WM_NAME").find(titlePart) != std::string::npos);
+           && (Text(window, "_NET_WM_NAME").find(titlePart) != std::string::npos
+               || Text(window, "WM_NAME").find(titlePart) != std::string::npos);
 }
 
 bool FirstPaintWatch::WaitForFirstPaint(pid_t pid, const std::string& titlePart, std::chrono::milliseconds timeout)
@@ -93,7 +93,7 @@ bool FirstPaintWatch::WaitForFirstPaint(pid_t pid, const std::string& titlePart,
     if (!m_error.empty())
         return false;
     const auto deadline = Clock::now() + timeout;
-    std::set<unsigned long> mapped;  // the program's mapped top-level windows
+    std::set<unsigned long> mapped; // the program's mapped top-level windows
     while (true) {
         while (XPending(m_display)) {
             XEvent event;

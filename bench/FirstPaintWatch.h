@@ -34,7 +34,7 @@ private:
 
     Display* m_display = nullptr;
     int m_damageEvent = 0;
-    std::map<unsigned long, unsigned long> m_damages;  // window -> its damage object
+    std::map<unsigned long, unsigned long> m_damages; // window -> its damage object
     std::string m_error;
 };
 

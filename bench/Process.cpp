@@ -137,7 +137,7 @@ void Process::End()
         ::waitpid(m_pid, &m_status, 0);
         m_reaped = true;
     }
-    ::kill(-m_pid, SIGKILL);  // whatever else the program started in its group
+    ::kill(-m_pid, SIGKILL); // whatever else the program started in its group
 }
 
 double Process::ResidentBytes() const

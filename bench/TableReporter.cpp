@@ -57,8 +57,7 @@ struct Side {
 
 TableReporter::TableReporter(std::vector<Comparison> comparisons, bool partial)
     : m_comparisons(std::move(comparisons)), m_partial(partial)
-{
-}
+{}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs)
 {

@@ -17,15 +17,15 @@ namespace zunk::bench {
 struct Comparison {
     enum class Quantity { Time, Memory };
 
-    std::string figure;                   // what is measured, as printed
-    std::string benchmark;                // the benchmark that measures it
-    std::string side = kFigure;           // its samples within that benchmark
-    std::string floorLabel;               // what it is compared with, as printed
-    std::string floorBenchmark;           // empty: the same benchmark
+    std::string figure;         // what is measured, as printed
+    std::string benchmark;      // the benchmark that measures it
+    std::string side = kFigure; // its samples within that benchmark
+    std::string floorLabel;     // what it is compared with, as printed
+    std::string floorBenchmark; // empty: the same benchmark
     std::string floorSide = kFloor;
     Quantity quantity = Quantity::Time;
-    std::optional<double> maxRatio;       // median ratio figure / floor must not exceed this
-    std::optional<double> below;          // the figure's median must stay under this (seconds or bytes)
+    std::optional<double> maxRatio; // median ratio figure / floor must not exceed this
+    std::optional<double> below;    // the figure's median must stay under this (seconds or bytes)
 };
 
 // Prints what the console reporter prints, then one table of every comparison: medians and

@@ -30,8 +30,8 @@ double TimeOnce(Op&& op)
 // setup runs untimed just before it. The benchmark must UseManualTime(); its samples are recorded
 // under `name`, the benchmark's name.
 template <class FigureSetup, class Figure, class FloorSetup, class Floor>
-void TimePairsAfterSetup(benchmark::State& state, const std::string& name, FigureSetup&& figureSetup,
-                         Figure&& figure, FloorSetup&& floorSetup, Floor&& floor)
+void TimePairsAfterSetup(benchmark::State& state, const std::string& name, FigureSetup&& figureSetup, Figure&& figure,
+                         FloorSetup&& floorSetup, Floor&& floor)
 {
     std::vector<double> figures;
     std::vector<double> floors;
@@ -69,7 +69,8 @@ void TimePairsAfterSetup(benchmark::State& state, const std::string& name, Figur
 template <class Figure, class Floor>
 void TimePairs(benchmark::State& state, const std::string& name, Figure&& figure, Floor&& floor)
 {
-    TimePairsAfterSetup(state, name, [] {}, figure, [] {}, floor);
+    TimePairsAfterSetup(
+        state, name, [] {}, figure, [] {}, floor);
 }
 
 } // namespace zunk::bench

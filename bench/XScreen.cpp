@@ -43,8 +43,8 @@ XScreen::~XScreen()
 std::vector<std::uint32_t> XScreen::Grab(int x, int y, int width, int height)
 {
     std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, unsigned(width), unsigned(height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(m_display, DefaultRootWindow(m_display), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!image)
         return pixels;
     pixels.reserve(std::size_t(width) * std::size_t(height));
@@ -96,7 +96,7 @@ unsigned long XScreen::FindWindow(pid_t pid, bool overrideRedirect, unsigned lon
             || attributes.map_state != IsViewable || bool(attributes.override_redirect) != overrideRedirect)
             continue;
         if (overrideRedirect) {
-            found = window;  // menus do not always say whose they are; only one program shows them
+            found = window; // menus do not always say whose they are; only one program shows them
             continue;
         }
         Atom type = None;

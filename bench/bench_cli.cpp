@@ -65,9 +65,12 @@ bool PatchSizesOf(benchmark::State& state, const char* original, const char* mod
     const std::string ips = fixture.Path("out/size.ips");
     for (const std::string& path : {bps, npmBps, ips})
         QFile::remove(QString::fromStdString(path));
-    const int zunkBps = CliFixture::Run({cli, "patch", "create", fixture.Path(original), fixture.Path(modified), "-o", bps});
-    const int npm = CliFixture::Run({CliFixture::NpmBps(), "create", fixture.Path(original), fixture.Path(modified), npmBps});
-    const int zunkIps = CliFixture::Run({cli, "patch", "create", fixture.Path(original), fixture.Path(modified), "-o", ips});
+    const int zunkBps =
+        CliFixture::Run({cli, "patch", "create", fixture.Path(original), fixture.Path(modified), "-o", bps});
+    const int npm =
+        CliFixture::Run({CliFixture::NpmBps(), "create", fixture.Path(original), fixture.Path(modified), npmBps});
+    const int zunkIps =
+        CliFixture::Run({cli, "patch", "create", fixture.Path(original), fixture.Path(modified), "-o", ips});
     if (zunkBps != 0 || npm != 0 || zunkIps != 0) {
         state.SkipWithError(zunkBps != 0 ? "zunk-cli patch create (BPS) failed"
                             : npm != 0   ? "the npm bps CLI's create failed"
@@ -75,8 +78,10 @@ bool PatchSizesOf(benchmark::State& state, const char* original, const char* mod
         return false;
     }
     const double ipsBound = IpsRunBound(fixture.Read(original), fixture.Read(modified));
-    const std::pair<const char*, double> sizes[] = {
-        {"zunk-bps", FileSize(bps)}, {"npm-bps", FileSize(npmBps)}, {"zunk-ips", FileSize(ips)}, {"ips-runs", ipsBound}};
+    const std::pair<const char*, double> sizes[] = {{"zunk-bps", FileSize(bps)},
+                                                    {"npm-bps", FileSize(npmBps)},
+                                                    {"zunk-ips", FileSize(ips)},
+                                                    {"ips-runs", ipsBound}};
     for (const auto& [side, bytes] : sizes) {
         Samples::Record(kPatchSizeBenchmark, prefix + side, {bytes});
         state.counters[prefix + side] = bytes;
@@ -87,7 +92,8 @@ bool PatchSizesOf(benchmark::State& state, const char* original, const char* mod
 void PatchSizes(benchmark::State& state)
 {
     for (auto _ : state)
-        if (!PatchSizesOf(state, "rom.nes", "edited.nes", "") || !PatchSizesOf(state, "big.nes", "big-edited.nes", "big-"))
+        if (!PatchSizesOf(state, "rom.nes", "edited.nes", "")
+            || !PatchSizesOf(state, "big.nes", "big-edited.nes", "big-"))
             return;
 }
 
@@ -113,8 +119,8 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     const std::string floorLabel = "floor: start and exit";
     const std::string level = std::to_string(CliFixture::kEditedLevel);
     const std::string bps = CliFixture::NpmBps();
-    const std::vector<std::string> render = {cli, "render", f.Path("rom.nes"), "all", "-o", f.Path("out/atlas.png"),
-                                                "--force"};
+    const std::vector<std::string> render = {
+        cli, "render", f.Path("rom.nes"), "all", "-o", f.Path("out/atlas.png"), "--force"};
     const std::vector<std::string> diff = {cli, "diff", f.Path("rom.nes"), f.Path("edited.nes")};
 
     std::vector<CommandRow> rows;
@@ -139,19 +145,18 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     rows.push_back(Row("zunk-cli export all -f tmx", "Cli/ExportTmx",
                        {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps"), "--force"},
                        floorLabel, {floor}, std::nullopt, 10));
-    rows.push_back(Row("zunk-cli import of 112 maps", "Cli/ImportTmx", {cli, "import", f.Path("import.nes"), f.Path("maps")},
-                       floorLabel, {floor}, std::nullopt));
-    rows.push_back(Row("zunk-cli patch create, 4 MiB BPS", "Cli/PatchCreate",
-                       {cli, "patch", "create", f.Path("big.nes"), f.Path("big-edited.nes"), "-o", f.Path("out/big.bps"),
-                        "--force"},
-                       "npm bps create", {bps, "create", f.Path("big.nes"), f.Path("big-edited.nes"), f.Path("out/big-npm.bps")},
-                       std::nullopt, 10));
-    rows.push_back(Row("zunk-cli patch apply, 4 MiB BPS", "Cli/PatchApply",
-                       {cli, "patch", "apply", f.Path("big.nes"), f.Path("big.bps"), "-o", f.Path("out/big-applied.nes"),
-                        "--force"},
-                       "npm bps apply, same patch",
-                       {bps, "apply", f.Path("big.bps"), f.Path("big.nes"), f.Path("out/big-npm-applied.nes")},
-                       std::nullopt, 10));
+    rows.push_back(Row("zunk-cli import of 112 maps", "Cli/ImportTmx",
+                       {cli, "import", f.Path("import.nes"), f.Path("maps")}, floorLabel, {floor}, std::nullopt));
+    rows.push_back(Row(
+        "zunk-cli patch create, 4 MiB BPS", "Cli/PatchCreate",
+        {cli, "patch", "create", f.Path("big.nes"), f.Path("big-edited.nes"), "-o", f.Path("out/big.bps"), "--force"},
+        "npm bps create", {bps, "create", f.Path("big.nes"), f.Path("big-edited.nes"), f.Path("out/big-npm.bps")},
+        std::nullopt, 10));
+    rows.push_back(Row(
+        "zunk-cli patch apply, 4 MiB BPS", "Cli/PatchApply",
+        {cli, "patch", "apply", f.Path("big.nes"), f.Path("big.bps"), "-o", f.Path("out/big-applied.nes"), "--force"},
+        "npm bps apply, same patch",
+        {bps, "apply", f.Path("big.bps"), f.Path("big.nes"), f.Path("out/big-npm-applied.nes")}, std::nullopt, 10));
     return rows;
 }
 

@@ -68,8 +68,15 @@ Comparison Row(std::string figure, std::string benchmark, std::string side, std:
                std::string floorBenchmark, std::string floorSide, Comparison::Quantity quantity,
                std::optional<double> maxRatio = std::nullopt, std::optional<double> below = std::nullopt)
 {
-    return {std::move(figure), std::move(benchmark), std::move(side), std::move(floorLabel),
-            std::move(floorBenchmark), std::move(floorSide), quantity, maxRatio, below};
+    return {std::move(figure),
+            std::move(benchmark),
+            std::move(side),
+            std::move(floorLabel),
+            std::move(floorBenchmark),
+            std::move(floorSide),
+            quantity,
+            maxRatio,
+            below};
 }
 
 std::vector<Comparison> Comparisons(const Options& options)
@@ -81,26 +88,25 @@ std::vector<Comparison> Comparisons(const Options& options)
     std::vector<Comparison> rows = {
         Row("Affiche (full redraw)", "Redraw/Affiche", kFigure, "memcpy 448x384x4 bytes", "", kFloor, Q::Time, 10.0),
         Row("Painting move, events drained", "Paint/MouseMove", kFigure, "16x16 copy + repaint, events drained", "",
-         kFloor, Q::Time, 3.0, 50e-6),
+            kFloor, Q::Time, 3.0, 50e-6),
         Row("LoadLevel", "Store/LoadLevel", kFigure, "pread of 336 bytes", "", kFloor, Q::Time, 1.5),
         Row("SaveLevel", "Store/SaveLevel", kFigure, "pwrite + fdatasync of 336 bytes", "", kFloor, Q::Time, 1.5),
-        Row("First SaveLevel after OpenRomFile", "Store/FirstSaveLevel", kFigure, "first pwrite + fdatasync, new fd", "",
-         kFloor, Q::Time, 1.5),
+        Row("First SaveLevel after OpenRomFile", "Store/FirstSaveLevel", kFigure, "first pwrite + fdatasync, new fd",
+            "", kFloor, Q::Time, 1.5),
         Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window", "", "qtwindow", Q::Time, 1.1, 0.100),
-        Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window, one line of text", "", "qttext",
-            Q::Time),
+        Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window, one line of text", "", "qttext", Q::Time),
         Row("Start-up to first paint", kStartUp, "zunk", peer + " (peer)", "", peer, Q::Time),
         Row("Start-up to first paint", kStartUp, "zunk", peer + ", GSK_RENDERER=cairo", "", cairo, Q::Time),
         Row("Resident memory at first paint", kStartUp, ResidentSide("zunk"), "minimal Qt window", "",
-         ResidentSide("qtwindow"), Q::Memory, std::nullopt, 40e6),
+            ResidentSide("qtwindow"), Q::Memory, std::nullopt, 40e6),
         Row("Resident memory at first paint", kStartUp, ResidentSide("zunk"), peer + ", GSK_RENDERER=cairo", "",
-         ResidentSide(cairo), Q::Memory),
+            ResidentSide(cairo), Q::Memory),
         Row("Resident memory after Open ROM + Load", kScreenClick, kResidentAfterLoad, "minimal Qt window, first paint",
-         kStartUp, ResidentSide("qtwindow"), Q::Memory),
+            kStartUp, ResidentSide("qtwindow"), Q::Memory),
         Row("Screen: click to cell shown", kScreenClick, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time, 1.1),
         Row("Screen: click to cell shown", kScreenClick, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
         Row("Screen: Show Symbols to last cell", kScreenShowSymbols, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time,
-         1.3),
+            1.3),
         Row("Screen: Show Symbols to last cell", kScreenShowSymbols, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
         Row("Screen: CPU per painting move", kScreenDrag, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time, 1.1),
         Row("Screen: CPU per painting move", kScreenDrag, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),

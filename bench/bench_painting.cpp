@@ -54,8 +54,8 @@ void PaintMouseMove(benchmark::State& state)
             uchar* to = target.bits() + qsizetype(kCellY) * target.bytesPerLine() + qsizetype(x) * 4;
             const uchar* from = source.constBits();
             for (int row = 0; row < kCell; ++row)
-                std::memcpy(to + qsizetype(row) * target.bytesPerLine(),
-                            from + qsizetype(row) * source.bytesPerLine(), kCell * 4);
+                std::memcpy(to + qsizetype(row) * target.bytesPerLine(), from + qsizetype(row) * source.bytesPerLine(),
+                            kCell * 4);
             view.repaint(QRect(LevelView::ToWidget(QPoint(x, kCellY)), QSize(kCell, kCell)));
             QCoreApplication::processEvents();
             copyTurn ^= 1;

@@ -132,8 +132,8 @@ public:
         if (side == Zunk)
             std::tie(bx, by) = Client(184 + 8, 400 + 12);
         else
-            std::tie(bx, by) = std::make_pair(m_origins[side].first + 200,
-                                              m_origins[side].second + floors::kViewHeight + 16);
+            std::tie(bx, by) =
+                std::make_pair(m_origins[side].first + 200, m_origins[side].second + floors::kViewHeight + 16);
         const auto [x, y] = CellOnScreen(side, kColumns - 1, kRows - 1);
         m_screen.MoveTo(bx, by);
         std::this_thread::sleep_for(10ms);
@@ -238,8 +238,8 @@ private:
         const bool found = XScreen::WaitUntil(
             [&] {
                 for (int menu = 1; menu < 80; ++menu) {
-                    const auto [x, y] = std::make_pair(m_origins[Zunk].first + kPaletteX,
-                                                       m_origins[Zunk].second + menu + kPaletteY);
+                    const auto [x, y] =
+                        std::make_pair(m_origins[Zunk].first + kPaletteX, m_origins[Zunk].second + menu + kPaletteY);
                     if (m_screen.Grab(x, y, kCell, kCell) == wanted) {
                         m_menuHeight = menu;
                         return true;
@@ -284,7 +284,8 @@ private:
         m_screen.ClickAt(origin.first + size.first / 2, origin.second + size.second / 8);
         const pid_t pid = m_processes[Zunk]->Pid();
         unsigned long dialog = 0;
-        if (!XScreen::WaitUntil([&] { return (dialog = m_screen.FindWindow(pid, false, m_windows[Zunk])) != 0; }, 10s)) {
+        if (!XScreen::WaitUntil([&] { return (dialog = m_screen.FindWindow(pid, false, m_windows[Zunk])) != 0; },
+                                10s)) {
             Fail("the file dialog did not open");
             return;
         }
@@ -374,15 +375,17 @@ void RunRounds(benchmark::State& state, const char* name, Session& session,
 void RegisterScreenBenchmarks(const std::string& display, const ScreenPrograms& programs)
 {
     const auto add = [&](const char* name, std::optional<double> (Session::*measure)(int), int rounds) {
-        benchmark::RegisterBenchmark(name, [=](benchmark::State& state) {
-            Session& session = Instance(display, programs);
-            if (!session.Error().empty()) {
-                state.SkipWithError(session.Error().c_str());
-                return;
-            }
-            Samples::Record(kScreenClick, kResidentAfterLoad, {session.ResidentAfterLoad()});
-            RunRounds(state, name, session, measure);
-        })
+        benchmark::RegisterBenchmark(name,
+                                     [=](benchmark::State& state) {
+                                         Session& session = Instance(display, programs);
+                                         if (!session.Error().empty()) {
+                                             state.SkipWithError(session.Error().c_str());
+                                             return;
+                                         }
+                                         Samples::Record(kScreenClick, kResidentAfterLoad,
+                                                         {session.ResidentAfterLoad()});
+                                         RunRounds(state, name, session, measure);
+                                     })
             ->UseManualTime()
             ->Iterations(rounds)
             ->Unit(benchmark::kMicrosecond);

@@ -51,31 +51,32 @@ Launch LaunchToFirstPaint(const std::string& display, const LaunchTarget& target
 
 void RegisterStartUpBenchmarks(const std::string& display, const std::vector<LaunchTarget>& targets, int runs)
 {
-    benchmark::RegisterBenchmark(kStartUp, [display, targets](benchmark::State& state) {
-        std::vector<std::vector<double>> seconds(targets.size());
-        std::vector<std::vector<double>> bytes(targets.size());
-        std::size_t round = 0;
-        for (auto _ : state) {
-            double total = 0.0;
-            for (std::size_t k = 0; k < targets.size(); ++k) {
-                const std::size_t i = (round + k) % targets.size();
-                const Launch launch = LaunchToFirstPaint(display, targets[i]);
-                if (!launch.error.empty()) {
-                    state.SkipWithError(launch.error.c_str());
-                    return;
-                }
-                seconds[i].push_back(launch.seconds);
-                bytes[i].push_back(launch.residentBytes);
-                total += launch.seconds;
-            }
-            state.SetIterationTime(total);
-            ++round;
-        }
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-            Samples::Record(kStartUp, targets[i].name, std::move(seconds[i]));
-            Samples::Record(kStartUp, ResidentSide(targets[i].name), std::move(bytes[i]));
-        }
-    })
+    benchmark::RegisterBenchmark(kStartUp,
+                                 [display, targets](benchmark::State& state) {
+                                     std::vector<std::vector<double>> seconds(targets.size());
+                                     std::vector<std::vector<double>> bytes(targets.size());
+                                     std::size_t round = 0;
+                                     for (auto _ : state) {
+                                         double total = 0.0;
+                                         for (std::size_t k = 0; k < targets.size(); ++k) {
+                                             const std::size_t i = (round + k) % targets.size();
+                                             const Launch launch = LaunchToFirstPaint(display, targets[i]);
+                                             if (!launch.error.empty()) {
+                                                 state.SkipWithError(launch.error.c_str());
+                                                 return;
+                                             }
+                                             seconds[i].push_back(launch.seconds);
+                                             bytes[i].push_back(launch.residentBytes);
+                                             total += launch.seconds;
+                                         }
+                                         state.SetIterationTime(total);
+                                         ++round;
+                                     }
+                                     for (std::size_t i = 0; i < targets.size(); ++i) {
+                                         Samples::Record(kStartUp, targets[i].name, std::move(seconds[i]));
+                                         Samples::Record(kStartUp, ResidentSide(targets[i].name), std::move(bytes[i]));
+                                     }
+                                 })
         ->UseManualTime()
         ->Iterations(runs)
         ->Unit(benchmark::kMillisecond);

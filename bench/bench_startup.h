@@ -7,10 +7,10 @@ namespace zunk::bench {
 
 // A program to launch: its command line, extra environment and a part of its window title.
 struct LaunchTarget {
-    std::string name;                 // its side in the start-up benchmark
-    std::vector<std::string> argv;    // argv[0] is looked up on PATH
-    std::vector<std::string> env;     // "NAME=value" added to the environment
-    std::string titlePart;            // matched when the window does not name its process
+    std::string name;              // its side in the start-up benchmark
+    std::vector<std::string> argv; // argv[0] is looked up on PATH
+    std::vector<std::string> env;  // "NAME=value" added to the environment
+    std::string titlePart;         // matched when the window does not name its process
 };
 
 // Benchmark name of the start-up figures. Each target's side holds its seconds to first paint;

@@ -88,13 +88,12 @@ void StoreSaveLevel(benchmark::State& state)
     RawFile file;
     std::array<std::uint8_t, zunk::kPackedLevelSize> bytes{};
     bool saved = true;
-    bool written = file.Fd() >= 0
-        && ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size());
+    bool written =
+        file.Fd() >= 0 && ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size());
     zunk::bench::TimePairs(
         state, "Store/SaveLevel", [&] { saved = SaveLevel().ok() && saved; },
         [&] {
-            written = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size())
-                && written;
+            written = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && written;
             written = ::fdatasync(file.Fd()) == 0 && written;
         });
     if (!saved)
@@ -123,11 +122,11 @@ void StoreFirstSave(benchmark::State& state)
         [&] {
             file.Reopen();
             written = file.Fd() >= 0
-                && ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && written;
+                      && ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size())
+                      && written;
         },
         [&] {
-            written = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size())
-                && written;
+            written = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && written;
             written = ::fdatasync(file.Fd()) == 0 && written;
         });
     if (!saved)
@@ -140,4 +139,8 @@ void StoreFirstSave(benchmark::State& state)
 
 BENCHMARK(StoreLoadLevel)->Name("Store/LoadLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50000);
 BENCHMARK(StoreSaveLevel)->Name("Store/SaveLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(StoreFirstSave)->Name("Store/FirstSaveLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(StoreFirstSave)
+    ->Name("Store/FirstSaveLevel")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);

@@ -62,8 +62,8 @@ std::vector<Level> ReadInputs(CommandContext& context, const std::vector<LevelIn
         FormatError error;
         Level level(input.level);
         QStringList notes;
-        if (!ReadInputFile(input.path, input.shownName, input.format->MaxInputSize(), source.bytes, error) ||
-            !input.format->Read(source, level, error, notes)) {
+        if (!ReadInputFile(input.path, input.shownName, input.format->MaxInputSize(), source.bytes, error)
+            || !input.format->Read(source, level, error, notes)) {
             PrintError(context.err, error);
             ++failures;
             continue;
@@ -142,8 +142,8 @@ void AddImportCommand(CLI::App& app, CommandContext& context)
         "INPUT", request->second,
         "the file of the one level given, or a folder that must hold a level-NNN file of each level given");
     command->add_option("-f,--format", request->format,
-                        "the format of a single input file, when its extension does not say it: " +
-                            BuiltInFormats().ReadableNames().join(QStringLiteral(", ")).toStdString());
+                        "the format of a single input file, when its extension does not say it: "
+                            + BuiltInFormats().ReadableNames().join(QStringLiteral(", ")).toStdString());
     command->add_flag("-n,--dry-run", request->dryRun, "check every input and say what would change, writing nothing");
     command->footer(
         "Forms: import ROM LEVEL FILE, import ROM LEVELS FOLDER, import ROM FOLDER. Every input is read and "

@@ -17,9 +17,8 @@ std::string Quoted(std::string_view part)
 // A level number made only of digits, 1..112.
 bool ParseNumber(std::string_view part, std::string_view digits, int& number, std::string& error)
 {
-    const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    const bool allDigits =
+        !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!allDigits) {
         error = Quoted(part) + " is not a level number, a range such as 1-16, or all";
         return false;
@@ -50,7 +49,8 @@ bool ParsePart(std::string_view part, std::vector<int>& levels, std::string& err
         return true;
     }
     int last = 0;
-    if (!ParseNumber(part, part.substr(0, dash), first, error) || !ParseNumber(part, part.substr(dash + 1), last, error))
+    if (!ParseNumber(part, part.substr(0, dash), first, error)
+        || !ParseNumber(part, part.substr(dash + 1), last, error))
         return false;
     if (last < first) {
         error = Quoted(part) + ": a range goes from the lower number to the higher";

@@ -66,8 +66,8 @@ void OutputFiles::WriteAll(bool replace) const
             // The files before this one are complete; say how many, so the user knows what to look at.
             throw CommandFailure(FormatError(
                 error.File(),
-                error.Message() +
-                    QStringLiteral(" (%1 of %2 files were written before it)").arg(written).arg(m_files.size())));
+                error.Message()
+                    + QStringLiteral(" (%1 of %2 files were written before it)").arg(written).arg(m_files.size())));
         }
         ++written;
     }

@@ -66,7 +66,7 @@ bool SameFile(const QString& a, const QString& b)
     std::error_code error;
     return std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
                                        std::filesystem::path(QFile::encodeName(b).toStdString()), error)
-        && !error;
+           && !error;
 }
 
 void WriteResult(const std::string& argument, const Bytes& bytes, bool force)
@@ -94,15 +94,17 @@ struct CreateOptions {
 void Create(CommandContext& context, const CreateOptions& o)
 {
     const QString outPath = PathArgument(o.output);
-    const auto format = o.format.empty() ? PatchFile::FormatOfName(outPath)
-                                         : PatchFile::FormatOfWord(QString::fromStdString(o.format));
+    const auto format =
+        o.format.empty() ? PatchFile::FormatOfName(outPath) : PatchFile::FormatOfWord(QString::fromStdString(o.format));
     if (!format)
-        throw CommandFailure(o.format.empty() ? outPath : QStringLiteral("--format"),
-                             o.format.empty() ? QStringLiteral("the patch's name must end in .ips or .bps, or --format must say which")
-                                              : QStringLiteral("'%1' is neither ips nor bps").arg(QString::fromStdString(o.format)));
+        throw CommandFailure(
+            o.format.empty() ? outPath : QStringLiteral("--format"),
+            o.format.empty() ? QStringLiteral("the patch's name must end in .ips or .bps, or --format must say which")
+                             : QStringLiteral("'%1' is neither ips nor bps").arg(QString::fromStdString(o.format)));
     for (const std::string* input : {&o.original, &o.modified})
         if (SameFile(PathArgument(*input), outPath))
-            throw CommandFailure(outPath, QStringLiteral("is one of the ROMs the patch is made from; write the patch to another file"));
+            throw CommandFailure(
+                outPath, QStringLiteral("is one of the ROMs the patch is made from; write the patch to another file"));
     const QByteArray original = ReadInput(o.original);
     const QByteArray modified = ReadInput(o.modified);
     InitLevelOffsets();
@@ -113,7 +115,8 @@ void Create(CommandContext& context, const CreateOptions& o)
         target = KeepLevelChangesOnly(View(original), View(modified));
         const LevelTouches change = LevelTouches::FromChange(View(original), View(modified));
         if (!change.Outside().empty())
-            leftOut = QStringLiteral("left out: %1 outside the levels\n").arg(Plural(change.OutsideBytes(), "byte", "bytes"))
+            leftOut =
+                QStringLiteral("left out: %1 outside the levels\n").arg(Plural(change.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(change.Outside(), QStringLiteral("  "));
     }
     Bytes patch;
@@ -121,17 +124,19 @@ void Create(CommandContext& context, const CreateOptions& o)
         patch = *format == PatchFile::Format::Ips ? IpsWriter::Create(View(original), target)
                                                   : BpsWriter::Create(View(original), target);
     } catch (const PatchError& e) {
-        throw CommandFailure(PathArgument(o.modified), QString::fromStdString(e.what()) + QStringLiteral("; nothing was written"));
+        throw CommandFailure(PathArgument(o.modified),
+                             QString::fromStdString(e.what()) + QStringLiteral("; nothing was written"));
     }
     WriteResult(o.output, patch, o.force);
 
     const LevelTouches touches = LevelTouches::FromChange(View(original), target);
-    QString text = QStringLiteral("wrote %1: %2 patch, %3\n")
-                       .arg(outPath, QLatin1String(PatchFile::FormatName(*format)), Plural(patch.size(), "byte", "bytes"));
+    QString text =
+        QStringLiteral("wrote %1: %2 patch, %3\n")
+            .arg(outPath, QLatin1String(PatchFile::FormatName(*format)), Plural(patch.size(), "byte", "bytes"));
     text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
     if (!touches.Outside().empty())
         text += QStringLiteral("outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
-            + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
+                + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
     Print(context.out, text + leftOut);
 }
 
@@ -147,7 +152,9 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     const QString romPath = PathArgument(o.rom);
     const QString outPath = PathArgument(o.output);
     if (SameFile(romPath, outPath))
-        throw CommandFailure(outPath, QStringLiteral("is the ROM itself; apply never changes the ROM (write the result to another file)"));
+        throw CommandFailure(
+            outPath,
+            QStringLiteral("is the ROM itself; apply never changes the ROM (write the result to another file)"));
     const QByteArray rom = ReadInput(o.rom);
     const QByteArray patchBytes = ReadInput(o.patch);
     const QString patchName = PathArgument(o.patch);
@@ -161,16 +168,20 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     WriteResult(o.output, result, o.force);
     // IPS cannot tell the ROM it was made for; a patch that grows the file hints at another one.
     if (patch.GetFormat() == PatchFile::Format::Ips && result.size() > std::size_t(rom.size()))
-        PrintMessage(context.err, QStringLiteral("%1: its records reach past the end of %2 (%3), so the result grew to %4; is it for another ROM?")
-                                      .arg(patchName, romPath, Plural(std::uint64_t(rom.size()), "byte", "bytes"),
-                                           Plural(result.size(), "byte", "bytes")));
+        PrintMessage(
+            context.err,
+            QStringLiteral(
+                "%1: its records reach past the end of %2 (%3), so the result grew to %4; is it for another ROM?")
+                .arg(patchName, romPath, Plural(std::uint64_t(rom.size()), "byte", "bytes"),
+                     Plural(result.size(), "byte", "bytes")));
     Print(context.out, QStringLiteral("wrote %1: %2, CRC32 %3\n")
                            .arg(outPath, Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result))));
 }
 
 QString DescribeIps(const IpsPatch& ips)
 {
-    QString text = QStringLiteral("records: %1 (%2 of them runs of one value)\n").arg(ips.RecordCount()).arg(ips.RunCount());
+    QString text =
+        QStringLiteral("records: %1 (%2 of them runs of one value)\n").arg(ips.RecordCount()).arg(ips.RunCount());
     text += QStringLiteral("reaches: %1\n").arg(Plural(ips.ReachedSize(), "byte", "bytes"));
     if (ips.TruncatedSize())
         text += QStringLiteral("cuts the file to: %1\n").arg(Plural(*ips.TruncatedSize(), "byte", "bytes"));
@@ -190,8 +201,10 @@ QString DescribeBps(const BpsPatch& bps)
                        .arg(counts[1])
                        .arg(counts[2])
                        .arg(counts[3]);
-    text += QStringLiteral("source: %1, CRC32 %2\n").arg(Plural(bps.SourceSize(), "byte", "bytes"), PatchReport::Crc(bps.SourceCrc()));
-    text += QStringLiteral("target: %1, CRC32 %2\n").arg(Plural(bps.TargetSize(), "byte", "bytes"), PatchReport::Crc(bps.TargetCrc()));
+    text += QStringLiteral("source: %1, CRC32 %2\n")
+                .arg(Plural(bps.SourceSize(), "byte", "bytes"), PatchReport::Crc(bps.SourceCrc()));
+    text += QStringLiteral("target: %1, CRC32 %2\n")
+                .arg(Plural(bps.TargetSize(), "byte", "bytes"), PatchReport::Crc(bps.TargetCrc()));
     text += QStringLiteral("patch CRC32: %1 (matches)\n").arg(PatchReport::Crc(bps.PatchCrc()));
     if (!bps.Metadata().empty())
         text += QStringLiteral("metadata: %1\n").arg(Plural(bps.Metadata().size(), "byte", "bytes"));
@@ -210,14 +223,16 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     InitLevelOffsets();
 
     QString text = QStringLiteral("format: %1\nsize: %2\n")
-                       .arg(QLatin1String(PatchFile::FormatName(patch.GetFormat())), Plural(std::uint64_t(patchBytes.size()), "byte", "bytes"));
+                       .arg(QLatin1String(PatchFile::FormatName(patch.GetFormat())),
+                            Plural(std::uint64_t(patchBytes.size()), "byte", "bytes"));
     text += patch.GetFormat() == PatchFile::Format::Ips ? DescribeIps(patch.Ips()) : DescribeBps(patch.Bps());
 
     if (romArgument.empty()) {
         const LevelTouches touches = LevelTouches::FromWrites(patch.WrittenRanges());
         text += QStringLiteral("levels written:\n") + PatchReport::Levels(touches);
         if (!touches.Outside().empty())
-            text += QStringLiteral("written outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
+            text +=
+                QStringLiteral("written outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
         Print(context.out, text);
         return;
@@ -238,18 +253,22 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     if (!ips)
         fits += QStringLiteral("yes (size and CRC32 match)\n");
     else if (grows)
-        fits += QStringLiteral("no: its records reach past the ROM's end (%1), so applying it would grow the file to %2\n")
-                    .arg(Plural(std::uint64_t(rom.size()), "byte", "bytes"), Plural(result.size(), "byte", "bytes"));
+        fits +=
+            QStringLiteral("no: its records reach past the ROM's end (%1), so applying it would grow the file to %2\n")
+                .arg(Plural(std::uint64_t(rom.size()), "byte", "bytes"), Plural(result.size(), "byte", "bytes"));
     else
-        fits += QStringLiteral("yes, every record lies inside it (IPS has no checksum to tell the ROM it was made for)\n");
+        fits +=
+            QStringLiteral("yes, every record lies inside it (IPS has no checksum to tell the ROM it was made for)\n");
     if (ips && grows)
         context.exitCode = ExitCode::Differences;
     const LevelTouches touches = LevelTouches::FromChange(View(rom), result);
-    text += fits + QStringLiteral("result: %1, CRC32 %2\n").arg(Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result)));
+    text += fits
+            + QStringLiteral("result: %1, CRC32 %2\n")
+                  .arg(Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result)));
     text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
     if (!touches.Outside().empty())
         text += QStringLiteral("changed outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
-            + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
+                + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
     Print(context.out, text);
 }
 
@@ -266,7 +285,8 @@ void AddPatchCommand(CLI::App& app, CommandContext& context)
     create->add_option("MODIFIED", c->modified, "the edited ROM (only read)")->required();
     create->add_option("-o,--output", c->output, "the patch to write: its name ends in .ips or .bps")->required();
     create->add_option("--format", c->format, "ips or bps, whatever the patch's name");
-    create->add_flag("--levels-only", c->levelsOnly, "only bytes inside the 112 levels; other differences are listed as left out");
+    create->add_flag("--levels-only", c->levelsOnly,
+                     "only bytes inside the 112 levels; other differences are listed as left out");
     create->add_flag("--force", c->force, "replace an existing patch file");
     create->callback([&context, c] { Create(context, *c); });
 
@@ -278,8 +298,9 @@ void AddPatchCommand(CLI::App& app, CommandContext& context)
     apply->add_flag("--force", a->force, "replace an existing OUT");
     apply->callback([&context, a] { Apply(context, *a); });
 
-    auto* info = patch->add_subcommand("info", "Show a patch's format, records or actions, sizes, checksums and the "
-                                               "levels and cells it touches; with ROM, whether it fits (exit 1 if not)");
+    auto* info =
+        patch->add_subcommand("info", "Show a patch's format, records or actions, sizes, checksums and the "
+                                      "levels and cells it touches; with ROM, whether it fits (exit 1 if not)");
     auto patchFile = std::make_shared<std::string>();
     auto rom = std::make_shared<std::string>();
     info->add_option("PATCH", *patchFile, "an IPS or BPS patch")->required();

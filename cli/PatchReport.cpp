@@ -49,7 +49,8 @@ QString PatchReport::Levels(const LevelTouches& touches)
                 text += QStringLiteral("    row %1: %2 %3\n")
                             .arg(row)
                             .arg(QLatin1String(columns.contains(QLatin1Char(',')) || columns.contains(QLatin1Char('-'))
-                                                   ? "columns" : "column"))
+                                                   ? "columns"
+                                                   : "column"))
                             .arg(columns);
         }
     }
@@ -70,9 +71,10 @@ QString PatchReport::Ranges(const std::vector<ByteRange>& ranges, const QString&
         text += indent + QStringLiteral("%1 (%2)\n").arg(span, Plural(r.length, "byte", "bytes"));
     }
     if (ranges.size() > kListedRanges)
-        text += indent + QStringLiteral("and %1 more (%2)\n")
-                             .arg(Plural(ranges.size() - kListedRanges, "range", "ranges"))
-                             .arg(Plural(restBytes, "byte", "bytes"));
+        text += indent
+                + QStringLiteral("and %1 more (%2)\n")
+                      .arg(Plural(ranges.size() - kListedRanges, "range", "ranges"))
+                      .arg(Plural(restBytes, "byte", "bytes"));
     return text;
 }
 

@@ -50,19 +50,20 @@ bool RomImage::HoldsLevel(int number) const
 void RomImage::RequireLevel(int number) const
 {
     if (!HoldsLevel(number))
-        throw CommandFailure(m_shownName,
-                             QStringLiteral("level %1 lies beyond the end of the file (bytes %2 to %3; the file has %4)")
-                                 .arg(number)
-                                 .arg(LevelOffsets[static_cast<std::size_t>(number)])
-                                 .arg(LevelOffsets[static_cast<std::size_t>(number)] + kPackedLevelSize - 1)
-                                 .arg(m_length));
+        throw CommandFailure(
+            m_shownName, QStringLiteral("level %1 lies beyond the end of the file (bytes %2 to %3; the file has %4)")
+                             .arg(number)
+                             .arg(LevelOffsets[static_cast<std::size_t>(number)])
+                             .arg(LevelOffsets[static_cast<std::size_t>(number)] + kPackedLevelSize - 1)
+                             .arg(m_length));
 }
 
 Level RomImage::ReadLevel(int number) const
 {
     RequireLevel(number);
     Level::Packed packed{};
-    if (const Status st = ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[static_cast<std::size_t>(number)]), packed);
+    if (const Status st =
+            ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[static_cast<std::size_t>(number)]), packed);
         !st.ok())
         throw CommandFailure(m_shownName, FromStatus(st));
     return Level::FromPacked(number, packed);
@@ -101,7 +102,8 @@ void RomImage::WriteLevel(const Level& level)
         throw CommandFailure(m_shownName, FromStatus(st));
     std::copy(level.AllCells().begin(), level.AllCells().end(), LevelTiles.begin());
     if (const Status st = SaveLevel(); !st.ok())
-        throw CommandFailure(m_shownName, QStringLiteral("level %1 was not written: ").arg(level.Number()) + FromStatus(st));
+        throw CommandFailure(m_shownName,
+                             QStringLiteral("level %1 was not written: ").arg(level.Number()) + FromStatus(st));
 }
 
 } // namespace zunk::cli

@@ -131,8 +131,9 @@ bool WriteWholeFile(const QString& path, const QString& shownName, const QByteAr
         failure = errno;
     if (failure != 0) {
         ::unlink(temporary.c_str());
-        error = failure == EEXIST ? Refusal(shownName)
-                                  : FormatError(shownName, ErrnoText(failure) + QStringLiteral("; nothing was written"));
+        error = failure == EEXIST
+                    ? Refusal(shownName)
+                    : FormatError(shownName, ErrnoText(failure) + QStringLiteral("; nothing was written"));
         return false;
     }
     // The rename itself reaches the disk with the folder.

@@ -15,7 +15,8 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object)
 
 } // namespace
 
-FastLabelAccessible::FastLabelAccessible(FastLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+FastLabelAccessible::FastLabelAccessible(FastLabel* label) : QAccessibleWidget(label, QAccessible::StaticText)
+{}
 
 QString FastLabelAccessible::text(QAccessible::Text t) const
 {

@@ -39,10 +39,18 @@ bool IsTooLarge(std::string_view s)
     long long position = 0;
     bool seenPoint = false, significant = false;
     for (char c : mantissa) {
-        if (c == '.') { seenPoint = true; continue; }
-        if (!significant && c == '0') { if (seenPoint) --position; continue; }
+        if (c == '.') {
+            seenPoint = true;
+            continue;
+        }
+        if (!significant && c == '0') {
+            if (seenPoint)
+                --position;
+            continue;
+        }
         significant = true;
-        if (!seenPoint) ++position;
+        if (!seenPoint)
+            ++position;
     }
     return significant && position + exponent > 0;
 }

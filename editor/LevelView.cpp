@@ -15,13 +15,13 @@ using zunk::kCellSize;
 int ButtonSet(Qt::MouseButtons buttons)
 {
     return (buttons.testFlag(Qt::LeftButton) ? 1 : 0) | (buttons.testFlag(Qt::RightButton) ? 2 : 0)
-        | (buttons.testFlag(Qt::MiddleButton) ? 4 : 0);
+           | (buttons.testFlag(Qt::MiddleButton) ? 4 : 0);
 }
 
 int ShiftSet(Qt::KeyboardModifiers modifiers)
 {
     return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) | (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0)
-        | (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+           | (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ PictureBox::PictureBox(int index, QSize drawingArea, QWidget* parent)
 void PictureBox::SetPicture(const QImage& picture)
 {
     if (picture.size() == m_surface.size() && picture.format() == m_surface.format()) {
-        m_surface = picture;  // shared, not copied: the image list keeps the pixels
+        m_surface = picture; // shared, not copied: the image list keeps the pixels
     } else {
         QPainter painter(&m_surface);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -52,7 +52,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
     // Tested in floating point: a sent event may carry NaN or a value no int holds.
     const QPointF at = event->position();
     const bool click = event->button() == Qt::LeftButton && m_leftPressedHere && std::isfinite(at.x())
-        && std::isfinite(at.y()) && QRectF(rect()).contains(at);
+                       && std::isfinite(at.y()) && QRectF(rect()).contains(at);
     if (event->button() == Qt::LeftButton)
         m_leftPressedHere = false;
     QFrame::mouseReleaseEvent(event);

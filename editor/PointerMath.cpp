@@ -53,7 +53,7 @@ char* WriteSingleText(char* out, float v)
     if (std::isinf(v))
         return put(v < 0 ? "-inf" : "inf");
     if (v == 0.0f)
-        return put("0");  // no "-0"
+        return put("0"); // no "-0"
     // to_chars, unlike printf, ignores the locale the application took from the user.
     char* end = std::to_chars(out, out + 16, v, std::chars_format::general, 7).ptr;
     std::replace(out, end, 'e', 'E');

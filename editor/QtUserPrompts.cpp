@@ -41,5 +41,5 @@ void QtUserPrompts::ShowMessage(QWidget* parent, const QString& caption, const Q
 bool QtUserPrompts::AskYesNo(QWidget* parent, const QString& caption, const QString& text)
 {
     return zunk::ShowPlainMessageBox(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::Yes;
+           == QMessageBox::Yes;
 }

@@ -57,7 +57,7 @@ void FitCheckBoxCaption(QCheckBox& box, int largest)
 {
     const QStyle* style = box.style();
     const int room = box.width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box)
-        - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
+                     - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
     QFont font = box.font();
     for (int size = largest; size > 7; --size) {
         font.setPixelSize(size);
@@ -85,11 +85,8 @@ std::filesystem::path ToFsPath(const QString& path)
 } // namespace
 
 frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
-    : QMainWindow(parent),
-      lstTileset(LookImagePaths(zunk::TileLook::Plain)),
-      lstSymbols(LookImagePaths(zunk::TileLook::Symbols)),
-      m_prompts(prompts),
-      m_clock(&MonotonicSeconds),
+    : QMainWindow(parent), lstTileset(LookImagePaths(zunk::TileLook::Plain)),
+      lstSymbols(LookImagePaths(zunk::TileLook::Symbols)), m_prompts(prompts), m_clock(&MonotonicSeconds),
       m_endProcess([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("frm_LevEdit"));
@@ -453,7 +450,7 @@ void frm_LevEdit::PaintCellAtStoredPosition()
 void frm_LevEdit::SaveWithReport()
 {
     const auto saved = SaveLevel();
-    if (saved.refused())  // nothing was tried: the reason is the whole message
+    if (saved.refused()) // nothing was tried: the reason is the whole message
         m_prompts.ShowMessage(this, QString(), QString::fromStdString(saved.reason()));
     else if (!saved.ok())
         ReportFailure(QStringLiteral("Level %1 could not be saved into the ROM file.").arg(CurLevel), saved);

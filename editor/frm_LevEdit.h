@@ -10,8 +10,8 @@
 
 #include "editor/ControlStates.h"
 #include "editor/ImageList.h"
-#include "resources/TileLooks.h"
 #include "level/Status.h"
+#include "resources/TileLooks.h"
 
 class FastLabel;
 class LevelView;
@@ -124,7 +124,7 @@ private:
 
     UserPrompts& m_prompts;
     bool m_bRomOpen = false;
-    bool m_bEnding = false;  // the program is ending: Exit or the close has run
+    bool m_bEnding = false; // the program is ending: Exit or the close has run
     QString m_sDlgFileName;
     QPointer<QWidget> m_about;
     QMargins m_fittedMargins{-1, -1, -1, -1};

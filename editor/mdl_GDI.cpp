@@ -16,8 +16,16 @@ bool Clip(const QImage& dest, int& x, int& y, int& w, int& h, const QImage& src,
 {
     const auto clipAxis = [](int& d, int& s, int& len, int destLen, int srcLen) {
         long long dd = d, ss = s, ll = len;
-        if (dd < 0) { ss -= dd; ll += dd; dd = 0; }
-        if (ss < 0) { dd -= ss; ll += ss; ss = 0; }
+        if (dd < 0) {
+            ss -= dd;
+            ll += dd;
+            dd = 0;
+        }
+        if (ss < 0) {
+            dd -= ss;
+            ll += ss;
+            ss = 0;
+        }
         ll = std::min({ll, destLen - dd, srcLen - ss});
         if (ll <= 0)
             return false;

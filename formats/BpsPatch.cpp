@@ -47,7 +47,7 @@ std::string Size(std::uint64_t bytes)
 std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
     return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16
-        | std::uint32_t(bytes[at + 3]) << 24;
+           | std::uint32_t(bytes[at + 3]) << 24;
 }
 
 const char* ActionName(BpsPatch::Action action)
@@ -58,8 +58,8 @@ const char* ActionName(BpsPatch::Action action)
 
 // Walks the actions between `at` and the footer, checking each against the sizes before it is
 // handed on; throws at the first fault.
-void WalkSteps(std::span<const std::uint8_t> bytes, std::size_t at, std::uint64_t sourceSize,
-               std::uint64_t targetSize, const std::function<void(const BpsPatch::Step&)>& visit)
+void WalkSteps(std::span<const std::uint8_t> bytes, std::size_t at, std::uint64_t sourceSize, std::uint64_t targetSize,
+               const std::function<void(const BpsPatch::Step&)>& visit)
 {
     const auto actions = bytes.first(bytes.size() - kFooterSize);
     std::uint64_t output = 0;
@@ -76,8 +76,8 @@ void WalkSteps(std::span<const std::uint8_t> bytes, std::size_t at, std::uint64_
         step.targetOffset = output;
         const std::string where = std::string(ActionName(step.action)) + " at byte " + Hex(step.at);
         if (step.length > targetSize - output)
-            throw PatchError(where + ": writes " + std::to_string(step.length) + " bytes at target offset " + Hex(output)
-                             + ", past the target's end (" + Size(targetSize) + ")");
+            throw PatchError(where + ": writes " + std::to_string(step.length) + " bytes at target offset "
+                             + Hex(output) + ", past the target's end (" + Size(targetSize) + ")");
         switch (step.action) {
         case BpsPatch::Action::SourceRead:
             if (output + step.length > sourceSize)
@@ -86,7 +86,8 @@ void WalkSteps(std::span<const std::uint8_t> bytes, std::size_t at, std::uint64_
             break;
         case BpsPatch::Action::TargetRead:
             if (step.length > actions.size() - at)
-                throw PatchError(where + ": its " + std::to_string(step.length) + " bytes run past the end of the patch's actions");
+                throw PatchError(where + ": its " + std::to_string(step.length)
+                                 + " bytes run past the end of the patch's actions");
             step.from = at;
             at += step.length;
             break;
@@ -102,7 +103,8 @@ void WalkSteps(std::span<const std::uint8_t> bytes, std::size_t at, std::uint64_
             const auto limit = std::int64_t(fromSource ? sourceSize : output);
             if (relative < 0 || relative >= limit || (fromSource && step.length > std::uint64_t(limit - relative)))
                 throw PatchError(where + ": copies from offset " + std::to_string(relative) + ", outside the "
-                                 + (fromSource ? "source (" + Size(sourceSize) + ")" : "target written so far (" + Size(output) + ")"));
+                                 + (fromSource ? "source (" + Size(sourceSize) + ")"
+                                               : "target written so far (" + Size(output) + ")"));
             step.from = std::uint64_t(relative);
             relative += std::int64_t(step.length);
             break;
@@ -124,7 +126,8 @@ BpsPatch BpsPatch::Parse(std::span<const std::uint8_t> bytes)
     if (bytes.size() < kMagicSize || !std::equal(kMagic, kMagic + kMagicSize, bytes.begin()))
         throw PatchError("not a BPS patch: it does not start with \"BPS1\"");
     if (bytes.size() < kMagicSize + 3 + kFooterSize)
-        throw PatchError("the patch has only " + Size(bytes.size()) + ", too few for its sizes and checksums (is it cut short?)");
+        throw PatchError("the patch has only " + Size(bytes.size())
+                         + ", too few for its sizes and checksums (is it cut short?)");
 
     BpsPatch patch;
     const std::size_t footer = bytes.size() - kFooterSize;
@@ -174,7 +177,7 @@ std::vector<ByteRange> BpsPatch::WrittenRanges() const
         else
             ranges.push_back({step.targetOffset, step.length});
     });
-    return ranges;  // actions write the target in order, so these are sorted and apart
+    return ranges; // actions write the target in order, so these are sorted and apart
 }
 
 std::vector<std::uint8_t> BpsPatch::Apply(std::span<const std::uint8_t> source) const
@@ -206,8 +209,9 @@ std::vector<std::uint8_t> BpsPatch::Apply(std::span<const std::uint8_t> source) 
     });
     const std::uint32_t targetCrc = Crc32(target);
     if (targetCrc != m_targetCrc)
-        throw PatchError("the result does not match the patch's target checksum; nothing was written (the result has CRC32 "
-                         + Crc(targetCrc) + ", the patch says " + Crc(m_targetCrc) + ")");
+        throw PatchError(
+            "the result does not match the patch's target checksum; nothing was written (the result has CRC32 "
+            + Crc(targetCrc) + ", the patch says " + Crc(m_targetCrc) + ")");
     return target;
 }
 

@@ -24,9 +24,9 @@ public:
     struct Step {
         Action action = Action::SourceRead;
         std::uint64_t length = 0;
-        std::uint64_t targetOffset = 0;  // where in the target it writes
-        std::uint64_t from = 0;          // what it copies: the patch (TargetRead), source or target offset
-        std::size_t at = 0;              // where the action starts in the patch
+        std::uint64_t targetOffset = 0; // where in the target it writes
+        std::uint64_t from = 0;         // what it copies: the patch (TargetRead), source or target offset
+        std::size_t at = 0;             // where the action starts in the patch
     };
 
     static BpsPatch Parse(std::span<const std::uint8_t> patch);

@@ -29,8 +29,7 @@ public:
     static constexpr std::size_t kWindow = std::size_t(1) << 22;
     static constexpr int kMaxProbes = 64;
 
-    explicit PositionTable(std::size_t fileSize)
-        : m_links(std::min(std::max<std::size_t>(fileSize, 1), kWindow), 0)
+    explicit PositionTable(std::size_t fileSize) : m_links(std::min(std::max<std::size_t>(fileSize, 1), kWindow), 0)
     {
         std::size_t buckets = 1024;
         while (buckets < fileSize && buckets < (std::size_t(1) << 20))
@@ -61,7 +60,7 @@ public:
         for (int probe = 0; probe < kMaxProbes && entry != 0; ++probe) {
             const std::size_t position = entry - 1;
             if (!visit(position) || m_newest - position >= m_links.size())
-                return;  // a link further back may have been overwritten
+                return; // a link further back may have been overwritten
             entry = m_links[position % m_links.size()];
             if (entry != 0 && entry - 1 >= position)
                 return;
@@ -72,7 +71,7 @@ private:
     std::size_t Hash(std::span<const std::uint8_t> bytes, std::size_t at) const
     {
         const std::uint32_t key = std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8
-            | std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+                                  | std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
         return (key * 2654435761u >> 8) & m_mask;
     }
 
@@ -150,7 +149,7 @@ private:
 
     Candidate BestAt(std::size_t i) const
     {
-        Candidate best{Action::TargetRead, 0, 0, 1};  // nothing: worse than any copy
+        Candidate best{Action::TargetRead, 0, 0, 1}; // nothing: worse than any copy
         // False once a copy reaches far enough that looking further is not worth it.
         auto consider = [&best](Action action, std::uint64_t length, std::uint64_t from, std::uint64_t offsetCost) {
             if (length == 0)
@@ -168,14 +167,14 @@ private:
         };
         auto targetCopy = [&](std::size_t p) {
             return p >= i
-                || consider(Action::TargetCopy, MatchLength(m_target, p, i), p,
-                            bps::NumberSize(bps::EncodeDelta(std::int64_t(p) - m_targetRelative)));
+                   || consider(Action::TargetCopy, MatchLength(m_target, p, i), p,
+                               bps::NumberSize(bps::EncodeDelta(std::int64_t(p) - m_targetRelative)));
         };
         if (std::size_t(m_sourceRelative) < m_source.size())
             sourceCopy(std::size_t(m_sourceRelative));
         m_sourceTable.Find(m_target, i, sourceCopy);
         if (i > 0)
-            targetCopy(i - 1);  // a run of one value
+            targetCopy(i - 1); // a run of one value
         targetCopy(std::size_t(m_targetRelative));
         m_targetTable.Find(m_target, i, targetCopy);
         return best;
@@ -203,7 +202,8 @@ private:
         if (m_literalLength == 0)
             return;
         bps::PutNumber(m_out, (m_literalLength - 1) << 2 | std::uint64_t(Action::TargetRead));
-        m_out.insert(m_out.end(), m_target.begin() + std::ptrdiff_t(end - m_literalLength), m_target.begin() + std::ptrdiff_t(end));
+        m_out.insert(m_out.end(), m_target.begin() + std::ptrdiff_t(end - m_literalLength),
+                     m_target.begin() + std::ptrdiff_t(end));
         m_literalLength = 0;
     }
 
@@ -238,9 +238,11 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
 std::vector<std::uint8_t> BpsWriter::Create(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target,
                                             std::string_view metadata)
 {
-    for (const auto& [what, size] : {std::pair{"the original", source.size()}, std::pair{"the modified file", target.size()}})
+    for (const auto& [what, size] :
+         {std::pair{"the original", source.size()}, std::pair{"the modified file", target.size()}})
         if (size > kMaxPatchedFileSize)
-            throw PatchError(std::string(what) + " has " + std::to_string(size) + " bytes; files over 64 MiB are refused");
+            throw PatchError(std::string(what) + " has " + std::to_string(size)
+                             + " bytes; files over 64 MiB are refused");
 
     std::vector<std::uint8_t> out = {'B', 'P', 'S', '1'};
     bps::PutNumber(out, source.size());

@@ -13,8 +13,7 @@ public:
     FormatError() = default;
     FormatError(QString file, QString message, int line = 0, int column = 0)
         : m_file(std::move(file)), m_message(std::move(message)), m_line(line), m_column(column)
-    {
-    }
+    {}
 
     bool IsSet() const { return !m_message.isEmpty(); }
     const QString& File() const { return m_file; }

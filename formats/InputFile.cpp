@@ -14,8 +14,7 @@ QString TooLarge(qint64 size, qint64 limit)
 
 } // namespace
 
-bool ReadInputFile(const QString& path, const QString& shownName, qint64 limit, QByteArray& bytes,
-                   FormatError& error)
+bool ReadInputFile(const QString& path, const QString& shownName, qint64 limit, QByteArray& bytes, FormatError& error)
 {
     bytes.clear();
     const QFileInfo info(path);
@@ -39,7 +38,8 @@ bool ReadInputFile(const QString& path, const QString& shownName, qint64 limit, 
         return false;
     }
     if (bytes.size() > limit) {
-        error = FormatError(shownName, QStringLiteral("more than the %1 bytes an input of this kind may have").arg(limit));
+        error =
+            FormatError(shownName, QStringLiteral("more than the %1 bytes an input of this kind may have").arg(limit));
         bytes.clear();
         return false;
     }

@@ -10,7 +10,7 @@ namespace zunk {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 5;   // "PATCH"
+constexpr std::size_t kHeaderSize = 5; // "PATCH"
 constexpr std::size_t kRecordHeaderSize = 5;
 constexpr std::size_t kRunHeaderSize = 3;
 constexpr std::size_t kTruncationSize = 3;
@@ -39,8 +39,7 @@ bool IsEof(std::span<const std::uint8_t> bytes, std::size_t at)
 
 // Walks the records of a patch whose header has been checked; throws at the first fault. Returns
 // the position of the "EOF" marker.
-std::size_t WalkRecords(std::span<const std::uint8_t> bytes,
-                        const std::function<void(const IpsPatch::Record&)>& visit)
+std::size_t WalkRecords(std::span<const std::uint8_t> bytes, const std::function<void(const IpsPatch::Record&)>& visit)
 {
     std::size_t at = kHeaderSize;
     for (std::size_t number = 1;; ++number) {
@@ -49,7 +48,8 @@ std::size_t WalkRecords(std::span<const std::uint8_t> bytes,
         const std::string where = "record " + std::to_string(number) + " at byte " + Hex(at);
         if (at + kRecordHeaderSize > bytes.size()) {
             if (at == bytes.size())
-                throw PatchError("the patch ends at byte " + Hex(at) + " without its \"EOF\" marker (is it cut short?)");
+                throw PatchError("the patch ends at byte " + Hex(at)
+                                 + " without its \"EOF\" marker (is it cut short?)");
             throw PatchError(where + ": the patch ends inside the record's offset and size (is it cut short?)");
         }
         IpsPatch::Record record;
@@ -69,7 +69,8 @@ std::size_t WalkRecords(std::span<const std::uint8_t> bytes,
             at += kRunHeaderSize;
         } else {
             if (record.length > bytes.size() - at)
-                throw PatchError(where + ": its " + std::to_string(record.length) + " bytes of data run past the end of the patch (is it cut short?)");
+                throw PatchError(where + ": its " + std::to_string(record.length)
+                                 + " bytes of data run past the end of the patch (is it cut short?)");
             record.dataAt = at;
             at += record.length;
         }
@@ -89,14 +90,16 @@ IpsPatch IpsPatch::Parse(std::span<const std::uint8_t> bytes)
     const std::size_t eof = WalkRecords(bytes, [&patch](const Record& record) {
         ++patch.m_recordCount;
         patch.m_runCount += record.rle ? 1 : 0;
-        patch.m_reachedSize = std::max<std::uint64_t>(patch.m_reachedSize, std::uint64_t(record.offset) + record.length);
+        patch.m_reachedSize =
+            std::max<std::uint64_t>(patch.m_reachedSize, std::uint64_t(record.offset) + record.length);
     });
     const std::size_t tail = bytes.size() - (eof + 3);
     if (tail == kTruncationSize)
         patch.m_truncatedSize = Read24(bytes, eof + 3);
     else if (tail != 0)
-        throw PatchError(std::to_string(tail) + " bytes follow the \"EOF\" marker at byte " + Hex(eof)
-                         + "; only a 3-byte truncation size may (is the patch damaged, or a record at offset 0x454F46?)");
+        throw PatchError(
+            std::to_string(tail) + " bytes follow the \"EOF\" marker at byte " + Hex(eof)
+            + "; only a 3-byte truncation size may (is the patch damaged, or a record at offset 0x454F46?)");
     patch.m_bytes.assign(bytes.begin(), bytes.end());
     return patch;
 }
@@ -111,7 +114,7 @@ std::vector<ByteRange> IpsPatch::WrittenRanges() const
     std::vector<ByteRange> ranges;
     ForEachRecord([&ranges](const Record& record) {
         if (!ranges.empty() && ranges.back().End() == record.offset)
-            ranges.back().length += record.length;  // the common case: records in order, back to back
+            ranges.back().length += record.length; // the common case: records in order, back to back
         else
             ranges.push_back({record.offset, record.length});
     });
@@ -132,8 +135,9 @@ std::vector<std::uint8_t> IpsPatch::Apply(std::span<const std::uint8_t> source) 
     });
     if (m_truncatedSize) {
         if (*m_truncatedSize > result.size())
-            throw PatchError("the patch cuts the file to " + std::to_string(*m_truncatedSize) + " bytes, but the patched file has only "
-                             + std::to_string(result.size()) + " (is it for another ROM?)");
+            throw PatchError("the patch cuts the file to " + std::to_string(*m_truncatedSize)
+                             + " bytes, but the patched file has only " + std::to_string(result.size())
+                             + " (is it for another ROM?)");
         result.resize(*m_truncatedSize);
     }
     return result;

@@ -17,11 +17,11 @@ class IpsPatch {
 public:
     struct Record {
         std::uint32_t offset = 0;
-        std::uint32_t length = 0;   // bytes written
-        bool rle = false;           // one value repeated, or bytes from the patch
-        std::uint8_t value = 0;     // the repeated value
-        std::size_t dataAt = 0;     // where the bytes lie in the patch
-        std::size_t at = 0;         // where the record starts in the patch
+        std::uint32_t length = 0; // bytes written
+        bool rle = false;         // one value repeated, or bytes from the patch
+        std::uint8_t value = 0;   // the repeated value
+        std::size_t dataAt = 0;   // where the bytes lie in the patch
+        std::size_t at = 0;       // where the record starts in the patch
     };
 
     static IpsPatch Parse(std::span<const std::uint8_t> patch);

@@ -14,8 +14,8 @@ namespace {
 // A record starting here would have "EOF" as its offset and end the patch for every reader.
 constexpr std::uint32_t kEofOffset = 0x454F46;
 constexpr std::uint32_t kMaxRecordLength = 0xFFFF;
-constexpr std::uint64_t kLiteralCost = 5;  // offset, size, then the bytes
-constexpr std::uint64_t kRunCost = 8;      // offset, size 0, length, value
+constexpr std::uint64_t kLiteralCost = 5; // offset, size, then the bytes
+constexpr std::uint64_t kRunCost = 8;     // offset, size 0, length, value
 
 // How each target byte is covered: not at all (it equals the source), by bytes in the patch,
 // or by a run of one value.
@@ -90,8 +90,8 @@ std::vector<Piece> PlanPieces(std::span<const std::uint8_t> source, std::span<co
             cover = c;
     for (std::size_t i = n; i-- > 0;) {
         const std::uint8_t before = (from[i] >> (2 * cover)) & 3;
-        const bool starts = cover != kNone
-            && (i == 0 || before != cover || (cover == kRun && target[i] != target[i - 1]));
+        const bool starts =
+            cover != kNone && (i == 0 || before != cover || (cover == kRun && target[i] != target[i - 1]));
         covers[i] = std::uint8_t(cover | (starts ? 4 : 0));
         cover = before;
     }
@@ -126,7 +126,7 @@ void WritePiece(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> ta
     while (left > 0) {
         std::uint32_t length = std::min(left, kMaxRecordLength);
         if (length < left && offset + length == kEofOffset)
-            --length;  // the next record would start at "EOF"
+            --length; // the next record would start at "EOF"
         Put24(out, offset);
         if (piece.cover == kRun) {
             Put16(out, 0);
@@ -145,7 +145,8 @@ void WritePiece(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> ta
 
 std::vector<std::uint8_t> IpsWriter::Create(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target)
 {
-    for (const auto& [what, size] : {std::pair{"the original", source.size()}, std::pair{"the modified file", target.size()}})
+    for (const auto& [what, size] :
+         {std::pair{"the original", source.size()}, std::pair{"the modified file", target.size()}})
         if (size > kMaxIpsFileSize)
             throw PatchError(std::string(what) + " has " + std::to_string(size)
                              + " bytes; IPS cannot describe files over 16 MiB (use BPS)");

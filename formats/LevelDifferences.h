@@ -35,8 +35,8 @@ struct LevelDifferences {
 
     bool Any() const
     {
-        return !cells.empty() || !onlyInFirst.empty() || !onlyInSecond.empty() || outsideBytes > 0 ||
-               firstSize != secondSize;
+        return !cells.empty() || !onlyInFirst.empty() || !onlyInSecond.empty() || outsideBytes > 0
+               || firstSize != secondSize;
     }
 
     // True when the byte at this offset belongs to one of the 112 levels.

@@ -2,8 +2,7 @@
 
 namespace zunk {
 
-bool LevelFormat::Write(const Level&, const ExportOptions& options, std::vector<OutputFile>&,
-                        FormatError& error) const
+bool LevelFormat::Write(const Level&, const ExportOptions& options, std::vector<OutputFile>&, FormatError& error) const
 {
     error = FormatError(options.fileName, QStringLiteral("levels cannot be exported as %1").arg(Name()));
     return false;

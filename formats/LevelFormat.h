@@ -15,26 +15,26 @@ namespace zunk {
 
 // What an export knows besides the level itself.
 struct ExportOptions {
-    TileLook look = TileLook::Plain;  // --symbols
-    bool embedTileset = false;        // --embed-tileset, for formats that have a tileset
-    QString layerEncoding;            // --encoding, for Tiled maps (csv, base64, zlib, ...); empty = csv
-    QString romName;                  // file name of the source ROM, for a header comment
-    std::uint32_t romCrc32 = 0;       // CRC32 of the whole source ROM
-    QString fileName;                 // the name the level's file gets ("level-005.txt"), or "-"
+    TileLook look = TileLook::Plain; // --symbols
+    bool embedTileset = false;       // --embed-tileset, for formats that have a tileset
+    QString layerEncoding;           // --encoding, for Tiled maps (csv, base64, zlib, ...); empty = csv
+    QString romName;                 // file name of the source ROM, for a header comment
+    std::uint32_t romCrc32 = 0;      // CRC32 of the whole source ROM
+    QString fileName;                // the name the level's file gets ("level-005.txt"), or "-"
 };
 
 // One file an export produces. The first is the level itself; a shared file (a tileset, its
 // image) has the same name and bytes for every level of one export and is written once.
 struct OutputFile {
-    QString name;  // relative to the output folder
+    QString name; // relative to the output folder
     QByteArray bytes;
     bool shared = false;
 };
 
 // An input of an import: its bytes, read whole and within the format's limit, and where they came from.
 struct ImportSource {
-    QString path;       // to find files the input refers to (a tileset beside a map)
-    QString shownName;  // how messages name it
+    QString path;      // to find files the input refers to (a tileset beside a map)
+    QString shownName; // how messages name it
     QByteArray bytes;
 };
 
@@ -47,9 +47,9 @@ class LevelFormat {
 public:
     virtual ~LevelFormat() = default;
 
-    virtual QString Name() const = 0;       // "txt"
-    virtual QString Extension() const = 0;  // without the dot: "txt"
-    virtual QString Summary() const = 0;    // one line for --help
+    virtual QString Name() const = 0;      // "txt"
+    virtual QString Extension() const = 0; // without the dot: "txt"
+    virtual QString Summary() const = 0;   // one line for --help
 
     virtual bool CanWrite() const { return false; }
     virtual bool CanRead() const { return false; }

@@ -12,8 +12,8 @@ namespace zunk {
 class LevelPicture {
 public:
     static constexpr int kCellPixels = 16;
-    static constexpr int kWidth = kColumns * kCellPixels;  // 448
-    static constexpr int kHeight = kRows * kCellPixels;    // 384
+    static constexpr int kWidth = kColumns * kCellPixels; // 448
+    static constexpr int kHeight = kRows * kCellPixels;   // 384
 
     static QImage Draw(const Level& level, TileLook look);
     // Draws the level with its top-left corner at (x, y) of target, which must be RGB32 and large enough.

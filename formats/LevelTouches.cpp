@@ -78,12 +78,12 @@ LevelTouches LevelTouches::FromChange(std::span<const std::uint8_t> before, std:
             const std::size_t at = start + j;
             if (at >= common) {
                 if (at < std::max(before.size(), after.size()))
-                    touches.m_cells[std::size_t(n)].set(2 * j).set(2 * j + 1);  // exists in one file only
+                    touches.m_cells[std::size_t(n)].set(2 * j).set(2 * j + 1); // exists in one file only
                 continue;
             }
             const std::uint8_t changed = before[at] ^ after[at];
             if (changed & 0xF0)
-                touches.m_cells[std::size_t(n)].set(2 * j);      // upper four bits: the even cell
+                touches.m_cells[std::size_t(n)].set(2 * j); // upper four bits: the even cell
             if (changed & 0x0F)
                 touches.m_cells[std::size_t(n)].set(2 * j + 1);
         }

@@ -34,7 +34,7 @@ QImage ToPalette(const QImage& image)
     if (indexed.isNull())
         return {};
     constexpr std::size_t kSlots = 1024;
-    std::array<QRgb, kSlots> colours{};  // 0 is never a colour here: every pixel is opaque
+    std::array<QRgb, kSlots> colours{}; // 0 is never a colour here: every pixel is opaque
     std::array<uchar, kSlots> indices{};
     QList<QRgb> table;
     QRgb last = 0;

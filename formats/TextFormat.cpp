@@ -84,8 +84,8 @@ QByteArray TextFormat::Text(const Level& level, const ExportOptions& options)
 {
     QByteArray text;
     text.reserve(1600);
-    text += "# ZUNK level " + QByteArray::number(level.Number()) + " of " + CommentSafe(options.romName).toUtf8() +
-            ", CRC32 " + Crc(options) + '\n';
+    text += "# ZUNK level " + QByteArray::number(level.Number()) + " of " + CommentSafe(options.romName).toUtf8()
+            + ", CRC32 " + Crc(options) + '\n';
     AppendLegend(text);
     AppendRows(text, level);
     return text;

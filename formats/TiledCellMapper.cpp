@@ -9,10 +9,8 @@ void TiledCellMapper::Map(const std::vector<std::uint32_t>& gids, const TiledGid
         int code = 0;
         QString reason;
         if (!resolver.Resolve(gids[static_cast<std::size_t>(index)], code, reason))
-            throw placeOf(index, QStringLiteral("row %1, column %2: %3")
-                                     .arg(index / kColumns)
-                                     .arg(index % kColumns)
-                                     .arg(reason));
+            throw placeOf(
+                index, QStringLiteral("row %1, column %2: %3").arg(index / kColumns).arg(index % kColumns).arg(reason));
         level.SetCell(index / kColumns, index % kColumns, code);
     }
 }

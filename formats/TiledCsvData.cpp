@@ -19,7 +19,7 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
 {
     gids.clear();
     places.clear();
-    Place at;  // of the character at i
+    Place at; // of the character at i
     qsizetype i = 0;
     const auto advance = [&] {
         if (text[i] == u'\n') {
@@ -74,7 +74,7 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
             }
             break;
         }
-        advance();  // the comma
+        advance(); // the comma
         skipBlanks();
     }
     if (gids.size() != static_cast<std::size_t>(kCellCount)) {

@@ -27,8 +27,8 @@ public:
     // Reads exactly 672 unsigned 32-bit gids separated by commas; blanks and line breaks around
     // the values are allowed, and so is one comma after the last. On failure, `reason` and
     // `where` say what is wrong and at which value.
-    static bool Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places,
-                      QString& reason, Place& where);
+    static bool Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places, QString& reason,
+                      Place& where);
 };
 
 } // namespace zunk

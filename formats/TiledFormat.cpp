@@ -13,8 +13,9 @@ bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::v
             for (const QString& name : TiledEncodingNames())
                 if (CanEncode(*TiledEncodingFromName(name)))
                     choices << name;
-            error = FormatError(QStringLiteral("--encoding"), QStringLiteral("%1 maps have no layer encoding '%2'; choose %3")
-                                                                  .arg(Name(), options.layerEncoding, choices.join(QStringLiteral(", "))));
+            error = FormatError(QStringLiteral("--encoding"),
+                                QStringLiteral("%1 maps have no layer encoding '%2'; choose %3")
+                                    .arg(Name(), options.layerEncoding, choices.join(QStringLiteral(", "))));
             return false;
         }
         encoding = *chosen;
@@ -23,7 +24,8 @@ bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::v
     QByteArray image;
     QString reason;
     if (!tileset.ImagePng(image, reason)) {
-        error = FormatError(tileset.ImageFileName(), QStringLiteral("the tileset picture could not be encoded: ") + reason);
+        error =
+            FormatError(tileset.ImageFileName(), QStringLiteral("the tileset picture could not be encoded: ") + reason);
         return false;
     }
     files.push_back({options.fileName, Map(level, options, tileset, encoding)});

@@ -12,7 +12,7 @@ public:
     explicit Scanner(QByteArrayView text) : m_text(text)
     {
         if (m_text.startsWith("\xEF\xBB\xBF"))
-            m_pos = 3;  // a UTF-8 byte-order mark
+            m_pos = 3; // a UTF-8 byte-order mark
     }
 
     qsizetype Position() const { return m_pos; }
@@ -28,7 +28,7 @@ public:
             SkipBlanks();
             QByteArrayView key;
             if (!SkipString(&key))
-                return false;  // the end of the object, or no key
+                return false; // the end of the object, or no key
             SkipBlanks();
             if (Peek() != ':')
                 return false;

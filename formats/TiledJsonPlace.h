@@ -13,7 +13,7 @@ namespace zunk {
 // positions; it only reads text Qt has already parsed, and stops at anything it does not expect.
 class TiledJsonPlace {
 public:
-    using Step = std::variant<QString, int>;  // a member of an object, or an element of an array
+    using Step = std::variant<QString, int>; // a member of an object, or an element of an array
     using Path = std::vector<Step>;
 
     // The 1-based line and column of the value at `path`; false when it cannot be found.

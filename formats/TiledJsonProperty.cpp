@@ -4,7 +4,8 @@ namespace zunk {
 
 QJsonObject TiledJsonProperty::Make(const QString& name, const QString& type, const QJsonValue& value)
 {
-    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("type"), type}, {QStringLiteral("value"), value}};
+    return QJsonObject{
+        {QStringLiteral("name"), name}, {QStringLiteral("type"), type}, {QStringLiteral("value"), value}};
 }
 
 QJsonValue TiledJsonProperty::Find(const QJsonArray& properties, const QString& name)

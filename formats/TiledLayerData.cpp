@@ -49,8 +49,8 @@ bool TiledLayerData::DecodeBase64(QStringView text, TiledLayerEncoding encoding,
     switch (encoding) {
     case TiledLayerEncoding::Zlib:
     case TiledLayerEncoding::Gzip: {
-        const auto container = encoding == TiledLayerEncoding::Gzip ? BoundedInflate::Container::Gzip
-                                                                    : BoundedInflate::Container::Zlib;
+        const auto container =
+            encoding == TiledLayerEncoding::Gzip ? BoundedInflate::Container::Gzip : BoundedInflate::Container::Zlib;
         QString why;
         if (!BoundedInflate::Inflate(*decoded, container, kLayerBytes, raw, why)) {
             reason = QStringLiteral("the %1 layer data %2").arg(TiledCompressionName(encoding), why);
@@ -81,7 +81,7 @@ bool TiledLayerData::DecodeBase64(QStringView text, TiledLayerEncoding encoding,
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.constData());
     for (std::size_t i = 0; i < gids.size(); ++i)
         gids[i] = std::uint32_t(bytes[4 * i]) | std::uint32_t(bytes[4 * i + 1]) << 8
-            | std::uint32_t(bytes[4 * i + 2]) << 16 | std::uint32_t(bytes[4 * i + 3]) << 24;
+                  | std::uint32_t(bytes[4 * i + 2]) << 16 | std::uint32_t(bytes[4 * i + 3]) << 24;
     return true;
 }
 

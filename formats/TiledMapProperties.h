@@ -16,7 +16,7 @@ class TiledMapProperties {
 public:
     struct Property {
         QString name;
-        QString type;  // Tiled's property type: "int" or "string"
+        QString type; // Tiled's property type: "int" or "string"
         QVariant value;
     };
 

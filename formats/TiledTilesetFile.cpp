@@ -31,8 +31,9 @@ TiledTilesetInfo TiledTilesetFile::Load(const QString& mapPath, const QString& s
     const QString shown = Beside(shownMap, source);
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw FormatError(shown, QStringLiteral("the tileset cannot be read: %1")
-                                     .arg(QFileInfo::exists(path) ? file.errorString() : QStringLiteral("no such file")));
+        throw FormatError(shown,
+                          QStringLiteral("the tileset cannot be read: %1")
+                              .arg(QFileInfo::exists(path) ? file.errorString() : QStringLiteral("no such file")));
     if (file.size() > kMaxSize)
         throw FormatError(shown, QStringLiteral("the tileset is %1 bytes, more than the %2 a tileset may have")
                                      .arg(file.size())
@@ -48,8 +49,7 @@ TiledTilesetInfo TiledTilesetFile::Load(const QString& mapPath, const QString& s
     QXmlStreamReader xml(bytes);
     if (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("tileset"))
-            throw FormatError(shown,
-                              QStringLiteral("not a tileset: the root element is <%1>").arg(xml.name()),
+            throw FormatError(shown, QStringLiteral("not a tileset: the root element is <%1>").arg(xml.name()),
                               static_cast<int>(xml.lineNumber()), static_cast<int>(xml.columnNumber()) + 1);
         TiledTilesetInfo info = TsxReader::ReadElement(xml);
         while (!xml.atEnd() && !xml.hasError())

@@ -21,8 +21,8 @@ namespace {
 using Path = TiledJsonPlace::Path;
 
 struct TileLayer {
-    QString path;  // "layers[2]" or "layers[1].layers[0]"
-    Path steps;    // the same, to find it in the text
+    QString path; // "layers[2]" or "layers[1].layers[0]"
+    Path steps;   // the same, to find it in the text
     QJsonObject object;
 };
 
@@ -69,7 +69,9 @@ public:
         const int layerWidth = object.value(QStringLiteral("width")).toInt(kColumns);
         const int layerHeight = object.value(QStringLiteral("height")).toInt(kRows);
         if (layerWidth != kColumns || layerHeight != kRows)
-            throw Error(steps, QStringLiteral("%1 is %2 x %3 tiles; a level is 28 x 24").arg(where).arg(layerWidth).arg(layerHeight));
+            throw Error(
+                steps,
+                QStringLiteral("%1 is %2 x %3 tiles; a level is 28 x 24").arg(where).arg(layerWidth).arg(layerHeight));
         if (object.contains(QStringLiteral("chunks")))
             throw Error(Joined(steps, QStringLiteral("chunks")),
                         QStringLiteral("%1: the layer's data is in chunks, as an infinite map's").arg(where));
@@ -101,7 +103,8 @@ public:
         TiledCellMapper::Map(
             gids, m_resolver,
             [&](int index, const QString& message) {
-                return Error(array ? Joined(dataSteps, index) : dataSteps, QStringLiteral("%1: %2").arg(where, message));
+                return Error(array ? Joined(dataSteps, index) : dataSteps,
+                             QStringLiteral("%1: %2").arg(where, message));
             },
             level);
     }
@@ -134,8 +137,9 @@ private:
         if (firstGid < 1 || firstGid >= double(TiledGidResolver::kFlipBits) || std::floor(firstGid) != firstGid)
             throw Error(steps, QStringLiteral("%1: the tileset has no valid firstgid").arg(where));
         TiledTilesetInfo info = object.contains(QStringLiteral("source"))
-            ? TiledTilesetFile::Load(m_source.path, m_source.shownName, object.value(QStringLiteral("source")).toString())
-            : TsjReader::ReadObject(object);
+                                    ? TiledTilesetFile::Load(m_source.path, m_source.shownName,
+                                                             object.value(QStringLiteral("source")).toString())
+                                    : TsjReader::ReadObject(object);
         info.firstGid = static_cast<std::uint32_t>(firstGid);
         m_resolver.Add(info);
     }
@@ -154,24 +158,30 @@ private:
                 ReadLayers(layer.value(QStringLiteral("layers")).toArray(), here + QStringLiteral(".layers"),
                            Joined(hereSteps, QStringLiteral("layers")));
             else if (type == QLatin1String("objectgroup") || type == QLatin1String("imagelayer"))
-                m_notes << Note(hereSteps, QStringLiteral("%1: %2 '%3' ignored: a level has only tiles")
-                                     .arg(here,
-                                          type == QLatin1String("objectgroup") ? QStringLiteral("object layer")
-                                                                               : QStringLiteral("image layer"),
-                                          name))
+                m_notes << Note(hereSteps,
+                                QStringLiteral("%1: %2 '%3' ignored: a level has only tiles")
+                                    .arg(here,
+                                         type == QLatin1String("objectgroup") ? QStringLiteral("object layer")
+                                                                              : QStringLiteral("image layer"),
+                                         name))
                                .ToString();
         }
     }
 
-    void ReadGidArray(const QJsonArray& data, const QString& where, const Path& steps, std::vector<std::uint32_t>& gids) const
+    void ReadGidArray(const QJsonArray& data, const QString& where, const Path& steps,
+                      std::vector<std::uint32_t>& gids) const
     {
         if (data.size() != kCellCount)
-            throw Error(steps, QStringLiteral("%1: the layer has %2 cells, a level has %3").arg(where).arg(data.size()).arg(kCellCount));
+            throw Error(steps, QStringLiteral("%1: the layer has %2 cells, a level has %3")
+                                   .arg(where)
+                                   .arg(data.size())
+                                   .arg(kCellCount));
         gids.reserve(static_cast<std::size_t>(kCellCount));
         for (qsizetype i = 0; i < data.size(); ++i) {
             const double value = data[i].toDouble(-1);
             if (!data[i].isDouble() || value < 0 || value > 4294967295.0 || std::floor(value) != value)
-                throw Error(Joined(steps, static_cast<int>(i)), QStringLiteral("%1: row %2, column %3: not a tile number")
+                throw Error(Joined(steps, static_cast<int>(i)),
+                            QStringLiteral("%1: row %2, column %3: not a tile number")
                                 .arg(where)
                                 .arg(i / kColumns)
                                 .arg(i % kColumns));
@@ -193,12 +203,15 @@ private:
                 ++named;
             }
         if (named == 0)
-            throw Error({QStringLiteral("layers")}, QStringLiteral("the map has %1 tile layers and none is named 'level'").arg(m_layers.size()));
+            throw Error({QStringLiteral("layers")},
+                        QStringLiteral("the map has %1 tile layers and none is named 'level'").arg(m_layers.size()));
         if (named > 1)
-            throw Error({QStringLiteral("layers")}, QStringLiteral("the map has %1 tile layers named 'level'; it must be one").arg(named));
+            throw Error({QStringLiteral("layers")},
+                        QStringLiteral("the map has %1 tile layers named 'level'; it must be one").arg(named));
         for (const auto& layer : m_layers)
             if (&layer != chosen)
-                m_notes << Note(layer.steps, QStringLiteral("%1: tile layer ignored: the level is layer 'level'").arg(Where(layer)))
+                m_notes << Note(layer.steps,
+                                QStringLiteral("%1: tile layer ignored: the level is layer 'level'").arg(Where(layer)))
                                .ToString();
         return *chosen;
     }

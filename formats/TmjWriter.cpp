@@ -40,12 +40,13 @@ QByteArray TmjWriter::Write(const Level& level, const ExportOptions& options, co
 
     QJsonArray properties;
     for (const auto& property : TiledMapProperties::Of(level, options))
-        properties.append(TiledJsonProperty::Make(property.name, property.type, QJsonValue::fromVariant(property.value)));
+        properties.append(
+            TiledJsonProperty::Make(property.name, property.type, QJsonValue::fromVariant(property.value)));
 
-    const QJsonObject tilesetEntry = options.embedTileset
-        ? TsjWriter::Object(tileset, kFirstGid)
-        : QJsonObject{{QStringLiteral("firstgid"), static_cast<qint64>(kFirstGid)},
-                      {QStringLiteral("source"), tileset.FileName(QStringLiteral("tsj"))}};
+    const QJsonObject tilesetEntry =
+        options.embedTileset ? TsjWriter::Object(tileset, kFirstGid)
+                             : QJsonObject{{QStringLiteral("firstgid"), static_cast<qint64>(kFirstGid)},
+                                           {QStringLiteral("source"), tileset.FileName(QStringLiteral("tsj"))}};
 
     const QJsonObject map{
         {QStringLiteral("type"), QStringLiteral("map")},

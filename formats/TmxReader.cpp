@@ -30,9 +30,9 @@ struct TileLayer {
     int height = kRows;
     bool hasData = false;
     std::vector<std::uint32_t> gids;
-    std::vector<Place> cellPlaces;  // per cell, or empty when the data has one place for all
-    Place dataTag;   // where <data> starts: the place of anything wrong with the data as a whole
-    Place dataText;  // where its text starts, right after the start tag
+    std::vector<Place> cellPlaces; // per cell, or empty when the data has one place for all
+    Place dataTag;                 // where <data> starts: the place of anything wrong with the data as a whole
+    Place dataText;                // where its text starts, right after the start tag
     std::optional<FormatError> dataError;
 };
 
@@ -42,8 +42,7 @@ class Parser {
 public:
     Parser(const ImportSource& source, QStringList& notes)
         : m_source(source), m_notes(notes), m_xml(source.bytes), m_text(QString::fromUtf8(source.bytes))
-    {
-    }
+    {}
 
     void Read(Level& level)
     {
@@ -53,7 +52,8 @@ public:
         }
         const Place mapPlace = m_tagStart;
         if (m_xml.name() != QLatin1String("map"))
-            throw At(mapPlace, QStringLiteral("not a Tiled map: the root element is <%1>, not <map>").arg(m_xml.name()));
+            throw At(mapPlace,
+                     QStringLiteral("not a Tiled map: the root element is <%1>, not <map>").arg(m_xml.name()));
         const auto attributes = m_xml.attributes();
         if (attributes.value(QStringLiteral("infinite")) == QLatin1String("1"))
             throw At(mapPlace, QStringLiteral("the map is infinite; a level is a finite map of 28 x 24 tiles"));
@@ -82,18 +82,15 @@ public:
         TiledCellMapper::Map(
             layer.gids, m_resolver,
             [&](int index, const QString& message) {
-                const Place at = layer.cellPlaces.empty() ? layer.dataTag
-                                                          : layer.cellPlaces[static_cast<std::size_t>(index)];
+                const Place at =
+                    layer.cellPlaces.empty() ? layer.dataTag : layer.cellPlaces[static_cast<std::size_t>(index)];
                 return At(at, message);
             },
             level);
     }
 
 private:
-    Place Here() const
-    {
-        return {static_cast<int>(m_xml.lineNumber()), static_cast<int>(m_xml.columnNumber()) + 1};
-    }
+    Place Here() const { return {static_cast<int>(m_xml.lineNumber()), static_cast<int>(m_xml.columnNumber()) + 1}; }
     FormatError At(Place place, const QString& message) const
     {
         return FormatError(m_source.shownName, message, place.line, place.column);
@@ -292,13 +289,14 @@ private:
                 ++named;
             }
         if (named == 0)
-            throw At(mapPlace, QStringLiteral("the map has %1 tile layers and none is named 'level'").arg(m_layers.size()));
+            throw At(mapPlace,
+                     QStringLiteral("the map has %1 tile layers and none is named 'level'").arg(m_layers.size()));
         if (named > 1)
             throw At(mapPlace, QStringLiteral("the map has %1 tile layers named 'level'; it must be one").arg(named));
         for (const auto& layer : m_layers)
             if (&layer != chosen)
-                m_notes << At(layer.place, QStringLiteral("tile layer '%1' ignored: the level is layer 'level'")
-                                               .arg(layer.name))
+                m_notes << At(layer.place,
+                              QStringLiteral("tile layer '%1' ignored: the level is layer 'level'").arg(layer.name))
                                .ToString();
         return *chosen;
     }
@@ -306,10 +304,10 @@ private:
     const ImportSource& m_source;
     QStringList& m_notes;
     QXmlStreamReader m_xml;
-    QString m_text;  // the map as text, to find where a start tag begins
+    QString m_text; // the map as text, to find where a start tag begins
     TiledGidResolver m_resolver;
     std::vector<TileLayer> m_layers;
-    Place m_tagStart;  // of the start tag NextStartElement stopped at
+    Place m_tagStart; // of the start tag NextStartElement stopped at
 };
 
 } // namespace

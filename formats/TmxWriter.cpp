@@ -74,9 +74,9 @@ QByteArray TmxWriter::Write(const Level& level, const ExportOptions& options, co
         xml.writeCharacters(QString::fromLatin1(TiledLayerData::Base64Text(level.AllCells(), kFirstGid, encoding)));
         break;
     }
-    xml.writeEndElement();  // data
-    xml.writeEndElement();  // layer
-    xml.writeEndElement();  // map
+    xml.writeEndElement(); // data
+    xml.writeEndElement(); // layer
+    xml.writeEndElement(); // map
     xml.writeEndDocument();
     return bytes;
 }

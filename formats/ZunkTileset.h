@@ -20,10 +20,10 @@ public:
     explicit ZunkTileset(TileLook look) : m_look(look) {}
 
     TileLook Look() const { return m_look; }
-    QString Name() const;           // zunk-plain, zunk-symbols
-    QString LookName() const;       // plain, symbols
-    QString ImageFileName() const;  // zunk-plain.png
-    QString FileName(const QString& extension) const;  // zunk-plain.tsx, zunk-plain.tsj
+    QString Name() const;                             // zunk-plain, zunk-symbols
+    QString LookName() const;                         // plain, symbols
+    QString ImageFileName() const;                    // zunk-plain.png
+    QString FileName(const QString& extension) const; // zunk-plain.tsx, zunk-plain.tsj
 
     // The 16 pictures of the look side by side (256 x 16), from the shared images.
     QImage Image() const;

@@ -57,7 +57,7 @@ std::vector<std::uint8_t> Reference(const zunk::BpsPatch& patch, const std::vect
                 break;
             case zunk::BpsPatch::Action::TargetCopy:
                 if (step.from + i >= step.targetOffset + i)
-                    std::abort();  // a byte not written yet
+                    std::abort(); // a byte not written yet
                 out = target.at(step.from + i);
                 break;
             }
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (first->SourceSize() > (1u << 20) || first->TargetSize() > (1u << 20))
-        return 0;  // sound, but too large to apply many times a second
+        return 0; // sound, but too large to apply many times a second
     // From here on nothing may throw: the checksums are made to match.
     // The source a patch expects cannot be made to order: zeros of its size.
     const std::vector<std::uint8_t> source(first->SourceSize(), 0);

@@ -2,9 +2,9 @@
 // reads applies to a small source without touching memory outside the result, gives exactly
 // the size it reports, and the writer's patch of the same pair gives the same result.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result = patch->Apply(source);
     } catch (const zunk::PatchError&) {
         // Only a truncation past the result may be refused.
-        if (!patch->TruncatedSize() || *patch->TruncatedSize() <= std::max<std::uint64_t>(source.size(), patch->ReachedSize()))
+        if (!patch->TruncatedSize()
+            || *patch->TruncatedSize() <= std::max<std::uint64_t>(source.size(), patch->ReachedSize()))
             std::abort();
         return 0;
     }

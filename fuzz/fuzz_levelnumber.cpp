@@ -69,7 +69,7 @@ void CheckRounding(const std::uint8_t* data, std::size_t size)
     double value;
     std::memcpy(&value, data, sizeof value);
     const double ours = zunk::RoundHalfEven(value);
-    const double library = std::nearbyint(value);  // the default rounding mode: nearest, ties to even
+    const double library = std::nearbyint(value); // the default rounding mode: nearest, ties to even
     if (std::isnan(value) ? !std::isnan(ours) : ours != library)
         Fail("(raw double)", "RoundHalfEven differs from nearbyint");
 }

@@ -77,12 +77,36 @@ private:
 float Coordinate(Input& in)
 {
     static constexpr float kSpecial[] = {
-        std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-        std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-        std::numeric_limits<float>::denorm_min(), -0.0f, 2147483648.0f, -2147483648.0f, 2147483520.0f,
-        -2147483904.0f, 1e10f, -1e10f, 447.5f, 448.0f, 447.49997f, 383.5f, 384.0f, -15.5f, -16.0f,
-        -16.5f, -0.5f, 0.5f, 7.5f, 8.5f, 15.5f, 16777216.0f, 4294967296.0f, 1e30f,
+        std::numeric_limits<float>::quiet_NaN(),
+        -std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::lowest(),
+        std::numeric_limits<float>::denorm_min(),
+        -0.0f,
+        2147483648.0f,
+        -2147483648.0f,
+        2147483520.0f,
+        -2147483904.0f,
+        1e10f,
+        -1e10f,
+        447.5f,
+        448.0f,
+        447.49997f,
+        383.5f,
+        384.0f,
+        -15.5f,
+        -16.0f,
+        -16.5f,
+        -0.5f,
+        0.5f,
+        7.5f,
+        8.5f,
+        15.5f,
+        16777216.0f,
+        4294967296.0f,
+        1e30f,
     };
     switch (in.Byte() % 4) {
     case 0:
@@ -92,7 +116,7 @@ float Coordinate(Input& in)
     case 2:
         return kSpecial[in.Byte() % std::size(kSpecial)];
     default: {
-        const int whole = in.Byte() * 2 - 32;  // -32..478: the grid and a cell or two around it
+        const int whole = in.Byte() * 2 - 32; // -32..478: the grid and a cell or two around it
         return static_cast<float>(whole) + static_cast<float>(in.Byte()) / 256.0f;
     }
     }
@@ -119,8 +143,8 @@ Qt::MouseButtons ButtonsFrom(std::uint8_t bits)
 
 Qt::MouseButton OneButton(std::uint8_t b)
 {
-    static constexpr Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
-                                                   Qt::BackButton, Qt::NoButton};
+    static constexpr Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton,
+                                                   Qt::NoButton};
     return kButtons[b % std::size(kButtons)];
 }
 
@@ -237,9 +261,9 @@ void Step(frm_LevEdit& w, Model& model, Input& in, int& redraws)
     const int clicksBefore = g->viewClicks;
     int op = in.Byte() % 10;
     if ((op == 4 || op == 9) && ++redraws > kMostRedraws)
-        op = 2;  // a palette selection instead
+        op = 2; // a palette selection instead
     switch (op) {
-    case 0: {  // a move through the handler, with any button number at all
+    case 0: { // a move through the handler, with any button number at all
         const std::uint8_t b = in.Byte();
         const int button = (b & 0x80) ? static_cast<std::int8_t>(b) * 1000003 : (b & 7);
         const int shift = in.Byte();
@@ -252,14 +276,14 @@ void Step(frm_LevEdit& w, Model& model, Input& in, int& redraws)
             model.PaintAtMouse(w.m_iBitmapChoisie);
         break;
     }
-    case 1:  // a click through the handler
+    case 1: // a click through the handler
         w.pic_level_Click();
         model.PaintAtMouse(w.m_iBitmapChoisie);
         break;
-    case 2:  // a palette selection through the handler
+    case 2: // a palette selection through the handler
         w.pic_tileset_Click(in.Byte() % zunk::kTileCodeCount);
         break;
-    case 3: {  // a palette selection by a real click on the entry
+    case 3: { // a palette selection by a real click on the entry
         const int k = in.Byte() % zunk::kTileCodeCount;
         PictureBox* entry = w.pic_tileset[static_cast<std::size_t>(k)];
         Send(entry, QEvent::MouseButtonPress, QPointF(9, 9), Qt::LeftButton, Qt::LeftButton);
@@ -268,10 +292,10 @@ void Step(frm_LevEdit& w, Model& model, Input& in, int& redraws)
             Fail("a click on a palette entry did not select it", k);
         break;
     }
-    case 4:  // the other look
+    case 4: // the other look
         w.chk_showsymbols->click();
         break;
-    case 5: {  // a real move: the view reports drawing-area positions in single precision
+    case 5: { // a real move: the view reports drawing-area positions in single precision
         const Qt::MouseButtons buttons = ButtonsFrom(in.Byte());
         const Qt::KeyboardModifiers modifiers = ModifiersFrom(in.Byte());
         const QPointF pos(WidgetCoordinate(in), WidgetCoordinate(in));
@@ -284,7 +308,7 @@ void Step(frm_LevEdit& w, Model& model, Input& in, int& redraws)
     }
     case 6:
     case 7:
-    case 8: {  // a real press, release or double click
+    case 8: { // a real press, release or double click
         static constexpr QEvent::Type kTypes[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                                   QEvent::MouseButtonDblClick};
         const QEvent::Type type = kTypes[(in.Byte() % 3)];
@@ -299,7 +323,7 @@ void Step(frm_LevEdit& w, Model& model, Input& in, int& redraws)
                 // (QRectF::contains takes NaN for inside, so the bounds are compared here.)
                 const auto within = [&pos](double margin, double width, double height) {
                     return pos.x() >= -margin && pos.x() <= width + margin && pos.y() >= -margin
-                        && pos.y() <= height + margin;
+                           && pos.y() <= height + margin;
                 };
                 const double width = w.pic_level->width() - 1;
                 const double height = w.pic_level->height() - 1;
@@ -317,7 +341,7 @@ void Step(frm_LevEdit& w, Model& model, Input& in, int& redraws)
         }
         break;
     }
-    default:  // a redraw in the middle of the sequence
+    default: // a redraw in the middle of the sequence
         CheckViewEqualsGrid();
         break;
     }

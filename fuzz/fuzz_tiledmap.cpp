@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!format)
         Fail("no format", name);
 
-    const zunk::ImportSource source{g_folder->filePath(QStringLiteral("map.") + name), QStringLiteral("map.") + name,
-                                    QByteArray(reinterpret_cast<const char*>(data) + 1,
-                                               static_cast<qsizetype>(size - 1))};
+    const zunk::ImportSource source{
+        g_folder->filePath(QStringLiteral("map.") + name), QStringLiteral("map.") + name,
+        QByteArray(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1))};
     const zunk::Level before = Sentinel();
     zunk::Level level = before;
     zunk::FormatError error;

@@ -52,14 +52,12 @@ struct PseudoFileSystem {
     std::string_view name;
 };
 constexpr std::array<PseudoFileSystem, 24> kPseudoFileSystems{{
-    {0x9fa0, "proc"},           {0x62656572, "sysfs"},       {0x64626720, "debugfs"},
-    {0x74726163, "tracefs"},    {0x73636673, "securityfs"},  {0x27e0eb, "cgroup"},
-    {0x63677270, "cgroup2"},    {0x7655821, "resctrl"},      {0xcafe4a11, "bpf"},
-    {0x6165676C, "pstore"},     {0xde5e81e4, "efivarfs"},    {0x62656570, "configfs"},
-    {0x65735543, "fusectl"},    {0x42494e4d, "binfmt_misc"}, {0xf97cff8c, "selinuxfs"},
-    {0x43415d53, "smackfs"},    {0x5a3c69f0, "apparmorfs"},  {0x19800202, "mqueue"},
-    {0xabba1974, "xenfs"},      {0x9fa2, "usbfs"},           {0x1cd1, "devpts"},
-    {0x6e736673, "nsfs"},       {0x09041934, "anon_inodefs"}, {0x444d4142, "dmabuf"},
+    {0x9fa0, "proc"},           {0x62656572, "sysfs"},       {0x64626720, "debugfs"},      {0x74726163, "tracefs"},
+    {0x73636673, "securityfs"}, {0x27e0eb, "cgroup"},        {0x63677270, "cgroup2"},      {0x7655821, "resctrl"},
+    {0xcafe4a11, "bpf"},        {0x6165676C, "pstore"},      {0xde5e81e4, "efivarfs"},     {0x62656570, "configfs"},
+    {0x65735543, "fusectl"},    {0x42494e4d, "binfmt_misc"}, {0xf97cff8c, "selinuxfs"},    {0x43415d53, "smackfs"},
+    {0x5a3c69f0, "apparmorfs"}, {0x19800202, "mqueue"},      {0xabba1974, "xenfs"},        {0x9fa2, "usbfs"},
+    {0x1cd1, "devpts"},         {0x6e736673, "nsfs"},        {0x09041934, "anon_inodefs"}, {0x444d4142, "dmabuf"},
 }};
 
 // The name of the kernel interface fd lies on, or empty for a file system that stores files.
@@ -133,13 +131,9 @@ Status IdentityAtPath(const std::filesystem::path& path, std::optional<FileIdent
 
 PosixRomFileHandle::PosixRomFileHandle(int fd, FileIdentity identity, std::filesystem::path path, bool writable,
                                        std::string readOnlyReason)
-    : m_fd(fd),
-      m_identity(identity),
-      m_path(std::move(path)),
-      m_writable(writable),
+    : m_fd(fd), m_identity(identity), m_path(std::move(path)), m_writable(writable),
       m_readOnlyReason(std::move(readOnlyReason))
-{
-}
+{}
 
 PosixRomFileHandle::~PosixRomFileHandle()
 {

@@ -54,10 +54,9 @@ zunk::Status WriteOrPutBack(std::uint64_t offset, std::span<const std::uint8_t> 
     const zunk::Status undo = g_romFile->WriteAt(offset, previous.first(written), putBack);
     if (undo.ok())
         return st;
-    return zunk::Status::Failure(st.reason() + ". The part already written could not be put back ("
-                                 + undo.reason() + "): the ROM file was partly changed, at offsets "
-                                 + std::to_string(offset + putBack) + " to " + std::to_string(offset + written - 1)
-                                 + "; the rest is as it was.");
+    return zunk::Status::Failure(st.reason() + ". The part already written could not be put back (" + undo.reason()
+                                 + "): the ROM file was partly changed, at offsets " + std::to_string(offset + putBack)
+                                 + " to " + std::to_string(offset + written - 1) + "; the rest is as it was.");
 }
 
 } // namespace

@@ -23,15 +23,15 @@ struct FileIdentity {
 
 // What the path the file was opened by names now.
 enum class PathNames {
-    ThisFile,     // the open file, as when it was opened
-    AnotherFile,  // the file was moved away or replaced: a save would go where the user no longer looks
-    Nothing,      // nothing is there any more
+    ThisFile,    // the open file, as when it was opened
+    AnotherFile, // the file was moved away or replaced: a save would go where the user no longer looks
+    Nothing,     // nothing is there any more
 };
 
 // What the store needs to know about the open file before it writes.
 struct RomFileState {
     std::uint64_t length = 0;
-    bool deleted = false;  // no name refers to the file any more
+    bool deleted = false; // no name refers to the file any more
     PathNames atPath = PathNames::ThisFile;
 };
 

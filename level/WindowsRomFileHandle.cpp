@@ -44,13 +44,9 @@ OVERLAPPED At(std::uint64_t offset)
 
 WindowsRomFileHandle::WindowsRomFileHandle(void* handle, FileIdentity identity, std::filesystem::path path,
                                            bool writable, std::string readOnlyReason)
-    : m_handle(handle),
-      m_identity(identity),
-      m_path(std::move(path)),
-      m_writable(writable),
+    : m_handle(handle), m_identity(identity), m_path(std::move(path)), m_writable(writable),
       m_readOnlyReason(std::move(readOnlyReason))
-{
-}
+{}
 
 WindowsRomFileHandle::~WindowsRomFileHandle()
 {
@@ -152,9 +148,9 @@ Status WindowsRomFileHandle::State(RomFileState& state)
     state.deleted = info.nNumberOfLinks == 0;
 
     // What the name holds now, asked without any access to the file's data.
-    const HANDLE atPath = ::CreateFileW(m_path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE atPath =
+        ::CreateFileW(m_path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (atPath == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)

@@ -9,8 +9,8 @@ namespace zunk {
 inline constexpr int kLevelCount = 112;
 inline constexpr int kColumns = 28;
 inline constexpr int kRows = 24;
-inline constexpr int kCellCount = kColumns * kRows;      // 672
-inline constexpr int kPackedLevelSize = kCellCount / 2;  // 336
+inline constexpr int kCellCount = kColumns * kRows;     // 672
+inline constexpr int kPackedLevelSize = kCellCount / 2; // 336
 inline constexpr int kHeaderSize = 16;
 inline constexpr int kLevelsPerGroup = 16;
 inline constexpr int kGroupStride = 8192;
@@ -18,8 +18,7 @@ inline constexpr int kGroupStride = 8192;
 // The offset of level n (1..112) in closed form; the table below must agree with it.
 constexpr std::int32_t LevelOffset(int n)
 {
-    return kHeaderSize + kGroupStride * ((n - 1) / kLevelsPerGroup)
-        + kPackedLevelSize * ((n - 1) % kLevelsPerGroup);
+    return kHeaderSize + kGroupStride * ((n - 1) / kLevelsPerGroup) + kPackedLevelSize * ((n - 1) % kLevelsPerGroup);
 }
 
 } // namespace zunk

@@ -36,16 +36,16 @@ private:
         std::vector<BYTE> data;
     };
     struct Key {
-        std::map<std::string, Value> values;  // by lower-case name
+        std::map<std::string, Value> values; // by lower-case name
     };
-    using KeyId = std::pair<std::uintptr_t, std::string>;  // root and lower-case path
+    using KeyId = std::pair<std::uintptr_t, std::string>; // root and lower-case path
 
     static bool IsRoot(HKEY key);
     static std::string Lower(const std::string& text);
     Key& MakeKey(HKEY root, const std::string& keyPath);
 
     std::map<KeyId, Key> m_keys;
-    std::map<std::uintptr_t, KeyId> m_open;  // handle -> key
+    std::map<std::uintptr_t, KeyId> m_open; // handle -> key
     std::uintptr_t m_nextHandle = 1;
 };
 

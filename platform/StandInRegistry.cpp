@@ -17,15 +17,14 @@ MemoryRegistry MakeStandInRegistry(std::string_view searchPath)
         // The path as found, never quoted: the launcher takes a command that names a file as a
         // whole as that program, and no quoting survives a folder name that holds quotes itself.
         std::vector<BYTE> data(program.begin(), program.end());
-        data.push_back(0);  // stored with its terminator, as Windows stores text
+        data.push_back(0); // stored with its terminator, as Windows stores text
         registry.SetValue(HKEY_LOCAL_MACHINE, kSysInfoKey, kSysInfoValue, REG_SZ, std::move(data));
     }
     return registry;
 }
 
 StandInRegistry::StandInRegistry(std::function<std::string()> searchPath) : m_searchPath(std::move(searchPath))
-{
-}
+{}
 
 LONG StandInRegistry::RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired, PHKEY result)
 {

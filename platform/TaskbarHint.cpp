@@ -52,8 +52,7 @@ void KeepOffTaskbar(QWindow* window)
 #else
 
 void KeepOffTaskbar(QWindow* /*window*/)
-{
-}
+{}
 
 #endif
 

@@ -30,7 +30,8 @@ HKEY FromWindows(::HKEY key)
 LONG WindowsRegistry::RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired, PHKEY result)
 {
     ::HKEY opened = nullptr;
-    const ::LONG rc = ::RegOpenKeyExA(ToWindows(key), subKey, options, samDesired, result != nullptr ? &opened : nullptr);
+    const ::LONG rc =
+        ::RegOpenKeyExA(ToWindows(key), subKey, options, samDesired, result != nullptr ? &opened : nullptr);
     if (rc == 0 && result != nullptr)
         *result = FromWindows(opened);
     return static_cast<LONG>(rc);
@@ -43,9 +44,9 @@ LONG WindowsRegistry::RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reser
     ::DWORD winReserved = reserved != nullptr ? *reserved : 0;
     ::DWORD winType = type != nullptr ? *type : 0;
     ::DWORD winSize = dataSize != nullptr ? *dataSize : 0;
-    const ::LONG rc = ::RegQueryValueExA(ToWindows(key), valueName, reserved != nullptr ? &winReserved : nullptr,
-                                         type != nullptr ? &winType : nullptr, data,
-                                         dataSize != nullptr ? &winSize : nullptr);
+    const ::LONG rc =
+        ::RegQueryValueExA(ToWindows(key), valueName, reserved != nullptr ? &winReserved : nullptr,
+                           type != nullptr ? &winType : nullptr, data, dataSize != nullptr ? &winSize : nullptr);
     if (type != nullptr)
         *type = static_cast<DWORD>(winType);
     if (dataSize != nullptr)

@@ -10,4 +10,4 @@ QString SymbolImagePath(int listIndex)
     return QString::fromLatin1(kSymbolImages[static_cast<std::size_t>(listIndex - 1)]);
 }
 
-}  // namespace zunk
+} // namespace zunk

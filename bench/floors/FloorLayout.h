@@ -30,8 +30,9 @@ inline std::vector<std::uint32_t> Picture(int p)
     std::vector<std::uint32_t> pixels(std::size_t(kViewWidth) * kViewHeight);
     for (int y = 0; y < kViewHeight; ++y)
         for (int x = 0; x < kViewWidth; ++x)
-            pixels[std::size_t(y * kViewWidth + x)] = p == 0 ? (((x / kCell + y / kCell) & 1) ? 0xff000000u : 0xff606060u)
-                                                           : 0xff000000u | std::uint32_t((x * 7) & 0xff) << 8 | std::uint32_t((y * 5) & 0xff);
+            pixels[std::size_t(y * kViewWidth + x)] =
+                p == 0 ? (((x / kCell + y / kCell) & 1) ? 0xff000000u : 0xff606060u)
+                       : 0xff000000u | std::uint32_t((x * 7) & 0xff) << 8 | std::uint32_t((y * 5) & 0xff);
     return pixels;
 }
 

@@ -65,10 +65,7 @@ protected:
     }
 
 private:
-    void ShowPicture(int p)
-    {
-        std::memcpy(m_buffer.bits(), m_pictures[p].data(), m_pictures[p].size() * 4);
-    }
+    void ShowPicture(int p) { std::memcpy(m_buffer.bits(), m_pictures[p].data(), m_pictures[p].size() * 4); }
     void CopyTile(int t, QPoint at)
     {
         const int x = Snap(at.x());

@@ -52,7 +52,8 @@ int main(int argc, char* argv[])
         if (cx + kCell > kViewWidth || cy + kCell > kViewHeight)
             return;
         for (int row = 0; row < kCell; ++row)
-            std::memcpy(&pixels[std::size_t((cy + row) * kViewWidth + cx)], &tiles[t][std::size_t(row * kCell)], kCell * 4);
+            std::memcpy(&pixels[std::size_t((cy + row) * kViewWidth + cx)], &tiles[t][std::size_t(row * kCell)],
+                        kCell * 4);
         XPutImage(display, window, gc, image, cx, cy, cx, cy, kCell, kCell);
         XFlush(display);
     };

@@ -46,27 +46,24 @@ void TestGetKeyValue::readsValue_data()
     QTest::newRow("REG_SZ without a terminator")
         << sz << QByteArray("C:\\Tools\\info.exe") << true << QByteArray("C:\\Tools\\info.exe");
     QTest::newRow("REG_SZ of a terminator only") << sz << QByteArray("\0", 1) << true << QByteArray();
-    QTest::newRow("REG_SZ drops one terminator only")
-        << sz << QByteArray("ab\0\0", 4) << true << QByteArray("ab\0", 3);
-    QTest::newRow("REG_SZ keeps bytes above 127")
-        << sz << QByteArray("caf\xE9\0", 5) << true << QByteArray("caf\xE9");
+    QTest::newRow("REG_SZ drops one terminator only") << sz << QByteArray("ab\0\0", 4) << true << QByteArray("ab\0", 3);
+    QTest::newRow("REG_SZ keeps bytes above 127") << sz << QByteArray("caf\xE9\0", 5) << true << QByteArray("caf\xE9");
     QTest::newRow("REG_SZ of 1024 bytes with terminator")
         << sz << (Repeated('x', 1023) + '\0') << true << Repeated('x', 1023);
     QTest::newRow("REG_SZ of 1024 bytes without terminator")
         << sz << Repeated('x', 1024) << true << Repeated('x', 1024);
     QTest::newRow("REG_SZ of 1025 bytes") << sz << (Repeated('x', 1024) + '\0') << false << QByteArray();
-    QTest::newRow("REG_DWORD 0x00010203") << dword << QByteArray("\x03\x02\x01\x00", 4) << true
-                                          << QByteArray("&h010203");
-    QTest::newRow("REG_DWORD 0x12345678") << dword << QByteArray("\x78\x56\x34\x12", 4) << true
-                                          << QByteArray("&h12345678");
-    QTest::newRow("REG_DWORD 0xABCDEF01") << dword << QByteArray("\x01\xEF\xCD\xAB", 4) << true
-                                          << QByteArray("&hABCDEF01");
-    QTest::newRow("REG_DWORD 0x000000AB") << dword << QByteArray("\xAB\x00\x00\x00", 4) << true
-                                          << QByteArray("&h0000AB");
+    QTest::newRow("REG_DWORD 0x00010203")
+        << dword << QByteArray("\x03\x02\x01\x00", 4) << true << QByteArray("&h010203");
+    QTest::newRow("REG_DWORD 0x12345678")
+        << dword << QByteArray("\x78\x56\x34\x12", 4) << true << QByteArray("&h12345678");
+    QTest::newRow("REG_DWORD 0xABCDEF01")
+        << dword << QByteArray("\x01\xEF\xCD\xAB", 4) << true << QByteArray("&hABCDEF01");
+    QTest::newRow("REG_DWORD 0x000000AB")
+        << dword << QByteArray("\xAB\x00\x00\x00", 4) << true << QByteArray("&h0000AB");
     QTest::newRow("REG_DWORD 0") << dword << QByteArray(4, '\0') << true << QByteArray("&h000000");
     QTest::newRow("REG_EXPAND_SZ keeps KeyVal")
-        << static_cast<int>(reg::REG_EXPAND_SZ) << QByteArray("%ROOT%\\info.exe\0", 16) << true
-        << QByteArray("kept");
+        << static_cast<int>(reg::REG_EXPAND_SZ) << QByteArray("%ROOT%\\info.exe\0", 16) << true << QByteArray("kept");
     QTest::newRow("REG_BINARY keeps KeyVal")
         << static_cast<int>(reg::REG_BINARY) << QByteArray("\x01\x02", 2) << true << QByteArray("kept");
     QTest::newRow("REG_MULTI_SZ keeps KeyVal")
@@ -108,8 +105,7 @@ void TestGetKeyValue::valueWithoutBytesIsAnError()
     registry.SetValue(reg::HKEY_LOCAL_MACHINE, kKey, "Empty", reg::REG_SZ, {});
     std::string value = "kept";
 
-    QVERIFY_THROWS_EXCEPTION(RegistryValueError,
-                             GetKeyValue(registry, reg::HKEY_LOCAL_MACHINE, kKey, "Empty", value));
+    QVERIFY_THROWS_EXCEPTION(RegistryValueError, GetKeyValue(registry, reg::HKEY_LOCAL_MACHINE, kKey, "Empty", value));
     QCOMPARE(value, std::string("kept"));
     QCOMPARE(registry.closedKeys, 1);
     QCOMPARE(registry.OpenKeyCount(), std::size_t{0});

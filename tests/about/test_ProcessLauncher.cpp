@@ -16,12 +16,11 @@ namespace {
 
 // A script that writes its arguments, one a line, to "args" next to itself, then waits
 // (for a few seconds at most) until a file "release" appears there.
-constexpr char kRecorder[] =
-    "#!/bin/sh\n"
-    "dir=$(dirname \"$0\")\n"
-    "printf '%s\\n' \"$@\" > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n"
-    "n=0\n"
-    "while [ ! -e \"$dir/release\" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done\n";
+constexpr char kRecorder[] = "#!/bin/sh\n"
+                             "dir=$(dirname \"$0\")\n"
+                             "printf '%s\\n' \"$@\" > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n"
+                             "n=0\n"
+                             "while [ ! -e \"$dir/release\" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done\n";
 
 bool WriteFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions)
 {
@@ -83,21 +82,18 @@ void TestProcessLauncher::splitsCommandLine_data()
     QTest::newRow("blank") << " \t " << QStringList{} << QStringList{};
     QTest::newRow("quoted program with blanks")
         << "\"/opt/my tools/info\" -x" << QStringList{} << QStringList{"/opt/my tools/info", "-x"};
-    QTest::newRow("unquoted path with blanks")
-        << "/opt/my tools/info -x \"a b\"" << QStringList{"/opt/my tools/info"}
-        << QStringList{"/opt/my tools/info", "-x", "a b"};
+    QTest::newRow("unquoted path with blanks") << "/opt/my tools/info -x \"a b\"" << QStringList{"/opt/my tools/info"}
+                                               << QStringList{"/opt/my tools/info", "-x", "a b"};
     QTest::newRow("unquoted path is the whole line")
         << "/opt/my tools/info" << QStringList{"/opt/my tools/info"} << QStringList{"/opt/my tools/info"};
     QTest::newRow("shortest path that exists wins")
-        << "/opt/my tools/info" << QStringList{"/opt/my", "/opt/my tools/info"}
-        << QStringList{"/opt/my", "tools/info"};
-    QTest::newRow("unquoted path that does not exist") << "/opt/my tools/info" << QStringList{}
-                                                       << QStringList{"/opt/my", "tools/info"};
-    QTest::newRow("relative word is not probed") << "my tools/info" << QStringList{"my", "my tools/info"}
-                                                 << QStringList{"my", "tools/info"};
+        << "/opt/my tools/info" << QStringList{"/opt/my", "/opt/my tools/info"} << QStringList{"/opt/my", "tools/info"};
+    QTest::newRow("unquoted path that does not exist")
+        << "/opt/my tools/info" << QStringList{} << QStringList{"/opt/my", "tools/info"};
+    QTest::newRow("relative word is not probed")
+        << "my tools/info" << QStringList{"my", "my tools/info"} << QStringList{"my", "tools/info"};
     QTest::newRow("shell characters are plain words")
-        << "info ; rm -rf x | y > z" << QStringList{}
-        << QStringList{"info", ";", "rm", "-rf", "x", "|", "y", ">", "z"};
+        << "info ; rm -rf x | y > z" << QStringList{} << QStringList{"info", ";", "rm", "-rf", "x", "|", "y", ">", "z"};
 }
 
 void TestProcessLauncher::splitsCommandLine()

@@ -74,7 +74,7 @@ private slots:
 void TestStandInRegistry::findsViewer_data()
 {
     QTest::addColumn<QStringList>("executables");
-    QTest::addColumn<QStringList>("others");  // "name" a folder, "name:plain" a file that cannot run
+    QTest::addColumn<QStringList>("others"); // "name" a folder, "name:plain" a file that cannot run
     QTest::addColumn<QString>("found");
 
     QTest::newRow("none installed") << QStringList{} << QStringList{} << QString();
@@ -84,10 +84,9 @@ void TestStandInRegistry::findsViewer_data()
                                          << "a/kinfocenter";
     QTest::newRow("preferred name wins over folder order")
         << QStringList{"a/gnome-system-monitor", "b/hardinfo2"} << QStringList{} << "b/hardinfo2";
-    QTest::newRow("file that cannot run is skipped") << QStringList{"b/hardinfo"} << QStringList{"a/hardinfo:plain"}
-                                                     << "b/hardinfo";
-    QTest::newRow("folder of that name is skipped") << QStringList{"b/cpu-x"} << QStringList{"a/cpu-x"}
-                                                    << "b/cpu-x";
+    QTest::newRow("file that cannot run is skipped")
+        << QStringList{"b/hardinfo"} << QStringList{"a/hardinfo:plain"} << "b/hardinfo";
+    QTest::newRow("folder of that name is skipped") << QStringList{"b/cpu-x"} << QStringList{"a/cpu-x"} << "b/cpu-x";
 }
 
 void TestStandInRegistry::findsViewer()
@@ -184,11 +183,11 @@ void TestStandInRegistry::looksUpAtEachPress()
     launcher.startable.insert(viewer);
     const auto press = [&] { StartSysInfo(registry, launcher, shower); };
 
-    press();  // nothing installed yet
+    press(); // nothing installed yet
     folders.Add(QStringLiteral("a/kinfocenter"), false);
-    press();  // installed while the program runs
+    press(); // installed while the program runs
     QVERIFY(QFile::remove(QString::fromStdString(viewer)));
-    press();  // removed again
+    press(); // removed again
     qputenv("PATH", oldPath);
 
     QCOMPARE(launcher.started, std::vector<std::string>{viewer});
@@ -206,7 +205,7 @@ void TestStandInRegistry::keepsItsKeyWhileOneIsOpen()
     reg::HKEY key{};
     QCOMPARE(registry.RegOpenKeyExA(reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, 0, reg::KEY_READ, &key),
              reg::ERROR_SUCCESS);
-    folders.Add(QStringLiteral("a/hardinfo2"), false);  // preferred, but the key is open already
+    folders.Add(QStringLiteral("a/hardinfo2"), false); // preferred, but the key is open already
     reg::HKEY second{};
     QCOMPARE(registry.RegOpenKeyExA(reg::HKEY_LOCAL_MACHINE, reg::kSysInfoKey, 0, reg::KEY_READ, &second),
              reg::ERROR_SUCCESS);
@@ -232,11 +231,15 @@ void TestStandInRegistry::keepsItsKeyWhileOneIsOpen()
 void TestStandInRegistry::startsTheViewerFound_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("decoy");  // a program a wrong split would start
-    QTest::newRow("quote and blank") << "q\"x y" << "qx";
-    QTest::newRow("blank, a program named by the first word") << "my tools" << "my";
-    QTest::newRow("quotes around a blank") << "\"a b\"" << "a b";
-    QTest::newRow("plain folder") << "plain" << "";
+    QTest::addColumn<QString>("decoy"); // a program a wrong split would start
+    QTest::newRow("quote and blank") << "q\"x y"
+                                     << "qx";
+    QTest::newRow("blank, a program named by the first word") << "my tools"
+                                                              << "my";
+    QTest::newRow("quotes around a blank") << "\"a b\""
+                                           << "a b";
+    QTest::newRow("plain folder") << "plain"
+                                  << "";
 }
 
 void TestStandInRegistry::startsTheViewerFound()
@@ -270,7 +273,7 @@ void TestStandInRegistry::startsTheViewerFound()
     QFile started(viewer + QStringLiteral(".started"));
     QTRY_VERIFY(started.exists());
     QVERIFY(started.open(QIODevice::ReadOnly));
-    QCOMPARE(started.readAll(), QByteArray("\n"));  // no arguments
+    QCOMPARE(started.readAll(), QByteArray("\n")); // no arguments
     if (!decoy.isEmpty())
         QVERIFY(!QFile::exists(folders.Path(decoy + QStringLiteral(".started"))));
 }

@@ -65,37 +65,34 @@ void TestSysInfoLauncher::startsOrReports_data()
         << QStringList{fromFolder} << both << QStringList{tool} << false << false;
     QTest::newRow("first value is passed as a whole command")
         << kSz << Sz("C:\\Tools\\info.exe /report") << kAbsent << QByteArray() << QStringList{}
-        << QStringList{"C:\\Tools\\info.exe /report"} << QStringList{"C:\\Tools\\info.exe /report"} << false
-        << false;
+        << QStringList{"C:\\Tools\\info.exe /report"} << QStringList{"C:\\Tools\\info.exe /report"} << false << false;
     QTest::newRow("second value with the file starts it from that folder")
         << kAbsent << QByteArray() << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder} << both
         << QStringList{fromFolder} << true << false;
-    QTest::newRow("second value without the file")
-        << kAbsent << QByteArray() << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{} << both << QStringList{}
-        << true << true;
+    QTest::newRow("second value without the file") << kAbsent << QByteArray() << kSz << Sz("C:\\Shared\\MSInfo")
+                                                   << QStringList{} << both << QStringList{} << true << true;
     QTest::newRow("second value, program file does not start")
         << kAbsent << QByteArray() << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder} << QStringList{}
         << QStringList{} << true << true;
     QTest::newRow("neither value") << kAbsent << QByteArray() << kAbsent << QByteArray() << QStringList{} << both
                                    << QStringList{} << true << true;
     QTest::newRow("first value names a missing program, second would work")
-        << kSz << Sz("C:\\Gone\\MSINFO32.EXE") << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder}
-        << both << QStringList{} << false << true;
+        << kSz << Sz("C:\\Gone\\MSINFO32.EXE") << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder} << both
+        << QStringList{} << false << true;
     QTest::newRow("first value is a REG_DWORD")
         << static_cast<int>(reg::REG_DWORD) << QByteArray("\x03\x02\x01\x00", 4) << kSz << Sz("C:\\Shared\\MSInfo")
         << QStringList{fromFolder} << both << QStringList{} << false << true;
     QTest::newRow("first value of another type starts an empty command")
-        << static_cast<int>(reg::REG_EXPAND_SZ) << Sz("%ProgramFiles%\\MSINFO32.EXE") << kSz
-        << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder} << both << QStringList{} << false << true;
+        << static_cast<int>(reg::REG_EXPAND_SZ) << Sz("%ProgramFiles%\\MSINFO32.EXE") << kSz << Sz("C:\\Shared\\MSInfo")
+        << QStringList{fromFolder} << both << QStringList{} << false << true;
     QTest::newRow("first value without bytes ends at once")
-        << kSz << QByteArray() << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder} << both
-        << QStringList{} << false << true;
+        << kSz << QByteArray() << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder} << both << QStringList{}
+        << false << true;
     QTest::newRow("first value over 1024 bytes falls to the second route")
-        << kSz << (QByteArray(1100, 'x') + '\0') << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder}
-        << both << QStringList{fromFolder} << true << false;
-    QTest::newRow("second value over 1024 bytes")
-        << kAbsent << QByteArray() << kSz << (QByteArray(1100, 'x') + '\0') << QStringList{} << both
-        << QStringList{} << true << true;
+        << kSz << (QByteArray(1100, 'x') + '\0') << kSz << Sz("C:\\Shared\\MSInfo") << QStringList{fromFolder} << both
+        << QStringList{fromFolder} << true << false;
+    QTest::newRow("second value over 1024 bytes") << kAbsent << QByteArray() << kSz << (QByteArray(1100, 'x') + '\0')
+                                                  << QStringList{} << both << QStringList{} << true << true;
 }
 
 void TestSysInfoLauncher::startsOrReports()

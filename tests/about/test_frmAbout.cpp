@@ -143,9 +143,12 @@ void TestFrmAbout::texts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("lblVersion") << "lblVersion" << "0.6 Beta";
-    QTest::newRow("cmdOK") << "cmdOK" << "OK";
-    QTest::newRow("cmdSysInfo") << "cmdSysInfo" << "&System Info...";
+    QTest::newRow("lblVersion") << "lblVersion"
+                                << "0.6 Beta";
+    QTest::newRow("cmdOK") << "cmdOK"
+                           << "OK";
+    QTest::newRow("cmdSysInfo") << "cmdSysInfo"
+                                << "&System Info...";
 }
 
 void TestFrmAbout::texts()
@@ -183,7 +186,7 @@ void TestFrmAbout::labelsWrapWithinBounds()
 void TestFrmAbout::separatorPixels_data()
 {
     QTest::addColumn<QPoint>("at");
-    QTest::addColumn<QString>("colour");  // "grey", "white" or "other"
+    QTest::addColumn<QString>("colour"); // "grey", "white" or "other"
 
     QTest::newRow("grey start") << QPoint(6, 163) << "grey";
     QTest::newRow("grey end") << QPoint(377, 163) << "grey";

@@ -194,8 +194,8 @@ void TestCommands::oneLevelToAFileAndToStandardOutput()
     QCOMPARE(piped.code, 0);
     QCOMPARE(piped.out, file);
     const QList<QByteArray> lines = file.split('\n');
-    QCOMPARE(lines[0], QByteArray("# ZUNK level 7 of game.nes, CRC32 ") +
-                           QByteArray::number(Crc32(bytes), 16).toUpper().rightJustified(8, '0'));
+    QCOMPARE(lines[0], QByteArray("# ZUNK level 7 of game.nes, CRC32 ")
+                           + QByteArray::number(Crc32(bytes), 16).toUpper().rightJustified(8, '0'));
     // The legend names every code, then 24 rows of digits in upper case.
     for (const char* meaning : zunk::kTileMeanings)
         QVERIFY2(file.contains(meaning), meaning);
@@ -316,8 +316,8 @@ void TestCommands::importWritesEachChangedLevelOnce()
     QCOMPARE(now.size(), original.size());
     // Only the bytes of levels 16 and 112 may differ.
     for (qsizetype i = 0; i < now.size(); ++i) {
-        const bool inWritten = (i >= OffsetOf(16) && i < OffsetOf(16) + zunk::kPackedLevelSize) ||
-                               (i >= OffsetOf(112) && i < OffsetOf(112) + zunk::kPackedLevelSize);
+        const bool inWritten = (i >= OffsetOf(16) && i < OffsetOf(16) + zunk::kPackedLevelSize)
+                               || (i >= OffsetOf(112) && i < OffsetOf(112) + zunk::kPackedLevelSize);
         if (!inWritten && now[i] != original[i])
             QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
     }
@@ -514,8 +514,9 @@ void TestCommands::severalTextsToStandardOutput()
     QCOMPARE(all.err, QString());
     QCOMPARE(all.code, 0);
     const QList<QByteArray> lines = all.out.split('\n');
-    QCOMPARE(lines.first(), "# ZUNK levels of game.nes, CRC32 " +
-                                QByteArray::number(Crc32(RomFixture::Read(rom)), 16).toUpper().rightJustified(8, '0'));
+    QCOMPARE(lines.first(),
+             "# ZUNK levels of game.nes, CRC32 "
+                 + QByteArray::number(Crc32(RomFixture::Read(rom)), 16).toUpper().rightJustified(8, '0'));
     QCOMPARE(all.out.count("# Codes:"), 1);
 
     QByteArray expected;
@@ -644,10 +645,9 @@ void TestCommands::infoOfHeaders_data()
                                             "CHR ROM:               272 x 8 KiB = 2228224 bytes",
                                             "mirroring:             four-screen"}
                              << qsizetype(16) << "format=NES 2.0";
-    QTest::newRow("no header")
-        << QByteArray("XYZ") << full
-        << QStringList{"header:                none (the file does not start with an iNES signature)"} << qsizetype(0)
-        << "firstLevelOutside=null";
+    QTest::newRow("no header") << QByteArray(
+        "XYZ") << full << QStringList{"header:                none (the file does not start with an iNES signature)"}
+                               << qsizetype(0) << "firstLevelOutside=null";
     QTest::newRow("short file") << QByteArray("NES\x1A\x01\x01\0\0\0\0\0\0\0\0\0\0", 16)
                                 << qsizetype(OffsetOf(40) + 335)
                                 << QStringList{"levels in the file:    39 of 112",

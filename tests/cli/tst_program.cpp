@@ -130,8 +130,8 @@ private slots:
             rows += QByteArray(28, "0123456789ABCDEF"[r % 16]) + '\n';
         f.Write(QStringLiteral("level-005.txt"), rows);
         QVERIFY(QFile::setPermissions(QFileInfo(rom).absolutePath(),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         QVERIFY(QFile::setPermissions(rom, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(QFile::setPermissions(text, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 

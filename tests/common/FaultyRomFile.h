@@ -11,14 +11,14 @@ namespace zunk::test {
 
 // Faults to inject into the next files opened.
 struct RomFaults {
-    bool readOnly = false;    // the file behaves as if only reading were allowed
+    bool readOnly = false; // the file behaves as if only reading were allowed
     bool failRead = false;
     bool failWrite = false;
     bool failFlush = false;
-    bool failReserve = false;  // the file system has no room for the level's holes
-    int cutWriteAfter = -1;    // a write stops with a full disk after this many bytes (-1: never)
-    bool failLaterWrites = false;  // every write after a cut one fails too, before writing anything
-    int writes = 0;           // counts WriteAt calls that reached the file
+    bool failReserve = false;     // the file system has no room for the level's holes
+    int cutWriteAfter = -1;       // a write stops with a full disk after this many bytes (-1: never)
+    bool failLaterWrites = false; // every write after a cut one fails too, before writing anything
+    int writes = 0;               // counts WriteAt calls that reached the file
     int flushes = 0;
 };
 
@@ -27,8 +27,7 @@ class FaultyRomFileHandle final : public RomFileHandle {
 public:
     FaultyRomFileHandle(std::unique_ptr<RomFileHandle> inner, RomFaults& faults)
         : m_inner(std::move(inner)), m_faults(faults)
-    {
-    }
+    {}
 
     Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override
     {
@@ -77,7 +76,7 @@ public:
 private:
     std::unique_ptr<RomFileHandle> m_inner;
     RomFaults& m_faults;
-    bool m_cut = false;  // a write was cut short
+    bool m_cut = false; // a write was cut short
 };
 
 // Installs the faulty opener for its lifetime and restores the platform's afterwards.
@@ -85,13 +84,13 @@ class ScopedFaultyOpener {
 public:
     explicit ScopedFaultyOpener(RomFaults& faults)
     {
-        SetRomFileOpener([&faults](const std::filesystem::path& path, std::string& reason)
-                             -> std::unique_ptr<RomFileHandle> {
-            auto inner = OpenPlatformRomFile(path, reason);
-            if (!inner)
-                return nullptr;
-            return std::make_unique<FaultyRomFileHandle>(std::move(inner), faults);
-        });
+        SetRomFileOpener(
+            [&faults](const std::filesystem::path& path, std::string& reason) -> std::unique_ptr<RomFileHandle> {
+                auto inner = OpenPlatformRomFile(path, reason);
+                if (!inner)
+                    return nullptr;
+                return std::make_unique<FaultyRomFileHandle>(std::move(inner), faults);
+            });
     }
     ~ScopedFaultyOpener() { SetRomFileOpener({}); }
     ScopedFaultyOpener(const ScopedFaultyOpener&) = delete;

@@ -14,9 +14,9 @@ namespace zunk::test {
 class ScriptedPrompts final : public UserPrompts {
 public:
     struct Shown {
-        QString kind;     // "open", "message" or "question"
-        QString caption;  // for "open": the filter description
-        QString text;     // for "open": the name offered again
+        QString kind;    // "open", "message" or "question"
+        QString caption; // for "open": the filter description
+        QString text;    // for "open": the name offered again
     };
 
     // Paths the file dialog returns in turn; std::nullopt is a cancel. An empty script cancels.

@@ -113,14 +113,14 @@ public:
     EditorWindow()
     {
         LevelTiles.fill(0);
-        SetRomFileOpener([this](const std::filesystem::path& path, std::string& reason)
-                             -> std::unique_ptr<RomFileHandle> {
-            auto inner = OpenPlatformRomFile(path, reason);
-            if (!inner)
-                return nullptr;
-            log << QStringLiteral("open file");
-            return std::make_unique<LoggedHandle>(std::move(inner), log);
-        });
+        SetRomFileOpener(
+            [this](const std::filesystem::path& path, std::string& reason) -> std::unique_ptr<RomFileHandle> {
+                auto inner = OpenPlatformRomFile(path, reason);
+                if (!inner)
+                    return nullptr;
+                log << QStringLiteral("open file");
+                return std::make_unique<LoggedHandle>(std::move(inner), log);
+            });
         w.SetEndProcess([this] {
             ++ends;
             log << QStringLiteral("end");
@@ -209,7 +209,8 @@ public:
     {
         const QWidget* top = widget->window();
         const QPoint origin = widget->mapTo(top, rect.topLeft());
-        const QPixmap shot = top->screen()->grabWindow(top->winId(), origin.x(), origin.y(), rect.width(), rect.height());
+        const QPixmap shot =
+            top->screen()->grabWindow(top->winId(), origin.x(), origin.y(), rect.width(), rect.height());
         return shot.toImage().convertToFormat(QImage::Format_RGB32);
     }
     // What the screen shows of a picture box's drawing area.

@@ -80,8 +80,8 @@ private slots:
             << QStringList{readout, QStringLiteral("X:32 Y:16\r\nX:37 \u00e9:21"), readout,
                            QStringLiteral("\u00c5\u00e9\u00df\r\nX:37 Y:21"), QStringLiteral("X:3")};
         QTest::newRow("tab falls back") << QStringList{readout, QStringLiteral("X:32\tY:16\r\nX:37 Y:21"), readout};
-        QTest::newRow("past the box")
-            << QStringList{QStringLiteral("WWWWWWWWWWWWWWWWWWWW\nWWWWWWWWWWWWWWWWWW\nWWW"), readout};
+        QTest::newRow("past the box") << QStringList{QStringLiteral("WWWWWWWWWWWWWWWWWWWW\nWWWWWWWWWWWWWWWWWW\nWWW"),
+                                                     readout};
     }
 
     void partialUpdatesLeaveWhatAFreshLabelShows()

@@ -124,7 +124,8 @@ private slots:
         QTest::addColumn<int>("destFormat");
         QTest::newRow("RGB32 to RGB32") << int(QImage::Format_RGB32) << int(QImage::Format_RGB32);
         QTest::newRow("ARGB32 to RGB32") << int(QImage::Format_ARGB32) << int(QImage::Format_RGB32);
-        QTest::newRow("premultiplied to RGB32") << int(QImage::Format_ARGB32_Premultiplied) << int(QImage::Format_RGB32);
+        QTest::newRow("premultiplied to RGB32")
+            << int(QImage::Format_ARGB32_Premultiplied) << int(QImage::Format_RGB32);
         QTest::newRow("RGB888 to RGB32") << int(QImage::Format_RGB888) << int(QImage::Format_RGB32);
         QTest::newRow("RGB16 to RGB32") << int(QImage::Format_RGB16) << int(QImage::Format_RGB32);
         QTest::newRow("indexed to RGB32") << int(QImage::Format_Indexed8) << int(QImage::Format_RGB32);

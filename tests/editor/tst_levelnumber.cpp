@@ -158,7 +158,7 @@ void tst_LevelNumber::grammar()
 void tst_LevelNumber::level_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("level");  // 0: not a level
+    QTest::addColumn<int>("level"); // 0: not a level
 
     QTest::newRow("1") << QByteArray("1") << 1;
     QTest::newRow("112") << QByteArray("112") << 112;

@@ -61,7 +61,7 @@ private slots:
     void everyCellShowsItsEntry_data()
     {
         QTest::addColumn<bool>("symbols");
-        QTest::addColumn<int>("seed");  // 0: every cell holds the same code
+        QTest::addColumn<int>("seed"); // 0: every cell holds the same code
         QTest::addColumn<int>("code");
         QTest::newRow("plain, random") << false << 11 << 0;
         QTest::newRow("symbols, random") << true << 12 << 0;
@@ -120,7 +120,7 @@ private slots:
         EditorWindow e;
         QVERIFY(e.OpenAndLoad());
         EditorWindow::RandomGrid(99);
-        e.w.Affiche();  // no events processed from here on
+        e.w.Affiche(); // no events processed from here on
         QCOMPARE(EditorWindow::ScreenOfDrawingArea(e.w.pic_level), e.w.pic_level->Surface());
         VerifyEveryCell(e);
     }
@@ -181,7 +181,7 @@ private slots:
     void realClockGivesAPlausibleTime()
     {
         zunk::test::ScriptedPrompts prompts;
-        frm_LevEdit w(prompts);  // with the clock it was built with
+        frm_LevEdit w(prompts); // with the clock it was built with
         w.Affiche();
         const QRegularExpression pattern(QStringLiteral("^[0-9]+\\.[0-9]{10} secs$"));
         QVERIFY2(pattern.match(w.lblTime->text()).hasMatch(), qPrintable(w.lblTime->text()));
@@ -205,7 +205,8 @@ private slots:
                 fault = QStringLiteral("cell %1 not drawn before reading %2").arg(k - 1).arg(k);
             if (fault.isEmpty() && k < zunk::kCellCount && e.Cell(k) != before.copy(EditorWindow::CellRect(k)))
                 fault = QStringLiteral("cell %1 drawn before reading %1").arg(k);
-            if (fault.isEmpty() && (k == 1 || k == 671) && EditorWindow::ScreenOfDrawingArea(e.w.pic_level) != screenBefore)
+            if (fault.isEmpty() && (k == 1 || k == 671)
+                && EditorWindow::ScreenOfDrawingArea(e.w.pic_level) != screenBefore)
                 fault = QStringLiteral("screen changed during the redraw, at reading %1").arg(k);
             return k / 64.0;
         });
@@ -232,7 +233,11 @@ private slots:
         EditorWindow e;
         QVERIFY(e.OpenAndLoad());
         e.now = 2000.0;
-        e.w.SetClock([&e] { ++e.clockReads; e.now += 0.25; return e.now; });
+        e.w.SetClock([&e] {
+            ++e.clockReads;
+            e.now += 0.25;
+            return e.now;
+        });
         e.w.Affiche();
         const QString time = e.w.lblTime->text();
         QCOMPARE(time, QStringLiteral("168.0000000000 secs"));
@@ -269,7 +274,7 @@ private slots:
         e.MoveOverView(QPointF(100, 100), Qt::LeftButton);
         const QImage drawn = e.w.pic_level->Surface();
         const QString time = e.w.lblTime->text();
-        e.prompts.answers.push_back(false);  // "Save Before Closing ?" No
+        e.prompts.answers.push_back(false); // "Save Before Closing ?" No
         e.w.mnu_File_Close->trigger();
         QVERIFY(!zunk::IsRomFileOpen());
         QVERIFY(!e.w.pic_level->isEnabled());

@@ -20,9 +20,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -96,7 +96,6 @@ void WhenModal(std::function<void(T*)> look)
     });
 }
 
-
 } // namespace
 
 class tst_MainWindow : public QObject {
@@ -160,11 +159,14 @@ private:
     QByteArray RomNow() const { return RomFixture::Read(m_romPath); }
     static Tiles Grid() { return LevelTiles; }
     // What the level view holds at a cell, and the 16 x 16 image of a code on the palette.
-    QImage ShownCell(int cell) const { return m_w->pic_level->Surface().copy(16 * (cell % 28), 16 * (cell / 28), 16, 16); }
+    QImage ShownCell(int cell) const
+    {
+        return m_w->pic_level->Surface().copy(16 * (cell % 28), 16 * (cell / 28), 16, 16);
+    }
     QImage TileImage(int code) const { return m_w->pic_tileset.at(std::size_t(code))->Surface().copy(0, 0, 16, 16); }
 
     std::unique_ptr<EditorWindow> m_e;
-    frm_LevEdit* m_w = nullptr;  // the fixture's window
+    frm_LevEdit* m_w = nullptr; // the fixture's window
     RomFixture* m_roms = nullptr;
     QString m_romPath;
     QByteArray m_rom;
@@ -211,9 +213,9 @@ void tst_MainWindow::Paint(int column, int row, int code)
 // Enabled (1) or disabled (0): Open ROM, Close ROM, Save ROM, Load, Save, level text, Show Symbols, level view.
 QString tst_MainWindow::States() const
 {
-    const bool on[] = {m_w->mnu_File_Open->isEnabled(), m_w->mnu_File_Close->isEnabled(),
-                       m_w->mnu_File_Save->isEnabled(), m_w->cmd_load->isEnabled(),
-                       m_w->cmd_save->isEnabled(),      m_w->txt_curLevel->isEnabled(),
+    const bool on[] = {m_w->mnu_File_Open->isEnabled(),   m_w->mnu_File_Close->isEnabled(),
+                       m_w->mnu_File_Save->isEnabled(),   m_w->cmd_load->isEnabled(),
+                       m_w->cmd_save->isEnabled(),        m_w->txt_curLevel->isEnabled(),
                        m_w->chk_showsymbols->isEnabled(), m_w->pic_level->isEnabled()};
     QString s;
     for (bool b : on)
@@ -347,7 +349,7 @@ void tst_MainWindow::menus()
 void tst_MainWindow::layout_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("geometry");  // outer, from the top-left of the area below the menu bar
+    QTest::addColumn<QRect>("geometry"); // outer, from the top-left of the area below the menu bar
 
     QTest::newRow("pic_level") << "pic_level" << QRect(8, 8, 452, 388);
     QTest::newRow("pic_tileset(0)") << "pic_tileset(0)" << QRect(464, 8, 20, 20);
@@ -430,9 +432,8 @@ void tst_MainWindow::focusOrder_data()
     QTest::addColumn<bool>("levelLoaded");
     QTest::addColumn<QStringList>("order");
 
-    QTest::newRow("level loaded") << true
-                                  << QStringList{"txt_curLevel", "cmd_load", "pic_tileset(0)", "pic_selected",
-                                                 "cmd_save", "pic_level", "chk_showsymbols"};
+    QTest::newRow("level loaded") << true << QStringList{"txt_curLevel", "cmd_load",  "pic_tileset(0)", "pic_selected",
+                                                         "cmd_save",     "pic_level", "chk_showsymbols"};
     QTest::newRow("ROM open: disabled controls skipped")
         << false << QStringList{"txt_curLevel", "cmd_load", "pic_tileset(0)", "pic_selected"};
 }
@@ -558,8 +559,8 @@ void tst_MainWindow::disabledControlsTakeNothing_data()
 {
     QTest::addColumn<bool>("romOpen");
     QTest::addColumn<QString>("control");
-    for (const char* control : {"cmd_load", "cmd_save", "chk_showsymbols", "pic_level", "mnu_File_Close",
-                                "mnu_File_Save"})
+    for (const char* control :
+         {"cmd_load", "cmd_save", "chk_showsymbols", "pic_level", "mnu_File_Close", "mnu_File_Save"})
         QTest::newRow(qPrintable(QStringLiteral("no ROM: ") + QLatin1String(control))) << false << control;
     for (const char* control : {"cmd_save", "chk_showsymbols", "pic_level", "mnu_File_Open"})
         QTest::newRow(qPrintable(QStringLiteral("ROM open: ") + QLatin1String(control))) << true << control;
@@ -633,11 +634,11 @@ void tst_MainWindow::lastNameOfferedAgain()
 
     OpenRom(m_romPath);
     m_w->mnu_File_Close->trigger();
-    m_w->mnu_File_Open->trigger();  // cancelled
+    m_w->mnu_File_Open->trigger(); // cancelled
     OpenRom(other);
     m_w->mnu_File_Close->trigger();
     OpenRom(missing);
-    m_w->mnu_File_Open->trigger();  // cancelled
+    m_w->mnu_File_Open->trigger(); // cancelled
 
     QStringList offered;
     for (const auto& s : m_e->prompts.shown) {
@@ -649,7 +650,7 @@ void tst_MainWindow::lastNameOfferedAgain()
 
 void tst_MainWindow::failedOpenIsSilent_data()
 {
-    QTest::addColumn<QString>("name");  // empty: cancel
+    QTest::addColumn<QString>("name"); // empty: cancel
     QTest::newRow("cancelled") << QString();
     QTest::newRow("missing file") << "missing.nes";
     QTest::newRow("a folder") << "folder.nes";
@@ -683,7 +684,7 @@ void tst_MainWindow::failedOpenIsSilent()
 void tst_MainWindow::levelText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("level");  // 0: the range message
+    QTest::addColumn<int>("level"); // 0: the range message
 
     QTest::newRow("1") << "1" << 1;
     QTest::newRow("112") << "112" << 112;
@@ -734,7 +735,7 @@ void tst_MainWindow::levelText()
         if (level == 0) {
             QCOMPARE(m_e->prompts.shown.size(), std::size_t(1));
             QCOMPARE(m_e->prompts.shown[0].kind, QStringLiteral("message"));
-            QVERIFY(m_e->prompts.shown[0].caption.isEmpty());  // the application title stands in
+            QVERIFY(m_e->prompts.shown[0].caption.isEmpty()); // the application title stands in
             QCOMPARE(m_e->prompts.shown[0].text, kRangeMessage);
             QCOMPARE(States(), states);
             QCOMPARE(m_w->CurLevel, curLevel);
@@ -762,7 +763,7 @@ void tst_MainWindow::saveBeforeAnyLoadWritesNothing()
     QVERIFY(m_w->mnu_File_Save->isEnabled());
     QVERIFY(!m_w->cmd_save->isEnabled());
     m_w->mnu_File_Save->trigger();
-    QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);  // disabled: no effect
+    QTest::mouseClick(m_w->cmd_save, Qt::LeftButton); // disabled: no effect
     QCOMPARE(RomNow(), m_rom);
     QCOMPARE(m_e->log, (QStringList{"open dialog", "open file"}));
     QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
@@ -792,7 +793,7 @@ void tst_MainWindow::saveAfterReopen()
     Load(QStringLiteral("5"));
     Paint(0, 0, (Grid()[0] + 1) % 16);
     const Tiles painted = Grid();
-    m_w->mnu_File_Close->trigger();  // No
+    m_w->mnu_File_Close->trigger(); // No
     OpenRom(sameFile ? m_romPath : other);
     m_e->log.clear();
     if (how == "Save ROM")
@@ -891,7 +892,7 @@ void tst_MainWindow::exitAndCloseWithoutRom()
     m_e->log.clear();
     m_w->close();
     QCOMPARE(m_e->log, QStringList{"end"});
-    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 1);  // the Close ROM's only
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 1); // the Close ROM's only
 }
 
 void tst_MainWindow::exitEndsTheEventLoop()
@@ -1128,7 +1129,8 @@ void tst_MainWindow::failedLoad()
     QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
     QCOMPARE(RomNow(), m_rom);
     QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 2);
-    QVERIFY2(m_e->prompts.shown.back().text.contains(QStringLiteral("not written")), qPrintable(m_e->prompts.shown.back().text));
+    QVERIFY2(m_e->prompts.shown.back().text.contains(QStringLiteral("not written")),
+             qPrintable(m_e->prompts.shown.back().text));
 
     // The program goes on: the next load works.
     faults.failRead = false;
@@ -1144,7 +1146,7 @@ void tst_MainWindow::realFileDialog()
         QFile f(dir.filePath(QString::fromLatin1(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    m_w->mnu_File_Open->trigger();  // learn what the window asks for
+    m_w->mnu_File_Open->trigger(); // learn what the window asks for
     const QString description = m_e->prompts.shown.at(0).caption;
     const QString patterns = m_e->prompts.lastPatterns;
     const QString last = dir.filePath(QStringLiteral("foo.nes"));

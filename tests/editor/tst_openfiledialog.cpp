@@ -154,11 +154,11 @@ void TestOpenFileDialog::listingOpensNoFile()
         auto* model = dialog->findChild<QFileSystemModel*>();
         if (model) {
             const QModelIndex root = model->index(dir.path());
-            (void)QTest::qWaitFor([&] { return model->rowCount(root) >= 2; }, 5000);  // game.nes and sub
+            (void)QTest::qWaitFor([&] { return model->rowCount(root) >= 2; }, 5000); // game.nes and sub
             // As a user types the folder into the name field: the completer lists all of it.
             if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 QTest::keyClicks(edit, dir.path() + QLatin1Char('/'));
-            QTest::qWait(300);  // icons and types come after the names
+            QTest::qWait(300); // icons and types come after the names
             listed = model->rowCount(root);
             for (int r = 0; r < listed; ++r) {
                 (void)model->index(r, 0, root).data(Qt::DecorationRole);
@@ -192,8 +192,8 @@ void TestOpenFileDialog::exactNames_data()
                                        << false;
     QTest::newRow("two non-UTF-8 names that read alike")
         << QList<QByteArray>{"bad\xfe.nes", "bad\xff.nes", "bad\xef\xbf\xbd.nes"} << replacement << false;
-    QTest::newRow("lossy folder on the way") << QList<QByteArray>{"d\xff/game.nes", "d\xef\xbf\xbd/game.nes"}
-                                             << QStringLiteral("d\uFFFD/game.nes") << false;
+    QTest::newRow("lossy folder on the way")
+        << QList<QByteArray>{"d\xff/game.nes", "d\xef\xbf\xbd/game.nes"} << QStringLiteral("d\uFFFD/game.nes") << false;
     QTest::newRow("missing file") << QList<QByteArray>{} << "game.nes" << false;
 }
 

@@ -15,8 +15,8 @@
 #include "level/mdl_Const.h"
 
 using zunk::test::EditorWindow;
-using zunk::test::PaintCounter;
 using zunk::test::OffsetOf;
+using zunk::test::PaintCounter;
 using zunk::test::RomFixture;
 
 namespace {
@@ -285,7 +285,7 @@ private slots:
         const int reads = e.clockReads;
         PaintCounter paints(e.w.pic_level);
         e.MoveOverView(QPointF(37, 21), Qt::LeftButton);
-        QCOMPARE(e.clockReads, reads);  // no full redraw
+        QCOMPARE(e.clockReads, reads); // no full redraw
         QCOMPARE(paints.rects.size(), std::size_t(1));
         QCOMPARE(paints.rects[0], QRect(2 + 32, 2 + 16, 16, 16));
         // Shown before the handler returned.
@@ -333,7 +333,7 @@ private slots:
         expected[4] = 10;
         expected[6 * 28] = 10;
         QCOMPARE(LevelTiles, expected);
-        QCOMPARE(int(e.w.m_iBitmapChoisie), 10);  // the release over the palette selected nothing
+        QCOMPARE(int(e.w.m_iBitmapChoisie), 10); // the release over the palette selected nothing
     }
 
     void clickPaintsTheLastStoredPosition()
@@ -415,7 +415,7 @@ private slots:
         LevelTiles.fill(2);
         const auto before = LevelTiles;
         const QImage drawn = e.w.pic_level->Surface();
-        QVERIFY(!e.w.pic_level->isEnabled());  // no ROM yet
+        QVERIFY(!e.w.pic_level->isEnabled()); // no ROM yet
         QTest::mousePress(e.w.pic_level, Qt::LeftButton, {}, QPoint(39, 23));
         QTest::mouseMove(e.w.pic_level, QPoint(60, 23));
         QTest::mouseRelease(e.w.pic_level, Qt::LeftButton, {}, QPoint(60, 23));
@@ -457,7 +457,8 @@ private slots:
             QTest::mousePress(window, Qt::LeftButton, {}, InWindow(e, s.at));
             QTest::mouseMove(window, InWindow(e, s.at + QPoint(1, 0)));
             QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(e, s.at + QPoint(1, 0)));
-            expected[static_cast<std::size_t>(s.at.y() / 16 * 28 + (s.at.x() + 1) / 16)] = static_cast<std::int16_t>(s.code);
+            expected[static_cast<std::size_t>(s.at.y() / 16 * 28 + (s.at.x() + 1) / 16)] =
+                static_cast<std::int16_t>(s.code);
         }
         QCOMPARE(LevelTiles, expected);
         QTest::mouseClick(e.w.cmd_save, Qt::LeftButton);
@@ -465,7 +466,8 @@ private slots:
 
         QByteArray wanted = original;
         for (int j = 0; j < zunk::kPackedLevelSize; ++j) {
-            const int byte = (expected[static_cast<std::size_t>(2 * j)] << 4) | expected[static_cast<std::size_t>(2 * j + 1)];
+            const int byte =
+                (expected[static_cast<std::size_t>(2 * j)] << 4) | expected[static_cast<std::size_t>(2 * j + 1)];
             wanted[OffsetOf(37) + j] = static_cast<char>(byte);
         }
         const QByteArray written = RomFixture::Read(e.romPath);

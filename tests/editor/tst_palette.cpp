@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(Entry(e, code)->toolTip(), text);
         QVERIFY(e.OpenAndLoad());
         QTest::mouseClick(e.w.chk_showsymbols, Qt::LeftButton);
-        QCOMPARE(Entry(e, code)->toolTip(), text);  // the look does not change it
+        QCOMPARE(Entry(e, code)->toolTip(), text); // the look does not change it
     }
 
     void clickSelectsTheEntry_data()
@@ -136,7 +136,7 @@ private slots:
             QVERIFY(e.OpenAndLoad());
             QTest::mouseClick(e.w.chk_showsymbols, Qt::LeftButton);
         }
-        ClickEntry(e, 5);  // another selection first, so the click must replace it
+        ClickEntry(e, 5); // another selection first, so the click must replace it
         ClickEntry(e, code);
         QCOMPARE(int(e.w.m_iBitmapChoisie), code);
         const QImage expected = symbols ? e.w.lstSymbols.ListImage(code + 1)
@@ -199,11 +199,11 @@ private slots:
         for (int k = 0; k < 16; ++k)
             startUp[static_cast<std::size_t>(k)] = Entry(e, k)->Surface().copy();
         QVERIFY(e.OpenAndLoad());
-        QCOMPARE(e.clockReads, 673);  // the Load's redraw
+        QCOMPARE(e.clockReads, 673); // the Load's redraw
 
         QTest::mouseClick(e.w.chk_showsymbols, Qt::LeftButton);
         QVERIFY(e.w.chk_showsymbols->isChecked());
-        QCOMPARE(e.clockReads, 2 * 673);  // one full redraw
+        QCOMPARE(e.clockReads, 2 * 673); // one full redraw
         for (int k = 0; k < 16; ++k) {
             QCOMPARE(Entry(e, k)->Surface(), e.w.lstSymbols.ListImage(k + 1));
             QCOMPARE(EditorWindow::ScreenOfDrawingArea(Entry(e, k)), e.w.lstSymbols.ListImage(k + 1));

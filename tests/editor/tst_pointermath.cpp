@@ -76,7 +76,7 @@ private slots:
     {
         QTest::addColumn<float>("x");
         QTest::addColumn<float>("y");
-        QTest::addColumn<int>("index");  // -1: not a cell of the grid
+        QTest::addColumn<int>("index"); // -1: not a cell of the grid
         QTest::newRow("cell 0") << 0.0f << 0.0f << 0;
         QTest::newRow("cell 1") << 16.0f << 0.0f << 1;
         QTest::newRow("cell 27") << 432.0f << 0.0f << 27;
@@ -113,7 +113,7 @@ private slots:
     void toPixel_data()
     {
         QTest::addColumn<float>("v");
-        QTest::addColumn<int>("pixel");  // or, for far values, the sign of the side they land on
+        QTest::addColumn<int>("pixel"); // or, for far values, the sign of the side they land on
         QTest::addColumn<bool>("exact");
         QTest::newRow("0") << 0.0f << 0 << true;
         QTest::newRow("432") << 432.0f << 432 << true;

@@ -20,7 +20,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<Path>("path");
-        QTest::addColumn<int>("line");  // 0: not found
+        QTest::addColumn<int>("line"); // 0: not found
         QTest::addColumn<int>("column");
 
         const QByteArray map = "{ \"name\": \"a [tricky], \\\"quoted\\\" {name}\",\n"
@@ -32,16 +32,22 @@ private slots:
                                "  \"width\": 28\n"
                                "}\n";
         QTest::newRow("member after a tricky string") << map << Path{QStringLiteral("width")} << 7 << 12;
-        QTest::newRow("element on its own line") << map << Path{QStringLiteral("layers"), 1, QStringLiteral("data"), 1} << 5 << 15;
-        QTest::newRow("first element") << map << Path{QStringLiteral("layers"), 1, QStringLiteral("data"), 0} << 4 << 15;
-        QTest::newRow("inside a group") << map << Path{QStringLiteral("layers"), 0, QStringLiteral("layers"), 0, QStringLiteral("data"), 1} << 3 << 47;
+        QTest::newRow("element on its own line")
+            << map << Path{QStringLiteral("layers"), 1, QStringLiteral("data"), 1} << 5 << 15;
+        QTest::newRow("first element") << map << Path{QStringLiteral("layers"), 1, QStringLiteral("data"), 0} << 4
+                                       << 15;
+        QTest::newRow("inside a group") << map << Path{QStringLiteral("layers"), 0, QStringLiteral("layers"), 0,
+                                                       QStringLiteral("data"),   1}
+                                        << 3 << 47;
         QTest::newRow("a whole array") << map << Path{QStringLiteral("layers")} << 2 << 13;
         QTest::newRow("the document") << map << Path{} << 1 << 1;
         QTest::newRow("no such member") << map << Path{QStringLiteral("height")} << 0 << 0;
         QTest::newRow("past the last element") << map << Path{QStringLiteral("layers"), 2} << 0 << 0;
-        QTest::newRow("a member of an array") << map << Path{QStringLiteral("layers"), QStringLiteral("data")} << 0 << 0;
+        QTest::newRow("a member of an array")
+            << map << Path{QStringLiteral("layers"), QStringLiteral("data")} << 0 << 0;
         QTest::newRow("a key only in a string") << map << Path{QStringLiteral("quoted")} << 0 << 0;
-        QTest::newRow("characters, not bytes") << QByteArray("{\"n\u00e4me\": \"\u00fc\u00fc\", \"x\": 5}") << Path{QStringLiteral("x")} << 1 << 21;
+        QTest::newRow("characters, not bytes")
+            << QByteArray("{\"n\u00e4me\": \"\u00fc\u00fc\", \"x\": 5}") << Path{QStringLiteral("x")} << 1 << 21;
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"x\": 5}") << Path{QStringLiteral("x")} << 1 << 8;
         QTest::newRow("cut short") << QByteArray("{\"a\": \"never ends") << Path{QStringLiteral("b")} << 0 << 0;
         QTest::newRow("backslash at the end") << QByteArray("{\"a\": \"\\") << Path{QStringLiteral("b")} << 0 << 0;

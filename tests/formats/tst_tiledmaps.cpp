@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "formats/FormatRegistry.h"
-#include "formats/Level.h"
-#include "formats/LayerCompressor.h"
-#include "formats/TiledLayerEncoding.h"
 #include "RomFixture.h"
+#include "formats/FormatRegistry.h"
+#include "formats/LayerCompressor.h"
+#include "formats/Level.h"
+#include "formats/TiledLayerEncoding.h"
 
 using namespace zunk;
 
@@ -96,7 +96,8 @@ const char kTsx[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 const char kMarker[] = R"(<property name="zunk-tile-codes" type="bool" value="true"/>)";
 
 // A map as Tiled writes it, with the parts a row changes.
-QString Tmx(const QString& body, const QString& mapAttributes = QStringLiteral(R"(width="28" height="24" infinite="0")"))
+QString Tmx(const QString& body,
+            const QString& mapAttributes = QStringLiteral(R"(width="28" height="24" infinite="0")"))
 {
     return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" %1 tilewidth="16" tileheight="16" nextlayerid="3" nextobjectid="1">
@@ -153,7 +154,8 @@ QString JsonGids(const std::vector<quint32>& gids)
 
 QString TmjLayer(const QString& name, const QString& dataMembers)
 {
-    return QStringLiteral(R"({"type":"tilelayer","id":1,"name":"%1","width":28,"height":24,%2})").arg(name, dataMembers);
+    return QStringLiteral(R"({"type":"tilelayer","id":1,"name":"%1","width":28,"height":24,%2})")
+        .arg(name, dataMembers);
 }
 
 class TiledMaps : public QObject {
@@ -188,7 +190,8 @@ class TiledMaps : public QObject {
     {
         const LevelFormat* format = BuiltInFormats().ByName(formatName);
         ExportOptions options = base;
-        options.fileName = QStringLiteral("level-%1.%2").arg(level.Number(), 3, 10, QLatin1Char('0')).arg(format->Extension());
+        options.fileName =
+            QStringLiteral("level-%1.%2").arg(level.Number(), 3, 10, QLatin1Char('0')).arg(format->Extension());
         std::vector<OutputFile> files;
         FormatError error;
         if (!format->Write(level, options, files, error))
@@ -202,20 +205,22 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        WriteFile(QStringLiteral("ours.tsx"), QString::fromLatin1(kTsx).arg(QStringLiteral("zunk-plain"), QString::fromLatin1(kMarker)).toUtf8());
+        WriteFile(QStringLiteral("ours.tsx"),
+                  QString::fromLatin1(kTsx).arg(QStringLiteral("zunk-plain"), QString::fromLatin1(kMarker)).toUtf8());
         WriteFile(QStringLiteral("bad.tsx"), "<?xml version=\"1.0\"?>\n<tileset name=\"x\"><properties></tileset>\n");
         WriteFile(QStringLiteral("bad.tsj"), "{ \"name\": \"x\", ");
         WriteFile(QStringLiteral("ours.tsj"), R"({"type":"tileset","name":"zunk-plain","tilecount":16,
             "properties":[{"name":"zunk-tile-codes","type":"bool","value":true}]})");
-        WriteFile(QStringLiteral("foreign.tsx"), QString::fromLatin1(kTsx).arg(QStringLiteral("terrain"), QString()).toUtf8());
+        WriteFile(QStringLiteral("foreign.tsx"),
+                  QString::fromLatin1(kTsx).arg(QStringLiteral("terrain"), QString()).toUtf8());
     }
 
     void refused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("message");  // a regular expression
-        QTest::addColumn<QString>("token");    // what the error's line and column point at, if given
+        QTest::addColumn<QString>("message"); // a regular expression
+        QTest::addColumn<QString>("token");   // what the error's line and column point at, if given
 
         const Level level = SeededLevel(5, 99);
         const std::vector<quint32> gids = GidsOf(level);
@@ -224,107 +229,321 @@ private slots:
             changed[static_cast<std::size_t>(row * kColumns + column)] = gid;
             return changed;
         };
-        const auto tmx = [&](const QString& data) { return Tmx(OurTileset() + QLatin1Char('\n') + Layer("level", data)).toUtf8(); };
+        const auto tmx = [&](const QString& data) {
+            return Tmx(OurTileset() + QLatin1Char('\n') + Layer("level", data)).toUtf8();
+        };
         const auto tmj = [&](const QString& members) { return Tmj(TmjLayer("level", members)).toUtf8(); };
         const QByteArray raw = Le32(gids);
         const QByteArray bomb(16 << 20, '\0');
 
         // The map as a whole.
-        QTest::newRow("malformed XML") << "a.tmx" << tmx(TmxCsvData(gids)).replace("</layer>", "") << "malformed XML" << "";
+        QTest::newRow("malformed XML") << "a.tmx" << tmx(TmxCsvData(gids)).replace("</layer>", "") << "malformed XML"
+                                       << "";
         // Entities that expand tenfold per level: Qt's limit stops them long before memory runs out.
         QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY e0 \"aaaaaaaaaa\">\n";
         for (int depth = 1; depth < 10; ++depth)
-            laughs += " <!ENTITY e" + QByteArray::number(depth) + " \"" + QByteArray("&e" + QByteArray::number(depth - 1) + ";").repeated(10) + "\">\n";
-        laughs += "]>\n<map width=\"28\" height=\"24\" infinite=\"0\">\n <properties><property name=\"x\" value=\"&e9;\"/></properties>\n"
-            + (OurTileset() + Layer("level", TmxCsvData(gids))).toUtf8() + "\n</map>\n";
-        QTest::newRow("entity expansion") << "a.tmx" << laughs << "malformed XML: .*expansion limit" << "";
-        QTest::newRow("not a map") << "a.tmx" << QByteArray("<tileset name=\"x\"/>") << "not a Tiled map: the root element is <tileset>" << "<tileset";
-        QTest::newRow("empty file") << "a.tmx" << QByteArray() << "not a Tiled map|malformed XML" << "";
-        QTest::newRow("infinite") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8() << "the map is infinite" << "<map ";
-        QTest::newRow("27 x 24") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="27" height="24" infinite="0")").toUtf8() << "the map is 27 x 24 tiles; a level is 28 x 24" << "<map ";
-        QTest::newRow("28 x 25") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="25" infinite="0")").toUtf8() << "the map is 28 x 25 tiles" << "";
-        QTest::newRow("layer 20 x 24") << "a.tmx" << tmx(TmxCsvData(gids)).replace(R"(name="level" width="28")", R"(name="level" width="20")") << "layer 'level' is 20 x 24 tiles" << "<layer ";
-        QTest::newRow("no tile layer") << "a.tmx" << Tmx(OurTileset() + R"( <objectgroup id="2" name="things"/>)").toUtf8() << "the map has no tile layer" << "<map ";
-        QTest::newRow("two layers, none named level") << "a.tmx" << Tmx(OurTileset() + Layer("a", TmxCsvData(gids)) + Layer("b", TmxCsvData(gids))).toUtf8() << "the map has 2 tile layers and none is named 'level'" << "<map ";
-        QTest::newRow("two layers named level") << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)) + Layer("level", TmxCsvData(gids))).toUtf8() << "2 tile layers named 'level'" << "";
-        QTest::newRow("layer without data") << "a.tmx" << Tmx(OurTileset() + R"( <layer id="1" name="level" width="28" height="24"/>)").toUtf8() << "layer 'level' has no data" << "<layer ";
+            laughs += " <!ENTITY e" + QByteArray::number(depth) + " \""
+                      + QByteArray("&e" + QByteArray::number(depth - 1) + ";").repeated(10) + "\">\n";
+        laughs += "]>\n<map width=\"28\" height=\"24\" infinite=\"0\">\n <properties><property name=\"x\" "
+                  "value=\"&e9;\"/></properties>\n"
+                  + (OurTileset() + Layer("level", TmxCsvData(gids))).toUtf8() + "\n</map>\n";
+        QTest::newRow("entity expansion") << "a.tmx" << laughs << "malformed XML: .*expansion limit"
+                                          << "";
+        QTest::newRow("not a map") << "a.tmx" << QByteArray("<tileset name=\"x\"/>")
+                                   << "not a Tiled map: the root element is <tileset>"
+                                   << "<tileset";
+        QTest::newRow("empty file") << "a.tmx" << QByteArray() << "not a Tiled map|malformed XML"
+                                    << "";
+        QTest::newRow("infinite")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8()
+            << "the map is infinite"
+            << "<map ";
+        QTest::newRow("27 x 24")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="27" height="24" infinite="0")").toUtf8()
+            << "the map is 27 x 24 tiles; a level is 28 x 24"
+            << "<map ";
+        QTest::newRow("28 x 25")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="25" infinite="0")").toUtf8()
+            << "the map is 28 x 25 tiles"
+            << "";
+        QTest::newRow("layer 20 x 24")
+            << "a.tmx" << tmx(TmxCsvData(gids)).replace(R"(name="level" width="28")", R"(name="level" width="20")")
+            << "layer 'level' is 20 x 24 tiles"
+            << "<layer ";
+        QTest::newRow("no tile layer") << "a.tmx"
+                                       << Tmx(OurTileset() + R"( <objectgroup id="2" name="things"/>)").toUtf8()
+                                       << "the map has no tile layer"
+                                       << "<map ";
+        QTest::newRow("two layers, none named level")
+            << "a.tmx" << Tmx(OurTileset() + Layer("a", TmxCsvData(gids)) + Layer("b", TmxCsvData(gids))).toUtf8()
+            << "the map has 2 tile layers and none is named 'level'"
+            << "<map ";
+        QTest::newRow("two layers named level")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)) + Layer("level", TmxCsvData(gids))).toUtf8()
+            << "2 tile layers named 'level'"
+            << "";
+        QTest::newRow("layer without data")
+            << "a.tmx" << Tmx(OurTileset() + R"( <layer id="1" name="level" width="28" height="24"/>)").toUtf8()
+            << "layer 'level' has no data"
+            << "<layer ";
 
         // Cells, in CSV: the place is the value's own line and column.
-        QTest::newRow("empty cell") << "a.tmx" << tmx(TmxCsvData(with(3, 7, 0))) << "row 3, column 7: the cell is empty" << ",0,";
-        QTest::newRow("flipped horizontally") << "a.tmx" << tmx(TmxCsvData(with(5, 2, 0x80000003u))) << "row 5, column 2: the tile is flipped or rotated" << ",2147483651,";
-        QTest::newRow("flipped vertically") << "a.tmx" << tmx(TmxCsvData(with(0, 0, 0x40000001u))) << "row 0, column 0: the tile is flipped or rotated" << "1073741825,";
-        QTest::newRow("flipped diagonally") << "a.tmx" << tmx(TmxCsvData(with(23, 27, 0x20000001u))) << "row 23, column 27: the tile is flipped or rotated" << ",536870913\n";
-        QTest::newRow("rotated 120") << "a.tmx" << tmx(TmxCsvData(with(10, 10, 0x10000002u))) << "row 10, column 10: the tile is flipped or rotated" << ",268435458,";
-        QTest::newRow("tile id 16") << "a.tmx" << tmx(TmxCsvData(with(2, 3, 17))) << "row 2, column 3: gid 17 is tile id 16 of 'zunk-plain'; tile codes go from 0 to 15" << ",17,";
-        QTest::newRow("foreign tileset") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="foreign.tsx"/>)" + OurTileset(17) + Layer("level", TmxCsvData(with(4, 4, 200)))).toUtf8() << "row 0, column 0: gid \\d+ is tile \\d+ of tileset 'terrain', which is not ZUNK's tile code set" << "";
-        QTest::newRow("gid in no tileset") << "a.tmx" << Tmx(OurTileset(10) + Layer("level", TmxCsvData(with(1, 1, 9)))).toUtf8() << "row 0, column 0: gid \\d+ belongs to no tileset" << "";
-        QTest::newRow("csv letter") << "a.tmx" << tmx(TmxCsvData(gids).replace(QStringLiteral("<data encoding=\"csv\">\n") + QString::number(gids[0]), QStringLiteral("<data encoding=\"csv\">\nx"))) << "'x' is not a tile number" << "x,";
-        QTest::newRow("csv above 32 bits") << "a.tmx" << tmx(TmxCsvData(with(1, 1, 0)).replace(",0,", ",4294967296,")) << "'4294967296' is not a tile number" << ",4294967296,";
-        QTest::newRow("csv 671 cells") << "a.tmx" << tmx(TmxCsvData(std::vector<quint32>(gids.begin(), gids.end() - 1))) << "the layer has 671 cells, a level has 672" << "";
-        QTest::newRow("csv 673 cells") << "a.tmx" << tmx(TmxCsvData([&] { auto more = gids; more.push_back(1); return more; }())) << "the layer has more than 672 cells" << "";
-        QTest::newRow("csv double comma") << "a.tmx" << tmx(TmxCsvData(gids).replace(QStringLiteral(","), QStringLiteral(",,"))) << "a comma with no value before it" << ",";
-        QTest::newRow("csv missing comma") << "a.tmx" << tmx(TmxCsvData(with(0, 1, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1 1,"))) << "a comma is missing after '1'" << "";
-        QTest::newRow("unknown encoding") << "a.tmx" << tmx(R"(<data encoding="hex">00</data>)") << "unknown layer encoding 'hex'" << "<data encoding=\"hex\"";
-        QTest::newRow("chunks") << "a.tmx" << tmx(R"(<data encoding="csv"><chunk x="0" y="0" width="16" height="16">1</chunk></data>)") << "in chunks" << "<chunk ";
+        QTest::newRow("empty cell") << "a.tmx" << tmx(TmxCsvData(with(3, 7, 0))) << "row 3, column 7: the cell is empty"
+                                    << ",0,";
+        QTest::newRow("flipped horizontally")
+            << "a.tmx" << tmx(TmxCsvData(with(5, 2, 0x80000003u))) << "row 5, column 2: the tile is flipped or rotated"
+            << ",2147483651,";
+        QTest::newRow("flipped vertically")
+            << "a.tmx" << tmx(TmxCsvData(with(0, 0, 0x40000001u))) << "row 0, column 0: the tile is flipped or rotated"
+            << "1073741825,";
+        QTest::newRow("flipped diagonally") << "a.tmx" << tmx(TmxCsvData(with(23, 27, 0x20000001u)))
+                                            << "row 23, column 27: the tile is flipped or rotated"
+                                            << ",536870913\n";
+        QTest::newRow("rotated 120") << "a.tmx" << tmx(TmxCsvData(with(10, 10, 0x10000002u)))
+                                     << "row 10, column 10: the tile is flipped or rotated"
+                                     << ",268435458,";
+        QTest::newRow("tile id 16")
+            << "a.tmx" << tmx(TmxCsvData(with(2, 3, 17)))
+            << "row 2, column 3: gid 17 is tile id 16 of 'zunk-plain'; tile codes go from 0 to 15"
+            << ",17,";
+        QTest::newRow("foreign tileset")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="foreign.tsx"/>)" + OurTileset(17)
+                   + Layer("level", TmxCsvData(with(4, 4, 200))))
+                   .toUtf8()
+            << "row 0, column 0: gid \\d+ is tile \\d+ of tileset 'terrain', which is not ZUNK's tile code set"
+            << "";
+        QTest::newRow("gid in no tileset")
+            << "a.tmx" << Tmx(OurTileset(10) + Layer("level", TmxCsvData(with(1, 1, 9)))).toUtf8()
+            << "row 0, column 0: gid \\d+ belongs to no tileset"
+            << "";
+        QTest::newRow("csv letter") << "a.tmx"
+                                    << tmx(TmxCsvData(gids).replace(QStringLiteral("<data encoding=\"csv\">\n")
+                                                                        + QString::number(gids[0]),
+                                                                    QStringLiteral("<data encoding=\"csv\">\nx")))
+                                    << "'x' is not a tile number"
+                                    << "x,";
+        QTest::newRow("csv above 32 bits") << "a.tmx" << tmx(TmxCsvData(with(1, 1, 0)).replace(",0,", ",4294967296,"))
+                                           << "'4294967296' is not a tile number"
+                                           << ",4294967296,";
+        QTest::newRow("csv 671 cells") << "a.tmx" << tmx(TmxCsvData(std::vector<quint32>(gids.begin(), gids.end() - 1)))
+                                       << "the layer has 671 cells, a level has 672"
+                                       << "";
+        QTest::newRow("csv 673 cells") << "a.tmx" << tmx(TmxCsvData([&] {
+            auto more = gids;
+            more.push_back(1);
+            return more;
+        }())) << "the layer has more than 672 cells"
+                                       << "";
+        QTest::newRow("csv double comma")
+            << "a.tmx" << tmx(TmxCsvData(gids).replace(QStringLiteral(","), QStringLiteral(",,")))
+            << "a comma with no value before it"
+            << ",";
+        QTest::newRow("csv missing comma")
+            << "a.tmx" << tmx(TmxCsvData(with(0, 1, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1 1,")))
+            << "a comma is missing after '1'"
+            << "";
+        QTest::newRow("unknown encoding")
+            << "a.tmx" << tmx(R"(<data encoding="hex">00</data>)") << "unknown layer encoding 'hex'"
+            << "<data encoding=\"hex\"";
+        QTest::newRow("chunks")
+            << "a.tmx" << tmx(R"(<data encoding="csv"><chunk x="0" y="0" width="16" height="16">1</chunk></data>)")
+            << "in chunks"
+            << "<chunk ";
 
         // Cells in the old per-tile XML form: the place is the <tile> element.
         const auto xmlTiles = [](const std::vector<quint32>& list, int bad = -1, const QString& badGid = {}) {
             QString data = QStringLiteral("<data>\n");
             for (std::size_t i = 0; i < list.size(); ++i)
                 data += static_cast<int>(i) == bad ? QStringLiteral("   <tile gid=\"%1\"/>\n").arg(badGid)
-                                                    : QStringLiteral("   <tile gid=\"%1\"/>\n").arg(list[i]);
+                                                   : QStringLiteral("   <tile gid=\"%1\"/>\n").arg(list[i]);
             return data + QStringLiteral("  </data>");
         };
-        QTest::newRow("xml flipped") << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))) << "row 1, column 2: the tile is flipped" << "<tile gid=\"2147483649\"";
-        QTest::newRow("xml empty tile") << "a.tmx" << tmx(xmlTiles(gids).replace(QStringLiteral("<tile gid=\"%1\"/>").arg(gids[0]), QStringLiteral("<tile/>"))) << "row 0, column 0: the cell is empty" << "<tile/>";
-        QTest::newRow("xml not a number") << "a.tmx" << tmx(xmlTiles(gids, 3, QStringLiteral("three"))) << "'three' is not a tile number" << "<tile gid=\"three\"";
-        QTest::newRow("xml 671 tiles") << "a.tmx" << tmx(xmlTiles(std::vector<quint32>(gids.begin(), gids.end() - 1))) << "the layer has 671 cells" << "<data>";
-        QTest::newRow("xml 673 tiles") << "a.tmx" << tmx(xmlTiles([&] { auto more = gids; more.push_back(1); return more; }())) << "more than 672 cells" << "";
+        QTest::newRow("xml flipped") << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649")))
+                                     << "row 1, column 2: the tile is flipped"
+                                     << "<tile gid=\"2147483649\"";
+        QTest::newRow("xml empty tile") << "a.tmx"
+                                        << tmx(xmlTiles(gids).replace(QStringLiteral("<tile gid=\"%1\"/>").arg(gids[0]),
+                                                                      QStringLiteral("<tile/>")))
+                                        << "row 0, column 0: the cell is empty"
+                                        << "<tile/>";
+        QTest::newRow("xml not a number")
+            << "a.tmx" << tmx(xmlTiles(gids, 3, QStringLiteral("three"))) << "'three' is not a tile number"
+            << "<tile gid=\"three\"";
+        QTest::newRow("xml 671 tiles") << "a.tmx" << tmx(xmlTiles(std::vector<quint32>(gids.begin(), gids.end() - 1)))
+                                       << "the layer has 671 cells"
+                                       << "<data>";
+        QTest::newRow("xml 673 tiles") << "a.tmx" << tmx(xmlTiles([&] {
+            auto more = gids;
+            more.push_back(1);
+            return more;
+        }())) << "more than 672 cells"
+                                       << "";
 
         // Base64 and its compressions: exactly 2688 bytes, and a bomb stops at the limit.
-        QTest::newRow("base64 short") << "a.tmx" << tmx(TmxBase64Data(raw.left(2684), {})) << "2684 bytes, less than the 2688" << "<data encoding=\"base64\"";
-        QTest::newRow("base64 long") << "a.tmx" << tmx(TmxBase64Data(raw + "1234", {})) << "2692 bytes, more than the 2688" << "";
-        QTest::newRow("not base64") << "a.tmx" << tmx(TmxBase64Data({}, {}).replace(QStringLiteral("\n   \n"), QStringLiteral("@@@@"))) << "not base64" << "";
-        QTest::newRow("zlib short") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw.left(2000)), "zlib")) << "2000 bytes, less" << "";
-        QTest::newRow("zlib bomb") << "a.tmx" << tmx(TmxBase64Data(Zlib(bomb), "zlib")) << "zlib layer data inflates to more than 2688 bytes" << "<data encoding=\"base64\" compression=\"zlib\"";
-        QTest::newRow("zlib damaged") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw).left(2) + QByteArray(40, '\x07'), "zlib")) << "zlib layer data is damaged" << "";
-        QTest::newRow("zlib cut short") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw).left(20), "zlib")) << "zlib layer data ends too soon" << "";
-        QTest::newRow("zlib trailing bytes") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw) + "xyz", "zlib")) << "has 3 bytes after its end" << "";
-        QTest::newRow("zlib given as gzip") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw), "gzip")) << "gzip layer data is damaged" << "";
-        QTest::newRow("gzip bomb") << "a.tmx" << tmx(TmxBase64Data(LayerCompressor::Compress(bomb, TiledLayerEncoding::Gzip), "gzip")) << "gzip layer data inflates to more than 2688 bytes" << "";
-        QTest::newRow("zstd bomb, small window") << "a.tmx" << tmx(TmxBase64Data(ZstdSmallWindow(bomb), "zstd")) << "zstd layer data inflates to more than 2688 bytes" << "";
-        QTest::newRow("zstd bomb, large window") << "a.tmx" << tmx(TmxBase64Data(Zstd(bomb), "zstd")) << "zstd layer data asks for a window of more than 64 KiB" << "<data encoding=\"base64\" compression=\"zstd\"";
-        QTest::newRow("zstd cut short") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw).left(12), "zstd")) << "zstd layer data (is damaged|ends too soon)" << "";
-        QTest::newRow("zstd long") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw + "1234"), "zstd")) << "inflates to more than 2688" << "";
-        QTest::newRow("unknown compression") << "a.tmx" << tmx(TmxBase64Data(raw, "lzma")) << "unknown compression 'lzma'" << "";
+        QTest::newRow("base64 short") << "a.tmx" << tmx(TmxBase64Data(raw.left(2684), {}))
+                                      << "2684 bytes, less than the 2688"
+                                      << "<data encoding=\"base64\"";
+        QTest::newRow("base64 long") << "a.tmx" << tmx(TmxBase64Data(raw + "1234", {}))
+                                     << "2692 bytes, more than the 2688"
+                                     << "";
+        QTest::newRow("not base64") << "a.tmx"
+                                    << tmx(TmxBase64Data({}, {}).replace(QStringLiteral("\n   \n"),
+                                                                         QStringLiteral("@@@@")))
+                                    << "not base64"
+                                    << "";
+        QTest::newRow("zlib short") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw.left(2000)), "zlib")) << "2000 bytes, less"
+                                    << "";
+        QTest::newRow("zlib bomb") << "a.tmx" << tmx(TmxBase64Data(Zlib(bomb), "zlib"))
+                                   << "zlib layer data inflates to more than 2688 bytes"
+                                   << "<data encoding=\"base64\" compression=\"zlib\"";
+        QTest::newRow("zlib damaged") << "a.tmx"
+                                      << tmx(TmxBase64Data(Zlib(raw).left(2) + QByteArray(40, '\x07'), "zlib"))
+                                      << "zlib layer data is damaged"
+                                      << "";
+        QTest::newRow("zlib cut short") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw).left(20), "zlib"))
+                                        << "zlib layer data ends too soon"
+                                        << "";
+        QTest::newRow("zlib trailing bytes")
+            << "a.tmx" << tmx(TmxBase64Data(Zlib(raw) + "xyz", "zlib")) << "has 3 bytes after its end"
+            << "";
+        QTest::newRow("zlib given as gzip")
+            << "a.tmx" << tmx(TmxBase64Data(Zlib(raw), "gzip")) << "gzip layer data is damaged"
+            << "";
+        QTest::newRow("gzip bomb") << "a.tmx"
+                                   << tmx(TmxBase64Data(LayerCompressor::Compress(bomb, TiledLayerEncoding::Gzip),
+                                                        "gzip"))
+                                   << "gzip layer data inflates to more than 2688 bytes"
+                                   << "";
+        QTest::newRow("zstd bomb, small window") << "a.tmx" << tmx(TmxBase64Data(ZstdSmallWindow(bomb), "zstd"))
+                                                 << "zstd layer data inflates to more than 2688 bytes"
+                                                 << "";
+        QTest::newRow("zstd bomb, large window") << "a.tmx" << tmx(TmxBase64Data(Zstd(bomb), "zstd"))
+                                                 << "zstd layer data asks for a window of more than 64 KiB"
+                                                 << "<data encoding=\"base64\" compression=\"zstd\"";
+        QTest::newRow("zstd cut short") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw).left(12), "zstd"))
+                                        << "zstd layer data (is damaged|ends too soon)"
+                                        << "";
+        QTest::newRow("zstd long") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw + "1234"), "zstd"))
+                                   << "inflates to more than 2688"
+                                   << "";
+        QTest::newRow("unknown compression")
+            << "a.tmx" << tmx(TmxBase64Data(raw, "lzma")) << "unknown compression 'lzma'"
+            << "";
 
         // Tilesets.
-        QTest::newRow("tileset missing") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="missing.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "^missing.tsx: the tileset cannot be read" << "";
-        QTest::newRow("tileset malformed") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="bad.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "^bad.tsx:2:\\d+: malformed XML" << "";
-        QTest::newRow("no firstgid") << "a.tmx" << Tmx(R"( <tileset source="ours.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "no valid firstgid" << "<tileset source";
-        QTest::newRow("embedded foreign tileset") << "a.tmx" << Tmx(R"( <tileset firstgid="1" name="mine" tilecount="16"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << "tileset 'mine', which is not ZUNK's" << "";
+        QTest::newRow("tileset missing")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="missing.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8()
+            << "^missing.tsx: the tileset cannot be read"
+            << "";
+        QTest::newRow("tileset malformed")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="bad.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8()
+            << "^bad.tsx:2:\\d+: malformed XML"
+            << "";
+        QTest::newRow("no firstgid")
+            << "a.tmx" << Tmx(R"( <tileset source="ours.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8()
+            << "no valid firstgid"
+            << "<tileset source";
+        QTest::newRow("embedded foreign tileset")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" name="mine" tilecount="16"/>)" + Layer("level", TmxCsvData(gids))).toUtf8()
+            << "tileset 'mine', which is not ZUNK's"
+            << "";
 
         // The same refusals in JSON; places after parsing are paths in the file.
-        QTest::newRow("json malformed") << "a.tmj" << tmj("\"data\":" + JsonGids(gids)).left(300) << "^a.tmj:\\d+:\\d+: malformed JSON" << "";
-        QTest::newRow("json not an object") << "a.tmj" << QByteArray("[1, 2]") << "malformed JSON: the file is not one JSON object" << "";
-        QTest::newRow("json not a map") << "a.tmj" << QByteArray(R"({"type":"tileset"})") << "not a Tiled map: its type is 'tileset'" << "\"tileset\"";
-        QTest::newRow("json infinite") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28,"height":24,"infinite":true)").toUtf8() << "the map is infinite" << "true";
-        QTest::newRow("json 28 x 23") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28,"height":23,"infinite":false)").toUtf8() << "the map is 28 x 23 tiles" << "23";
-        QTest::newRow("json no tile layer") << "a.tmj" << Tmj(R"({"type":"objectgroup","name":"o","objects":[]})").toUtf8() << "the map has no tile layer" << "[";
-        QTest::newRow("json none named level") << "a.tmj" << Tmj(TmjLayer("a", "\"data\":" + JsonGids(gids)) + "," + TmjLayer("b", "\"data\":" + JsonGids(gids))).toUtf8() << "2 tile layers and none is named 'level'" << "[";
-        QTest::newRow("json empty cell") << "a.tmj" << tmj("\"data\":" + JsonGids(with(3, 7, 0))) << "^a.tmj:3:\\d+: layers\\[0\\] 'level': row 3, column 7: the cell is empty" << "0,";
-        QTest::newRow("json flipped") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 27, 0x80000001u))) << "row 0, column 27: the tile is flipped or rotated" << "2147483649";
-        QTest::newRow("json tile id 16") << "a.tmj" << tmj("\"data\":" + JsonGids(with(9, 9, 17))) << "row 9, column 9: gid 17 is tile id 16" << "17,";
-        QTest::newRow("json string gid") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 0, 1)).replace(QStringLiteral("[1,"), QStringLiteral("[\"1\","))) << "row 0, column 0: not a tile number" << "\"1\"";
-        QTest::newRow("json fraction") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 3, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1.5,"))) << "row 0, column 3: not a tile number" << "1.5";
-        QTest::newRow("json 671 cells") << "a.tmj" << tmj("\"data\":" + JsonGids(std::vector<quint32>(gids.begin() + 1, gids.end()))) << "the layer has 671 cells" << "[";
-        QTest::newRow("json zlib bomb") << "a.tmj" << tmj(QStringLiteral("\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"%1\"").arg(QString::fromLatin1(Zlib(bomb).toBase64()))) << "inflates to more than 2688 bytes" << "\"eN";
-        QTest::newRow("json base64 not a string") << "a.tmj" << tmj("\"encoding\":\"base64\",\"data\":" + JsonGids(gids)) << "base64 data must be a string" << "[";
-        QTest::newRow("json unknown encoding") << "a.tmj" << tmj("\"encoding\":\"hex\",\"data\":\"00\"") << "unknown layer encoding 'hex'" << "\"hex\"";
-        QTest::newRow("json chunks") << "a.tmj" << tmj("\"chunks\":[]") << "in chunks" << "[]";
-        QTest::newRow("json foreign tileset") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"name":"terrain","tilecount":64})").toUtf8() << "tileset 'terrain', which is not ZUNK's" << "";
-        QTest::newRow("json tileset missing") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"gone.tsj"})").toUtf8() << "^gone.tsj: the tileset cannot be read" << "";
-        QTest::newRow("json tileset malformed") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"bad.tsj"})").toUtf8() << "^bad.tsj:1:\\d+: malformed JSON" << "";
+        QTest::newRow("json malformed") << "a.tmj" << tmj("\"data\":" + JsonGids(gids)).left(300)
+                                        << "^a.tmj:\\d+:\\d+: malformed JSON"
+                                        << "";
+        QTest::newRow("json not an object")
+            << "a.tmj" << QByteArray("[1, 2]") << "malformed JSON: the file is not one JSON object"
+            << "";
+        QTest::newRow("json not a map") << "a.tmj" << QByteArray(R"({"type":"tileset"})")
+                                        << "not a Tiled map: its type is 'tileset'"
+                                        << "\"tileset\"";
+        QTest::newRow("json infinite") << "a.tmj"
+                                       << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                                              R"({"firstgid":1,"source":"ours.tsj"})",
+                                              R"("width":28,"height":24,"infinite":true)")
+                                              .toUtf8()
+                                       << "the map is infinite"
+                                       << "true";
+        QTest::newRow("json 28 x 23") << "a.tmj"
+                                      << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                                             R"({"firstgid":1,"source":"ours.tsj"})",
+                                             R"("width":28,"height":23,"infinite":false)")
+                                             .toUtf8()
+                                      << "the map is 28 x 23 tiles"
+                                      << "23";
+        QTest::newRow("json no tile layer")
+            << "a.tmj" << Tmj(R"({"type":"objectgroup","name":"o","objects":[]})").toUtf8()
+            << "the map has no tile layer"
+            << "[";
+        QTest::newRow("json none named level")
+            << "a.tmj"
+            << Tmj(TmjLayer("a", "\"data\":" + JsonGids(gids)) + "," + TmjLayer("b", "\"data\":" + JsonGids(gids)))
+                   .toUtf8()
+            << "2 tile layers and none is named 'level'"
+            << "[";
+        QTest::newRow("json empty cell") << "a.tmj" << tmj("\"data\":" + JsonGids(with(3, 7, 0)))
+                                         << "^a.tmj:3:\\d+: layers\\[0\\] 'level': row 3, column 7: the cell is empty"
+                                         << "0,";
+        QTest::newRow("json flipped") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 27, 0x80000001u)))
+                                      << "row 0, column 27: the tile is flipped or rotated"
+                                      << "2147483649";
+        QTest::newRow("json tile id 16") << "a.tmj" << tmj("\"data\":" + JsonGids(with(9, 9, 17)))
+                                         << "row 9, column 9: gid 17 is tile id 16"
+                                         << "17,";
+        QTest::newRow("json string gid")
+            << "a.tmj"
+            << tmj("\"data\":" + JsonGids(with(0, 0, 1)).replace(QStringLiteral("[1,"), QStringLiteral("[\"1\",")))
+            << "row 0, column 0: not a tile number"
+            << "\"1\"";
+        QTest::newRow("json fraction")
+            << "a.tmj"
+            << tmj("\"data\":" + JsonGids(with(0, 3, 1)).replace(QStringLiteral(",1,"), QStringLiteral(",1.5,")))
+            << "row 0, column 3: not a tile number"
+            << "1.5";
+        QTest::newRow("json 671 cells") << "a.tmj"
+                                        << tmj("\"data\":"
+                                               + JsonGids(std::vector<quint32>(gids.begin() + 1, gids.end())))
+                                        << "the layer has 671 cells"
+                                        << "[";
+        QTest::newRow("json zlib bomb") << "a.tmj"
+                                        << tmj(QStringLiteral(
+                                                   "\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"%1\"")
+                                                   .arg(QString::fromLatin1(Zlib(bomb).toBase64())))
+                                        << "inflates to more than 2688 bytes"
+                                        << "\"eN";
+        QTest::newRow("json base64 not a string")
+            << "a.tmj" << tmj("\"encoding\":\"base64\",\"data\":" + JsonGids(gids)) << "base64 data must be a string"
+            << "[";
+        QTest::newRow("json unknown encoding")
+            << "a.tmj" << tmj("\"encoding\":\"hex\",\"data\":\"00\"") << "unknown layer encoding 'hex'"
+            << "\"hex\"";
+        QTest::newRow("json chunks") << "a.tmj" << tmj("\"chunks\":[]") << "in chunks"
+                                     << "[]";
+        QTest::newRow("json foreign tileset")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"name":"terrain","tilecount":64})")
+                   .toUtf8()
+            << "tileset 'terrain', which is not ZUNK's"
+            << "";
+        QTest::newRow("json tileset missing")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"gone.tsj"})").toUtf8()
+            << "^gone.tsj: the tileset cannot be read"
+            << "";
+        QTest::newRow("json tileset malformed")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"bad.tsj"})").toUtf8()
+            << "^bad.tsj:1:\\d+: malformed JSON"
+            << "";
     }
 
     // Refused at its place; the level handed in keeps its cells.
@@ -351,7 +570,8 @@ private slots:
             // The token may start one before the place (the comma before the value).
             const QString at = (lines[error.Line() - 1] + QLatin1Char('\n')).mid(error.Column() - 1);
             const QString before1 = (lines[error.Line() - 1] + QLatin1Char('\n')).mid(std::max(0, error.Column() - 2));
-            QVERIFY2(at.startsWith(token) || before1.startsWith(token), qPrintable(shown + QStringLiteral(" -> ") + at.left(30)));
+            QVERIFY2(at.startsWith(token) || before1.startsWith(token),
+                     qPrintable(shown + QStringLiteral(" -> ") + at.left(30)));
         }
     }
 
@@ -359,7 +579,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QStringList>("notes");  // regular expressions, one per note, in order
+        QTest::addColumn<QStringList>("notes"); // regular expressions, one per note, in order
 
         const Level level = SeededLevel(5, 99);
         const std::vector<quint32> gids = GidsOf(level);
@@ -370,52 +590,95 @@ private slots:
             return moved;
         };
         const QByteArray raw = Le32(gids);
-        const auto tmx = [&](const QString& data) { return Tmx(OurTileset() + QLatin1Char('\n') + Layer("level", data)).toUtf8(); };
+        const auto tmx = [&](const QString& data) {
+            return Tmx(OurTileset() + QLatin1Char('\n') + Layer("level", data)).toUtf8();
+        };
         const auto tmj = [&](const QString& members) { return Tmj(TmjLayer("level", members)).toUtf8(); };
         QString tiles = QStringLiteral("<data>\n");
         for (const quint32 gid : gids)
             tiles += QStringLiteral("   <tile gid=\"%1\"/>\n").arg(gid);
         tiles += QStringLiteral("  </data>");
-        const QString embedded = QStringLiteral(R"( <tileset firstgid="1" name="renamed" tilewidth="16" tileheight="16" tilecount="16" columns="16">
+        const QString embedded =
+            QStringLiteral(
+                R"( <tileset firstgid="1" name="renamed" tilewidth="16" tileheight="16" tilecount="16" columns="16">
   <properties>%1</properties>
   <image source="zunk-plain.png" width="256" height="16"/>
   <tile id="3" type="Bubbles move right"/>
- </tileset>)").arg(QString::fromLatin1(kMarker));
+ </tileset>)")
+                .arg(QString::fromLatin1(kMarker));
 
         // Layer data in each form Tiled writes, compressed here by zlib and zstd themselves.
         QTest::newRow("per-tile xml") << "a.tmx" << tmx(tiles) << QStringList();
-        QTest::newRow("csv, CRLF and a last comma") << "a.tmx" << tmx(TmxCsvData(gids).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).replace(QStringLiteral("\r\n</data>"), QStringLiteral(",\r\n</data>"))) << QStringList();
+        QTest::newRow("csv, CRLF and a last comma")
+            << "a.tmx"
+            << tmx(TmxCsvData(gids)
+                       .replace(QStringLiteral("\n"), QStringLiteral("\r\n"))
+                       .replace(QStringLiteral("\r\n</data>"), QStringLiteral(",\r\n</data>")))
+            << QStringList();
         QTest::newRow("base64") << "a.tmx" << tmx(TmxBase64Data(raw, {})) << QStringList();
         QTest::newRow("base64 zlib") << "a.tmx" << tmx(TmxBase64Data(Zlib(raw), "zlib")) << QStringList();
         QTest::newRow("base64 zstd") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw), "zstd")) << QStringList();
-        QTest::newRow("base64 gzip") << "a.tmx" << tmx(TmxBase64Data(LayerCompressor::Compress(raw, TiledLayerEncoding::Gzip), "gzip")) << QStringList();
+        QTest::newRow("base64 gzip") << "a.tmx"
+                                     << tmx(TmxBase64Data(LayerCompressor::Compress(raw, TiledLayerEncoding::Gzip),
+                                                          "gzip"))
+                                     << QStringList();
 
         // Tilesets: embedded under any name, after another tileset, found relative to the map.
-        QTest::newRow("embedded tileset") << "a.tmx" << Tmx(embedded + Layer("level", TmxCsvData(gids))).toUtf8() << QStringList();
-        QTest::newRow("after a foreign tileset") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="foreign.tsx"/>)" + OurTileset(65) + Layer("level", TmxCsvData(shifted(64)))).toUtf8() << QStringList();
-        QTest::newRow("tileset in the parent folder") << "maps/a.tmx" << Tmx(R"( <tileset firstgid="1" source="../ours.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << QStringList();
-        QTest::newRow("JSON tileset from TMX") << "a.tmx" << Tmx(R"( <tileset firstgid="1" source="ours.tsj"/>)" + Layer("level", TmxCsvData(gids))).toUtf8() << QStringList();
+        QTest::newRow("embedded tileset")
+            << "a.tmx" << Tmx(embedded + Layer("level", TmxCsvData(gids))).toUtf8() << QStringList();
+        QTest::newRow("after a foreign tileset") << "a.tmx"
+                                                 << Tmx(R"( <tileset firstgid="1" source="foreign.tsx"/>)"
+                                                        + OurTileset(65) + Layer("level", TmxCsvData(shifted(64))))
+                                                        .toUtf8()
+                                                 << QStringList();
+        QTest::newRow("tileset in the parent folder")
+            << "maps/a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="../ours.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8()
+            << QStringList();
+        QTest::newRow("JSON tileset from TMX")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="ours.tsj"/>)" + Layer("level", TmxCsvData(gids))).toUtf8()
+            << QStringList();
 
         // Layers: the level in a group, beside layers that are ignored and said so.
         QTest::newRow("group, object and image layers") << "a.tmx"
-            << Tmx(OurTileset() + R"(
+                                                        << Tmx(OurTileset() + R"(
  <objectgroup id="2" name="marks"><object id="1" x="5" y="5"/></objectgroup>
  <group id="3" name="g">
 )" + Layer("level", TmxCsvData(gids)) + R"(
   <imagelayer id="4" name="backdrop"><image source="b.png"/></imagelayer>
- </group>)").toUtf8()
-            << QStringList{"^a.tmx:4:\\d+: object layer 'marks' ignored", "^a.tmx:\\d+:\\d+: image layer 'backdrop' ignored"};
-        QTest::newRow("second tile layer") << "a.tmx" << Tmx(OurTileset() + Layer("sketch", TmxCsvData(shifted(1))) + Layer("level", TmxCsvData(gids))).toUtf8()
-                                           << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'sketch' ignored"};
-        QTest::newRow("the only tile layer, any name") << "a.tmx" << Tmx(OurTileset() + Layer("Tile Layer 1", TmxCsvData(gids))).toUtf8() << QStringList();
+ </group>)")
+                                                               .toUtf8()
+                                                        << QStringList{
+                                                               "^a.tmx:4:\\d+: object layer 'marks' ignored",
+                                                               "^a.tmx:\\d+:\\d+: image layer 'backdrop' ignored"};
+        QTest::newRow("second tile layer")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("sketch", TmxCsvData(shifted(1))) + Layer("level", TmxCsvData(gids))).toUtf8()
+            << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'sketch' ignored"};
+        QTest::newRow("the only tile layer, any name")
+            << "a.tmx" << Tmx(OurTileset() + Layer("Tile Layer 1", TmxCsvData(gids))).toUtf8() << QStringList();
 
         // The same in JSON.
         QTest::newRow("json csv") << "a.tmj" << tmj("\"data\":" + JsonGids(gids)) << QStringList();
-        QTest::newRow("json zstd") << "a.tmj" << tmj(QStringLiteral("\"encoding\":\"base64\",\"compression\":\"zstd\",\"data\":\"%1\"").arg(QString::fromLatin1(Zstd(raw).toBase64()))) << QStringList();
-        QTest::newRow("json base64") << "a.tmj" << tmj(QStringLiteral("\"encoding\":\"base64\",\"data\":\"%1\"").arg(QString::fromLatin1(raw.toBase64()))) << QStringList();
-        QTest::newRow("json TSX tileset") << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsx"})").toUtf8() << QStringList();
-        QTest::newRow("json group and object layer") << "a.tmj"
-            << Tmj(R"({"type":"objectgroup","name":"marks","objects":[]},{"type":"group","name":"g","layers":[)" + TmjLayer("level", "\"data\":" + JsonGids(gids)) + "]}").toUtf8()
+        QTest::newRow("json zstd") << "a.tmj"
+                                   << tmj(QStringLiteral(
+                                              "\"encoding\":\"base64\",\"compression\":\"zstd\",\"data\":\"%1\"")
+                                              .arg(QString::fromLatin1(Zstd(raw).toBase64())))
+                                   << QStringList();
+        QTest::newRow("json base64")
+            << "a.tmj"
+            << tmj(QStringLiteral("\"encoding\":\"base64\",\"data\":\"%1\"").arg(QString::fromLatin1(raw.toBase64())))
+            << QStringList();
+        QTest::newRow("json TSX tileset")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsx"})").toUtf8()
+            << QStringList();
+        QTest::newRow("json group and object layer")
+            << "a.tmj"
+            << Tmj(R"({"type":"objectgroup","name":"marks","objects":[]},{"type":"group","name":"g","layers":[)"
+                   + TmjLayer("level", "\"data\":" + JsonGids(gids)) + "]}")
+                   .toUtf8()
             << QStringList{"^a.tmj:3:\\d+: layers\\[0\\]: object layer 'marks' ignored"};
     }
 
@@ -442,8 +705,14 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("message");
-        QTest::newRow("json has no per-tile form") << "tmj" << "xml" << "--encoding: tmj maps have no layer encoding 'xml'; choose csv, base64, zlib, gzip, zstd";
-        QTest::newRow("unknown encoding") << "tmx" << "lzma" << "--encoding: tmx maps have no layer encoding 'lzma'; choose csv, base64, zlib, gzip, zstd, xml";
+        QTest::newRow("json has no per-tile form")
+            << "tmj"
+            << "xml"
+            << "--encoding: tmj maps have no layer encoding 'xml'; choose csv, base64, zlib, gzip, zstd";
+        QTest::newRow("unknown encoding")
+            << "tmx"
+            << "lzma"
+            << "--encoding: tmx maps have no layer encoding 'lzma'; choose csv, base64, zlib, gzip, zstd, xml";
     }
 
     // An encoding a format cannot write is refused with the choices it has, and no file at all.
@@ -495,8 +764,9 @@ private slots:
         const QString map = Export(level, format, folder, options);
 
         const QString look = symbols ? QStringLiteral("symbols") : QStringLiteral("plain");
-        const QString tileset = m_dir.filePath(folder + QStringLiteral("/zunk-") + look
-                                               + (format == QLatin1String("tmx") ? QStringLiteral(".tsx") : QStringLiteral(".tsj")));
+        const QString tileset =
+            m_dir.filePath(folder + QStringLiteral("/zunk-") + look
+                           + (format == QLatin1String("tmx") ? QStringLiteral(".tsx") : QStringLiteral(".tsj")));
         QCOMPARE(QFileInfo::exists(tileset), !embed);
         QVERIFY(QFileInfo::exists(m_dir.filePath(folder + QStringLiteral("/zunk-") + look + QStringLiteral(".png"))));
         const QByteArray text = zunk::test::RomFixture::Read(map);

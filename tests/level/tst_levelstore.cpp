@@ -122,7 +122,7 @@ private slots:
         const QByteArray before = RomFixture::Read(path);
         OpenAndLoad(path, level);
         for (auto& code : LevelTiles)
-            code = static_cast<std::int16_t>(15 - code);  // every nibble changes
+            code = static_cast<std::int16_t>(15 - code); // every nibble changes
         QVERIFY(SaveLevel().ok());
         const QByteArray after = RomFixture::Read(path);
         CompareOutside(before, after, OffsetOf(level), zunk::kPackedLevelSize);
@@ -214,7 +214,7 @@ private slots:
     void shortFileReadsZerosPastItsEnd()
     {
         const int level = 112;
-        const qsizetype size = OffsetOf(level) + 100;  // ends in the middle of level 112
+        const qsizetype size = OffsetOf(level) + 100; // ends in the middle of level 112
         const QByteArray bytes = RomFixture::MakeBytes(size, 3);
         const QString path = m_fixture.Write("short.nes", bytes);
         OpenAndLoad(path, level);
@@ -287,7 +287,7 @@ private slots:
         QFETCH(int, cutAfter);
         QFETCH(bool, putBackFails);
         QFETCH(QString, reason);
-        const int level = 20;  // offset 9216
+        const int level = 20; // offset 9216
         zunk::test::RomFaults faults;
         zunk::test::ScopedFaultyOpener opener(faults);
         const QString path = m_fixture.WriteRom("halfway.nes", zunk::test::kTypicalRomSize, 4);

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(OpenRomFile(FsPath(path)), opens);
         QCOMPARE(zunk::IsRomFileOpen(), opens);
         QCOMPARE(zunk::LastOpenFailure().empty(), opens);
-        QCOMPARE(QFileInfo::exists(path), existed);  // never creates a file
+        QCOMPARE(QFileInfo::exists(path), existed); // never creates a file
     }
 
     void failedOpenClosesThePreviousFile()
@@ -73,10 +73,10 @@ private slots:
         QVERIFY(OpenRomFile(FsPath(path)));
         QCOMPARE(ReadRomByte(500), std::uint8_t(bytes[500]));
         QCOMPARE(ReadRomByte(999), std::uint8_t(bytes[999]));
-        QCOMPARE(ReadRomByte(1000), std::uint8_t(0));       // past the end
+        QCOMPARE(ReadRomByte(1000), std::uint8_t(0)); // past the end
         QCOMPARE(ReadRomByte(1u << 31), std::uint8_t(0));
         QVERIFY(WriteRomByte(500, 0x5A).ok());
-        QVERIFY(!WriteRomByte(1000, 0x5A).ok());             // would grow the file
+        QVERIFY(!WriteRomByte(1000, 0x5A).ok()); // would grow the file
         CloseRomFile();
         QByteArray expected = bytes;
         expected[500] = 0x5A;

@@ -170,15 +170,15 @@ private slots:
     // why, and leave every byte as it was. A level whose pages are all there still saves.
     void fullFileSystem_data()
     {
-        if (!g_noPrivateMounts.isEmpty())  // one line for all the cases
+        if (!g_noPrivateMounts.isEmpty()) // one line for all the cases
             QSKIP(qPrintable(QStringLiteral("no full file system to save into (%1)").arg(g_noPrivateMounts)));
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("holeFrom");
         QTest::addColumn<int>("holeTo");
         QTest::addColumn<bool>("saves");
-        QTest::newRow("level 13 runs into a hole") << 13 << 4096 << 12288 << false;  // 4048..4383
-        QTest::newRow("level 14 inside a hole") << 14 << 4096 << 12288 << false;     // 4384..4719
-        QTest::newRow("level 17 just after a hole") << 17 << 4096 << 8192 << true;   // 8208..8543
+        QTest::newRow("level 13 runs into a hole") << 13 << 4096 << 12288 << false; // 4048..4383
+        QTest::newRow("level 14 inside a hole") << 14 << 4096 << 12288 << false;    // 4384..4719
+        QTest::newRow("level 17 just after a hole") << 17 << 4096 << 8192 << true;  // 8208..8543
     }
     void fullFileSystem()
     {
@@ -248,11 +248,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("proc") << "/proc/self/status" << "proc";
-        QTest::newRow("proc, writable") << "/proc/sys/kernel/hostname" << "proc";
-        QTest::newRow("sysfs") << "/sys/class/net/lo/mtu" << "sysfs";
-        QTest::newRow("cgroup v2") << "/sys/fs/cgroup/cgroup.procs" << "cgroup2";
-        QTest::newRow("securityfs") << "/sys/kernel/security/lsm" << "securityfs";
+        QTest::newRow("proc") << "/proc/self/status"
+                              << "proc";
+        QTest::newRow("proc, writable") << "/proc/sys/kernel/hostname"
+                                        << "proc";
+        QTest::newRow("sysfs") << "/sys/class/net/lo/mtu"
+                               << "sysfs";
+        QTest::newRow("cgroup v2") << "/sys/fs/cgroup/cgroup.procs"
+                                   << "cgroup2";
+        QTest::newRow("securityfs") << "/sys/kernel/security/lsm"
+                                    << "securityfs";
     }
     void kernelFilesAreRefused()
     {
@@ -262,7 +267,7 @@ private slots:
             QSKIP(qPrintable(path + QStringLiteral(" is not there on this machine")));
         struct statfs fs {};
         QVERIFY(::statfs(QFile::encodeName(path).constData(), &fs) == 0);
-        if (fs.f_type == 0x01021994)  // tmpfs: a container's stand-in for the real thing
+        if (fs.f_type == 0x01021994) // tmpfs: a container's stand-in for the real thing
             QSKIP(qPrintable(path + QStringLiteral(" lies on a tmpfs here")));
         QVERIFY(!OpenRomFile(FsPath(path)));
         QVERIFY(!zunk::IsRomFileOpen());

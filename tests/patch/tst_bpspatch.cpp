@@ -153,13 +153,16 @@ private slots:
         QTest::newRow("empty target") << BpsBytes(8, 0).Finish(kSource, empty) << empty;
         // Copies move their own offset: forward, back past where they started, and across.
         const Bytes copies = Text("FGHBCDA");
-        QTest::newRow("SourceCopy forward and back")
-            << BpsBytes(8, 7).Copy(BpsBytes::SourceCopy, 3, 5).Copy(BpsBytes::SourceCopy, 3, -7).Copy(BpsBytes::SourceCopy, 1, -4).Finish(kSource, copies)
-            << copies;
+        QTest::newRow("SourceCopy forward and back") << BpsBytes(8, 7)
+                                                            .Copy(BpsBytes::SourceCopy, 3, 5)
+                                                            .Copy(BpsBytes::SourceCopy, 3, -7)
+                                                            .Copy(BpsBytes::SourceCopy, 1, -4)
+                                                            .Finish(kSource, copies)
+                                                     << copies;
         // A target copy that overlaps what it writes repeats a pattern.
         const Bytes pattern = Text("xyxyxyx");
-        QTest::newRow("TargetCopy overlapping") << BpsBytes(8, 7).Data(Text("xy")).Copy(BpsBytes::TargetCopy, 5, 0).Finish(kSource, pattern)
-                                                << pattern;
+        QTest::newRow("TargetCopy overlapping")
+            << BpsBytes(8, 7).Data(Text("xy")).Copy(BpsBytes::TargetCopy, 5, 0).Finish(kSource, pattern) << pattern;
         const Bytes mixed = Text("ABCDq!ABqq!A");
         QTest::newRow("all four") << BpsBytes(8, 12)
                                          .Read(4)
@@ -170,7 +173,8 @@ private slots:
                                          .Finish(kSource, mixed)
                                   << mixed;
         const Bytes withMetadata = Text("ABCDEFGH");
-        QTest::newRow("metadata skipped") << BpsBytes(8, 8, Text("<m/>")).Read(8).Finish(kSource, withMetadata) << withMetadata;
+        QTest::newRow("metadata skipped")
+            << BpsBytes(8, 8, Text("<m/>")).Read(8).Finish(kSource, withMetadata) << withMetadata;
         const Bytes longer = Text("ABCDEFGHIJ");
         QTest::newRow("grows") << BpsBytes(8, 10).Read(8).Data(Text("IJ")).Finish(kSource, longer) << longer;
     }
@@ -204,8 +208,11 @@ private slots:
         const std::vector<zunk::ByteRange> written = {{4, 8}};
         QCOMPARE(bps.WrittenRanges(), written);
         // A copy from the same place of the source is no change either.
-        const zunk::BpsPatch inPlace = zunk::BpsPatch::Parse(
-            BpsBytes(8, 8).Copy(BpsBytes::SourceCopy, 3, 0).Data(Text("zz")).Copy(BpsBytes::SourceCopy, 3, 2).Finish(kSource, Text("ABCzzFGH")));
+        const zunk::BpsPatch inPlace = zunk::BpsPatch::Parse(BpsBytes(8, 8)
+                                                                 .Copy(BpsBytes::SourceCopy, 3, 0)
+                                                                 .Data(Text("zz"))
+                                                                 .Copy(BpsBytes::SourceCopy, 3, 2)
+                                                                 .Finish(kSource, Text("ABCzzFGH")));
         const std::vector<zunk::ByteRange> changed = {{3, 2}};
         QCOMPARE(inPlace.WrittenRanges(), changed);
     }
@@ -222,40 +229,48 @@ private slots:
         otherMagic[3] = '2';
         QTest::newRow("BPS2") << otherMagic << kSource << "does not start with \"BPS1\"";
         QTest::newRow("header only") << Text("BPS1") << kSource << "is it cut short?";
-        QTest::newRow("cut short") << Bytes(good.begin(), good.end() - 1) << kSource << "the patch file is damaged (its checksum does not match)";
+        QTest::newRow("cut short") << Bytes(good.begin(), good.end() - 1) << kSource
+                                   << "the patch file is damaged (its checksum does not match)";
         Bytes flipped = good;
         flipped[10] ^= 0x20;
-        QTest::newRow("a byte changed") << flipped << kSource << "the patch file is damaged (its checksum does not match)";
+        QTest::newRow("a byte changed") << flipped << kSource
+                                        << "the patch file is damaged (its checksum does not match)";
         QTest::newRow("other ROM") << good << Text("ABCDEFGX")
-                                   << QString::asprintf("this patch is for a ROM with CRC32 %08X; ROM has %08X", Crc(kSource),
-                                                        Crc(Text("ABCDEFGX")));
+                                   << QString::asprintf("this patch is for a ROM with CRC32 %08X; ROM has %08X",
+                                                        Crc(kSource), Crc(Text("ABCDEFGX")));
         QTest::newRow("ROM of another size") << good << Text("ABCDEFG") << "this patch is for a ROM of 8 bytes";
-        QTest::newRow("wrong target checksum") << BpsBytes(8, 8).Read(4).Data(Text("wxyz")).Finish(Crc(kSource), 0x12345678)
-                                               << kSource << "the result does not match the patch's target checksum; nothing was written (the result has CRC32";
-        QTest::newRow("target of gigabytes") << BpsBytes(8, 8ull << 30).Read(8).Finish(kSource, kSource) << kSource
-                                             << "claims a target of 8589934592 bytes (8.0 GiB); files over 64 MiB are refused";
-        QTest::newRow("source of gigabytes") << BpsBytes(3ull << 30, 8).Read(8).Finish(kSource, kSource) << kSource
-                                             << "claims a source of";
+        QTest::newRow("wrong target checksum")
+            << BpsBytes(8, 8).Read(4).Data(Text("wxyz")).Finish(Crc(kSource), 0x12345678) << kSource
+            << "the result does not match the patch's target checksum; nothing was written (the result has CRC32";
+        QTest::newRow("target of gigabytes")
+            << BpsBytes(8, 8ull << 30).Read(8).Finish(kSource, kSource) << kSource
+            << "claims a target of 8589934592 bytes (8.0 GiB); files over 64 MiB are refused";
+        QTest::newRow("source of gigabytes")
+            << BpsBytes(3ull << 30, 8).Read(8).Finish(kSource, kSource) << kSource << "claims a source of";
         QTest::newRow("SourceRead past the source") << BpsBytes(8, 10).Read(10).Finish(kSource, kSource) << kSource
                                                     << "SourceRead at byte 0x7: reads past the end of the source";
-        QTest::newRow("action past the target") << BpsBytes(8, 4).Read(8).Finish(kSource, kSource) << kSource
-                                                << "past the target's end";
-        QTest::newRow("SourceCopy before the source") << BpsBytes(8, 2).Copy(BpsBytes::SourceCopy, 2, -1).Finish(kSource, kSource)
-                                                      << kSource << "copies from offset -1, outside the source";
-        QTest::newRow("SourceCopy past the source") << BpsBytes(8, 4).Copy(BpsBytes::SourceCopy, 4, 6).Finish(kSource, kSource)
-                                                    << kSource << "copies from offset 6, outside the source";
-        QTest::newRow("TargetCopy of unwritten bytes") << BpsBytes(8, 4).Data(Text("ab")).Copy(BpsBytes::TargetCopy, 2, 2).Finish(kSource, kSource)
-                                                       << kSource << "copies from offset 2, outside the target written so far";
-        QTest::newRow("TargetCopy first") << BpsBytes(8, 4).Copy(BpsBytes::TargetCopy, 4, 0).Finish(kSource, kSource) << kSource
-                                          << "outside the target written so far";
-        QTest::newRow("TargetRead past the actions") << BpsBytes(8, 8).Action(BpsBytes::TargetRead, 8).Raw(Text("ab")).Finish(kSource, kSource)
-                                                     << kSource << "run past the end of the patch's actions";
+        QTest::newRow("action past the target")
+            << BpsBytes(8, 4).Read(8).Finish(kSource, kSource) << kSource << "past the target's end";
+        QTest::newRow("SourceCopy before the source")
+            << BpsBytes(8, 2).Copy(BpsBytes::SourceCopy, 2, -1).Finish(kSource, kSource) << kSource
+            << "copies from offset -1, outside the source";
+        QTest::newRow("SourceCopy past the source")
+            << BpsBytes(8, 4).Copy(BpsBytes::SourceCopy, 4, 6).Finish(kSource, kSource) << kSource
+            << "copies from offset 6, outside the source";
+        QTest::newRow("TargetCopy of unwritten bytes")
+            << BpsBytes(8, 4).Data(Text("ab")).Copy(BpsBytes::TargetCopy, 2, 2).Finish(kSource, kSource) << kSource
+            << "copies from offset 2, outside the target written so far";
+        QTest::newRow("TargetCopy first") << BpsBytes(8, 4).Copy(BpsBytes::TargetCopy, 4, 0).Finish(kSource, kSource)
+                                          << kSource << "outside the target written so far";
+        QTest::newRow("TargetRead past the actions")
+            << BpsBytes(8, 8).Action(BpsBytes::TargetRead, 8).Raw(Text("ab")).Finish(kSource, kSource) << kSource
+            << "run past the end of the patch's actions";
         QTest::newRow("too few actions") << BpsBytes(8, 8).Read(4).Finish(kSource, kSource) << kSource
                                          << "the actions make 4 bytes but the patch says the target has 8 bytes";
         QTest::newRow("action cut short") << BpsBytes(8, 8).Read(4).Raw({0x01}).Finish(kSource, kSource) << kSource
                                           << "the patch ends inside it or it is damaged";
-        QTest::newRow("number too long") << BpsBytes(8, 8).Raw(Bytes(9, 0x00)).Raw({0x80}).Finish(kSource, kSource) << kSource
-                                         << "damaged";
+        QTest::newRow("number too long") << BpsBytes(8, 8).Raw(Bytes(9, 0x00)).Raw({0x80}).Finish(kSource, kSource)
+                                         << kSource << "damaged";
         QTest::newRow("metadata past the end") << BpsBytes(8, 0, {}, 100).Finish(kSource, {}) << kSource
                                                << "the patch's metadata (100 bytes) runs past its end";
     }
@@ -275,8 +290,8 @@ private slots:
         QTest::addColumn<int>("seed");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("size");
-        for (const char* edit : {"none", "one byte", "one level", "scattered", "runs", "moved block", "inserted", "deleted",
-                                 "grown by a pattern", "cut", "to nothing", "from nothing", "unrelated"}) {
+        for (const char* edit : {"none", "one byte", "one level", "scattered", "runs", "moved block", "inserted",
+                                 "deleted", "grown by a pattern", "cut", "to nothing", "from nothing", "unrelated"}) {
             QTest::newRow(edit) << 1 << QString(edit) << 196624;
         }
         QTest::newRow("small scattered") << 2 << QString("scattered") << 300;
@@ -335,9 +350,9 @@ private slots:
         QCOMPARE(bps.SourceSize(), std::uint64_t(source.size()));
         QCOMPARE(bps.TargetCrc(), Crc(target));
         // Copies, not data, for whatever the target already holds somewhere.
-        std::size_t bound = 32;  // header, sizes, checksums and a few actions
+        std::size_t bound = 32; // header, sizes, checksums and a few actions
         if (edit == "moved block")
-            bound += 24;  // two copies from elsewhere
+            bound += 24; // two copies from elsewhere
         else if (edit == "one level")
             bound += 336 + 8;
         else if (edit == "scattered")
@@ -350,7 +365,8 @@ private slots:
             bound += 6 + 8;
         else if (edit == "from nothing" || edit == "unrelated")
             bound += target.size() + 8;
-        QVERIFY2(patch.size() <= bound, qPrintable(QString("%1 bytes, at most %2 expected").arg(patch.size()).arg(bound)));
+        QVERIFY2(patch.size() <= bound,
+                 qPrintable(QString("%1 bytes, at most %2 expected").arg(patch.size()).arg(bound)));
     }
 
     void refusesFilesOver64MiB()

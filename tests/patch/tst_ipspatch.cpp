@@ -43,7 +43,10 @@ public:
         U24(offset).U16(std::uint32_t(data.size()));
         return Raw(data);
     }
-    IpsBytes& Run(std::uint32_t offset, std::uint32_t length, int value) { return U24(offset).U16(0).U16(length).Raw({value}); }
+    IpsBytes& Run(std::uint32_t offset, std::uint32_t length, int value)
+    {
+        return U24(offset).U16(0).U16(length).Raw({value});
+    }
     IpsBytes& End() { return Text("EOF"); }
     IpsBytes& Cut(std::size_t bytes)
     {
@@ -145,15 +148,15 @@ private slots:
         QTest::newRow("no records") << eight << Bytes(IpsBytes().End()) << eight;
         QTest::newRow("bytes") << eight << Bytes(IpsBytes().Record(2, {0xAA, 0xBB, 0xCC}).End())
                                << Bytes{0, 0, 0xAA, 0xBB, 0xCC, 0, 0, 0};
-        QTest::newRow("run of one value") << eight << Bytes(IpsBytes().Run(1, 4, 0x7F).End())
-                                          << Bytes{0, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0};
-        QTest::newRow("later record wins") << eight << Bytes(IpsBytes().Run(0, 4, 1).Record(2, {9}).End())
-                                           << Bytes{1, 1, 9, 1, 0, 0, 0, 0};
-        QTest::newRow("grows the file with zeros") << Bytes{5, 5} << Bytes(IpsBytes().Record(4, {7}).End())
-                                                   << Bytes{5, 5, 0, 0, 7};
+        QTest::newRow("run of one value")
+            << eight << Bytes(IpsBytes().Run(1, 4, 0x7F).End()) << Bytes{0, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0};
+        QTest::newRow("later record wins")
+            << eight << Bytes(IpsBytes().Run(0, 4, 1).Record(2, {9}).End()) << Bytes{1, 1, 9, 1, 0, 0, 0, 0};
+        QTest::newRow("grows the file with zeros")
+            << Bytes{5, 5} << Bytes(IpsBytes().Record(4, {7}).End()) << Bytes{5, 5, 0, 0, 7};
         QTest::newRow("truncation") << Bytes{1, 2, 3, 4, 5, 6} << Bytes(IpsBytes().End().U24(3)) << Bytes{1, 2, 3};
-        QTest::newRow("record then truncation") << Bytes{1, 2, 3, 4, 5, 6}
-                                                << Bytes(IpsBytes().Record(1, {8, 8, 8, 8}).End().U24(2)) << Bytes{1, 8};
+        QTest::newRow("record then truncation")
+            << Bytes{1, 2, 3, 4, 5, 6} << Bytes(IpsBytes().Record(1, {8, 8, 8, 8}).End().U24(2)) << Bytes{1, 8};
         QTest::newRow("truncation to nothing") << Bytes{1, 2} << Bytes(IpsBytes().End().U24(0)) << Bytes{};
         // A record just before the offset that reads as "EOF" may run across it.
         Bytes large(kEofOffset + 4, 0);
@@ -161,8 +164,8 @@ private slots:
         patched[kEofOffset - 1] = 1;
         patched[kEofOffset] = 2;
         patched[kEofOffset + 1] = 3;
-        QTest::newRow("record across 0x454F46") << large << Bytes(IpsBytes().Record(kEofOffset - 1, {1, 2, 3}).End())
-                                                << patched;
+        QTest::newRow("record across 0x454F46")
+            << large << Bytes(IpsBytes().Record(kEofOffset - 1, {1, 2, 3}).End()) << patched;
     }
 
     void appliesHandWrittenPatches()
@@ -191,20 +194,24 @@ private slots:
         QTest::addColumn<Bytes>("patch");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << Bytes{} << "does not start with \"PATCH\"";
-        QTest::newRow("other header") << Bytes(IpsBytes().Cut(5).Text("PATCX").End()) << "does not start with \"PATCH\"";
+        QTest::newRow("other header") << Bytes(IpsBytes().Cut(5).Text("PATCX").End())
+                                      << "does not start with \"PATCH\"";
         QTest::newRow("header only") << Bytes(IpsBytes()) << "without its \"EOF\" marker";
         QTest::newRow("no EOF after a record") << Bytes(IpsBytes().Record(1, {2})) << "without its \"EOF\" marker";
         QTest::newRow("cut in a record's offset") << Bytes(IpsBytes().Raw({0, 0})) << "record 1 at byte 0x5";
-        QTest::newRow("cut in a record's size") << Bytes(IpsBytes().U24(1).Raw({0})) << "inside the record's offset and size";
-        QTest::newRow("cut in the data") << Bytes(IpsBytes().U24(1).U16(4).Raw({1, 2})) << "run past the end of the patch";
-        QTest::newRow("record past the end") << Bytes(IpsBytes().U24(1).U16(0xFFFF).Raw({1}).End())
-                                             << "run past the end of the patch";
+        QTest::newRow("cut in a record's size")
+            << Bytes(IpsBytes().U24(1).Raw({0})) << "inside the record's offset and size";
+        QTest::newRow("cut in the data") << Bytes(IpsBytes().U24(1).U16(4).Raw({1, 2}))
+                                         << "run past the end of the patch";
+        QTest::newRow("record past the end")
+            << Bytes(IpsBytes().U24(1).U16(0xFFFF).Raw({1}).End()) << "run past the end of the patch";
         QTest::newRow("cut in a run") << Bytes(IpsBytes().U24(1).U16(0).U16(3)) << "inside the run's length and value";
         QTest::newRow("run of length 0") << Bytes(IpsBytes().Run(1, 0, 9).End()) << "a run of length 0";
-        QTest::newRow("second record cut") << Bytes(IpsBytes().Record(1, {2}).U24(5).U16(2).Raw({1}))
-                                           << "record 2 at byte 0xB";
+        QTest::newRow("second record cut")
+            << Bytes(IpsBytes().Record(1, {2}).U24(5).U16(2).Raw({1})) << "record 2 at byte 0xB";
         QTest::newRow("junk after EOF") << Bytes(IpsBytes().End().Raw({1, 2})) << "2 bytes follow the \"EOF\"";
-        QTest::newRow("too much after EOF") << Bytes(IpsBytes().End().Raw({1, 2, 3, 4})) << "4 bytes follow the \"EOF\"";
+        QTest::newRow("too much after EOF")
+            << Bytes(IpsBytes().End().Raw({1, 2, 3, 4})) << "4 bytes follow the \"EOF\"";
     }
 
     void refusesDamagedPatches()
@@ -242,7 +249,8 @@ private slots:
         t = zeros;
         t[10] = 1;
         t[30] = 2;
-        QTest::newRow("far apart: two records") << zeros << t << Bytes(IpsBytes().Record(10, {1}).Record(30, {2}).End());
+        QTest::newRow("far apart: two records")
+            << zeros << t << Bytes(IpsBytes().Record(10, {1}).Record(30, {2}).End());
         t = zeros;
         for (int i = 5; i < 25; ++i)
             t[std::size_t(i)] = 0x33;
@@ -251,7 +259,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             t[std::size_t(i)] = 0x33;
         QTest::newRow("short run as bytes") << zeros << t << Bytes(IpsBytes().Record(0, {0x33, 0x33, 0x33}).End());
-        QTest::newRow("shorter target") << zeros << Bytes(zeros.begin(), zeros.begin() + 20) << Bytes(IpsBytes().End().U24(20));
+        QTest::newRow("shorter target") << zeros << Bytes(zeros.begin(), zeros.begin() + 20)
+                                        << Bytes(IpsBytes().End().U24(20));
         Bytes longer = zeros;
         longer.push_back(4);
         QTest::newRow("longer target") << zeros << longer << Bytes(IpsBytes().Record(64, {4}).End());
@@ -263,7 +272,8 @@ private slots:
         Bytes runAtEof = large;
         for (std::size_t i = kEofOffset; i < kEofOffset + 8; ++i)
             runAtEof[i] = 5;
-        QTest::newRow("run from 0x454F46") << large << runAtEof << Bytes(IpsBytes().Record(kEofOffset - 1, {0, 5, 5, 5, 5, 5, 5, 5, 5}).End());
+        QTest::newRow("run from 0x454F46")
+            << large << runAtEof << Bytes(IpsBytes().Record(kEofOffset - 1, {0, 5, 5, 5, 5, 5, 5, 5, 5}).End());
     }
 
     void writesTheSmallestLayout()
@@ -308,7 +318,8 @@ private slots:
         for (int e = 0; e < edits; ++e) {
             // Near 0x454F46 when the file reaches it, anywhere otherwise.
             std::size_t at = aroundEof ? kEofOffset - 2000 + rng() % 4000 : rng() % target.size();
-            const std::size_t length = std::min<std::size_t>(1 + rng() % std::uint32_t(maxEditLength), target.size() - at);
+            const std::size_t length =
+                std::min<std::size_t>(1 + rng() % std::uint32_t(maxEditLength), target.size() - at);
             const bool run = rng() % 2 == 0;
             const std::uint8_t value = std::uint8_t(rng());
             for (std::size_t k = 0; k < length; ++k)
@@ -323,7 +334,9 @@ private slots:
         }
         QCOMPARE(reading.truncation.has_value(), targetSize < sourceSize);
         QVERIFY2(patch.size() <= OneRecordPerRun(source, target),
-                 qPrintable(QStringLiteral("%1 bytes, one record per run takes %2").arg(patch.size()).arg(OneRecordPerRun(source, target))));
+                 qPrintable(QStringLiteral("%1 bytes, one record per run takes %2")
+                                .arg(patch.size())
+                                .arg(OneRecordPerRun(source, target))));
         QVERIFY(zunk::IpsPatch::Parse(patch).Apply(source) == target);
     }
 

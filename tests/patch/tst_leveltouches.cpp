@@ -81,8 +81,8 @@ private slots:
         QTest::newRow("header into level 1") << Ranges{{10, 10}} << Ranges{{10, 6}} << 8 << 0;
         QTest::newRow("level 1 into level 2") << Ranges{{At(1, 330), 10}} << Ranges{} << 12 << 8;
         // Between group 1 and group 2 lies the unused tail of the group.
-        QTest::newRow("across a group's tail") << Ranges{{At(16, 335), 4000}}
-                                               << Ranges{{At(16, 336), At(17, 0) - At(16, 336)}} << 0 << 0;
+        QTest::newRow("across a group's tail")
+            << Ranges{{At(16, 335), 4000}} << Ranges{{At(16, 336), At(17, 0) - At(16, 336)}} << 0 << 0;
         QTest::newRow("past the last level") << Ranges{{At(112, 300), 100}} << Ranges{{At(112, 336), 64}} << 0 << 0;
     }
 
@@ -114,10 +114,10 @@ private slots:
     {
         const Bytes original = Blank();
         Bytes modified = original;
-        modified[3] = 1;                 // the header
-        modified[At(7, 10)] = 2;         // a level
-        modified[At(16, 400)] = 3;       // a group's tail
-        modified.push_back(4);           // grown
+        modified[3] = 1;           // the header
+        modified[At(7, 10)] = 2;   // a level
+        modified[At(16, 400)] = 3; // a group's tail
+        modified.push_back(4);     // grown
         Bytes expected = original;
         expected[At(7, 10)] = 2;
         QCOMPARE(zunk::KeepLevelChangesOnly(original, modified), expected);

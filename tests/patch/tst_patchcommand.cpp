@@ -104,7 +104,8 @@ private slots:
         const QString patch = fixture.Path(name);
         const Run created = Cli(QStringList{"patch", "create", rom, edited, "-o", patch} + extra);
         QCOMPARE(created.exitCode, 0);
-        QVERIFY2(created.out.contains("level 5: 40 cells\n    row 2: columns 24-27\n    row 3: columns 0-27\n    row 4: columns 0-7\n"),
+        QVERIFY2(created.out.contains(
+                     "level 5: 40 cells\n    row 2: columns 24-27\n    row 3: columns 0-27\n    row 4: columns 0-7\n"),
                  qPrintable(created.out));
         QVERIFY(created.out.contains("level 40: 1 cell\n    row 0: column 7\n"));
 
@@ -128,15 +129,16 @@ private slots:
         RomFixture fixture;
         const QByteArray original = Original(zunk::test::kTypicalRomSize);
         QByteArray modified = EditLevels(original);
-        modified[7] = char(modified[7] ^ 1);          // the header
-        modified[100000] = char(modified[100000] ^ 1);  // program data
+        modified[7] = char(modified[7] ^ 1);           // the header
+        modified[100000] = char(modified[100000] ^ 1); // program data
         modified.append("tail");
         const QString rom = fixture.Write("original.nes", original);
         const QString edited = fixture.Write("edited.nes", modified);
         const QString patch = fixture.Path("hack.bps");
         const Run created = Cli({"patch", "create", rom, edited, "-o", patch, "--levels-only"});
         QCOMPARE(created.exitCode, 0);
-        QVERIFY2(created.out.contains("left out: 6 bytes outside the levels\n  0x7 (1 byte)\n  0x186A0 (1 byte)\n  0x30010-0x30013 (4 bytes)\n"),
+        QVERIFY2(created.out.contains("left out: 6 bytes outside the levels\n  0x7 (1 byte)\n  0x186A0 (1 byte)\n  "
+                                      "0x30010-0x30013 (4 bytes)\n"),
                  qPrintable(created.out));
         const QString out = fixture.Path("out.nes");
         QCOMPARE(Cli({"patch", "apply", rom, patch, "-o", out}).exitCode, 0);
@@ -158,7 +160,8 @@ private slots:
         const QString out = fixture.Write("out.nes", "keep me");
         const Run refused = Cli({"patch", "apply", rom, patch, "-o", out});
         QCOMPARE(refused.exitCode, 2);
-        QVERIFY2(refused.err.contains("already exists; nothing was written (--force replaces it)"), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains("already exists; nothing was written (--force replaces it)"),
+                 qPrintable(refused.err));
         QCOMPARE(RomFixture::Read(out), QByteArray("keep me"));
         QCOMPARE(Cli({"patch", "apply", rom, patch, "-o", out, "--force"}).exitCode, 0);
         QCOMPARE(RomFixture::Read(out), EditLevels(original));
@@ -173,24 +176,36 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray original = Original(zunk::test::kFullRomSize);
         const QByteArray other = Original(zunk::test::kFullRomSize, 2);
-        QTest::newRow("BPS of another ROM") << "apply" << QByteArray("from other")
-                                            << QString::asprintf("this patch is for a ROM with CRC32 %08X; ROM has %08X", Crc(other), Crc(original));
-        QTest::newRow("damaged BPS") << "apply" << QByteArray("damaged") << "the patch file is damaged (its checksum does not match)";
-        QTest::newRow("BPS target of gigabytes") << "apply" << BpsWithSizes(QByteArray("\x80\x00\x7F\x7E\x7E\x9E\x80", 7), Crc(original))
-                                                 << "claims a target of 8589934592 bytes (8.0 GiB); files over 64 MiB are refused";
-        QTest::newRow("truncated IPS") << "apply" << QByteArray("PATCH\x00\x00\x10\x00\x05\x01\x02", 12) << "is it cut short?";
-        QTest::newRow("IPS past the end then cut") << "apply" << QByteArray("PATCHEOF\xFF\x00\x00", 11)
-                                                   << "the patch cuts the file to";
-        QTest::newRow("not a patch") << "apply" << QByteArray("\x7F" "ELF") << "not a patch";
+        QTest::newRow("BPS of another ROM")
+            << "apply" << QByteArray("from other")
+            << QString::asprintf("this patch is for a ROM with CRC32 %08X; ROM has %08X", Crc(other), Crc(original));
+        QTest::newRow("damaged BPS") << "apply" << QByteArray("damaged")
+                                     << "the patch file is damaged (its checksum does not match)";
+        QTest::newRow("BPS target of gigabytes")
+            << "apply" << BpsWithSizes(QByteArray("\x80\x00\x7F\x7E\x7E\x9E\x80", 7), Crc(original))
+            << "claims a target of 8589934592 bytes (8.0 GiB); files over 64 MiB are refused";
+        QTest::newRow("truncated IPS") << "apply" << QByteArray("PATCH\x00\x00\x10\x00\x05\x01\x02", 12)
+                                       << "is it cut short?";
+        QTest::newRow("IPS past the end then cut")
+            << "apply" << QByteArray("PATCHEOF\xFF\x00\x00", 11) << "the patch cuts the file to";
+        QTest::newRow("not a patch") << "apply"
+                                     << QByteArray("\x7F"
+                                                   "ELF")
+                                     << "not a patch";
         QTest::newRow("empty patch file") << "apply" << QByteArray() << "not a patch";
         QTest::newRow("OUT is the ROM") << "apply to rom" << QByteArray("from other") << "is the ROM itself";
-        QTest::newRow("OUT is a hard link to the ROM") << "apply to a link" << QByteArray("from other") << "is the ROM itself";
-        QTest::newRow("OUT in a missing folder") << "apply to missing folder" << QByteArray("PATCHEOF") << "nothing was written";
+        QTest::newRow("OUT is a hard link to the ROM")
+            << "apply to a link" << QByteArray("from other") << "is the ROM itself";
+        QTest::newRow("OUT in a missing folder")
+            << "apply to missing folder" << QByteArray("PATCHEOF") << "nothing was written";
         QTest::newRow("missing patch") << "apply missing" << QByteArray() << "missing.ips";
-        QTest::newRow("patch over the original") << "create over the original" << QByteArray() << "is one of the ROMs the patch is made from";
+        QTest::newRow("patch over the original")
+            << "create over the original" << QByteArray() << "is one of the ROMs the patch is made from";
         QTest::newRow("name without a format") << "create as hack.txt" << QByteArray() << "must end in .ips or .bps";
-        QTest::newRow("unknown --format") << "create with --format xdelta" << QByteArray() << "'xdelta' is neither ips nor bps";
-        QTest::newRow("IPS of a file over 16 MiB") << "create large ips" << QByteArray() << "IPS cannot describe files over 16 MiB";
+        QTest::newRow("unknown --format")
+            << "create with --format xdelta" << QByteArray() << "'xdelta' is neither ips nor bps";
+        QTest::newRow("IPS of a file over 16 MiB")
+            << "create large ips" << QByteArray() << "IPS cannot describe files over 16 MiB";
     }
 
     void refusesBadInput()
@@ -230,7 +245,7 @@ private slots:
         } else if (command == "apply missing") {
             arguments = {"patch", "apply", rom, fixture.Path("missing.ips"), "-o", out};
         } else if (command == "create over the original") {
-            out = fixture.Path("none.bps");  // nothing else may appear
+            out = fixture.Path("none.bps"); // nothing else may appear
             arguments = {"patch", "create", rom, edited, "-o", rom, "--format", "bps", "--force"};
         } else if (command == "create as hack.txt") {
             out = fixture.Path("hack.txt");
@@ -267,7 +282,8 @@ private slots:
         const QString shortRom = fixture.Write("short.nes", original.left(1000));
         const Run run = Cli({"patch", "apply", shortRom, patch, "-o", fixture.Path("out.nes")});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.err.contains("its records reach past the end of " + shortRom + " (1000 bytes)"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("its records reach past the end of " + shortRom + " (1000 bytes)"),
+                 qPrintable(run.err));
         QCOMPARE(RomFixture::Read(shortRom), original.left(1000));
     }
 
@@ -277,11 +293,16 @@ private slots:
         QTest::addColumn<QString>("romName");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bps, its ROM") << "hack.bps" << "original.nes" << 0 << "yes (size and CRC32 match)";
-        QTest::newRow("bps, another ROM") << "hack.bps" << "other.nes" << 1 << "no: this patch is for a ROM with CRC32";
-        QTest::newRow("bps, a short ROM") << "hack.bps" << "short.nes" << 1 << "no: this patch is for a ROM of";
-        QTest::newRow("ips, its ROM") << "hack.ips" << "original.nes" << 0 << "yes, every record lies inside it";
-        QTest::newRow("ips, a short ROM") << "hack.ips" << "short.nes" << 1 << "no: its records reach past the ROM's end";
+        QTest::newRow("bps, its ROM") << "hack.bps"
+                                      << "original.nes" << 0 << "yes (size and CRC32 match)";
+        QTest::newRow("bps, another ROM") << "hack.bps"
+                                          << "other.nes" << 1 << "no: this patch is for a ROM with CRC32";
+        QTest::newRow("bps, a short ROM") << "hack.bps"
+                                          << "short.nes" << 1 << "no: this patch is for a ROM of";
+        QTest::newRow("ips, its ROM") << "hack.ips"
+                                      << "original.nes" << 0 << "yes, every record lies inside it";
+        QTest::newRow("ips, a short ROM") << "hack.ips"
+                                          << "short.nes" << 1 << "no: its records reach past the ROM's end";
     }
 
     void infoTellsWhetherItFits()
@@ -310,12 +331,17 @@ private slots:
         const QByteArray original = Original(zunk::test::kFullRomSize);
         QTest::newRow("bps") << "hack.bps"
                              << QStringList{"format: BPS",
-                                            QString::asprintf("source: %lld bytes, CRC32 %08X", zunk::test::kFullRomSize, Crc(original)),
-                                            QString::asprintf("target: %lld bytes, CRC32 %08X", zunk::test::kFullRomSize, Crc(EditLevels(original))),
-                                            "patch CRC32: ", "levels written:", "level 40: 2 cells"};
+                                            QString::asprintf("source: %lld bytes, CRC32 %08X",
+                                                              zunk::test::kFullRomSize, Crc(original)),
+                                            QString::asprintf("target: %lld bytes, CRC32 %08X",
+                                                              zunk::test::kFullRomSize, Crc(EditLevels(original))),
+                                            "patch CRC32: ",
+                                            "levels written:",
+                                            "level 40: 2 cells"};
         QTest::newRow("ips") << "hack.ips"
-                             << QStringList{"format: IPS", "records: 2 (1 of them runs of one value)", "checksums: none",
-                                            "levels written:", "level 5: 40 cells", "level 40: 2 cells"};
+                             << QStringList{"format: IPS",       "records: 2 (1 of them runs of one value)",
+                                            "checksums: none",   "levels written:",
+                                            "level 5: 40 cells", "level 40: 2 cells"};
     }
 
     void infoDescribesAPatchAlone()

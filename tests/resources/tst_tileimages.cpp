@@ -15,7 +15,10 @@
 
 namespace {
 
-constexpr QRgb Rgb(unsigned hex) { return 0xFF000000u | hex; }
+constexpr QRgb Rgb(unsigned hex)
+{
+    return 0xFF000000u | hex;
+}
 
 constexpr QRgb kBlack = Rgb(0x000000);
 constexpr QRgb kBlockLight = Rgb(0xB8F8B8), kBlockFace = Rgb(0x00AB00), kBlockRing = Rgb(0x006B00);
@@ -107,17 +110,25 @@ QImage PointingUp(const QImage& img, Dir dir)
     for (int y = 0; y < out.height(); ++y) {
         for (int x = 0; x < out.width(); ++x) {
             switch (dir) {
-            case Dir::Up: out.setPixel(x, y, img.pixel(x, y)); break;
-            case Dir::Down: out.setPixel(x, y, img.pixel(x, img.height() - 1 - y)); break;
-            case Dir::Left: out.setPixel(x, y, img.pixel(y, x)); break;
-            case Dir::Right: out.setPixel(x, y, img.pixel(img.width() - 1 - y, x)); break;
+            case Dir::Up:
+                out.setPixel(x, y, img.pixel(x, y));
+                break;
+            case Dir::Down:
+                out.setPixel(x, y, img.pixel(x, img.height() - 1 - y));
+                break;
+            case Dir::Left:
+                out.setPixel(x, y, img.pixel(y, x));
+                break;
+            case Dir::Right:
+                out.setPixel(x, y, img.pixel(img.width() - 1 - y, x));
+                break;
             }
         }
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(Dir)
 
@@ -149,14 +160,25 @@ void TileImagesTest::tileImage_data()
 
     const QList<QRgb> arrow{kBlack, kYellow};
     const QList<QRgb> symBlock{kBlack, kFrame, kSymLight, kSymFace, kSymRing};
-    QTest::newRow("block") << QString(zunk::kBlockImage)
-                           << QList<QRgb>{kBlack, kBlockLight, kBlockFace, kBlockRing};
+    QTest::newRow("block") << QString(zunk::kBlockImage) << QList<QRgb>{kBlack, kBlockLight, kBlockFace, kBlockRing};
     QTest::newRow("empty") << QString(zunk::kEmptyImage) << QList<QRgb>{kBlack};
     const QList<QList<QRgb>> symbols{
-        symBlock, arrow, arrow, arrow, arrow, arrow, arrow,
-        symBlock + QList<QRgb>{kYellowI}, symBlock + QList<QRgb>{kYellowI},
-        {kBlack, kYellowT}, {kBlack, kYellowT},
-        arrow, arrow, arrow, arrow, arrow,
+        symBlock,
+        arrow,
+        arrow,
+        arrow,
+        arrow,
+        arrow,
+        arrow,
+        symBlock + QList<QRgb>{kYellowI},
+        symBlock + QList<QRgb>{kYellowI},
+        {kBlack, kYellowT},
+        {kBlack, kYellowT},
+        arrow,
+        arrow,
+        arrow,
+        arrow,
+        arrow,
     };
     for (int n = 1; n <= 16; ++n) {
         QTest::addRow("symbol%02d", n) << zunk::SymbolImagePath(n) << symbols[n - 1];
@@ -282,9 +304,12 @@ void TileImagesTest::symbolBlockIsBlockMovedIntoFrame()
     const QImage block = Load(zunk::kBlockImage);
     const QImage sym = Symbol(1);
     const auto recolour = [](QRgb c) {
-        if (c == kBlockLight) return kSymLight;
-        if (c == kBlockFace) return kSymFace;
-        if (c == kBlockRing) return kSymRing;
+        if (c == kBlockLight)
+            return kSymLight;
+        if (c == kBlockFace)
+            return kSymFace;
+        if (c == kBlockRing)
+            return kSymRing;
         return c;
     };
     for (int i = 0; i < 16; ++i) {

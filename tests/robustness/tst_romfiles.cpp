@@ -64,7 +64,7 @@ bool RangeIsZero(int fd, qint64 from, qint64 to)
         // Holes read as zero by definition: read only where the file has data.
         const off_t data = ::lseek(fd, pos, SEEK_DATA);
         if (data < 0)
-            return errno == ENXIO;  // no data after pos
+            return errno == ENXIO; // no data after pos
         if (data >= to)
             return true;
         const off_t hole = ::lseek(fd, data, SEEK_HOLE);
@@ -175,43 +175,64 @@ void TestRomFiles::pickedFile_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("opens");
     QTest::addColumn<int>("level");
-    QTest::addColumn<QString>("loadFailure");  // reason shown for the load; empty: it loads
-    QTest::addColumn<QString>("saveFailure");  // reason shown for the save; empty: no message
-    QTest::addColumn<bool>("written");         // the painted level is in the file afterwards
+    QTest::addColumn<QString>("loadFailure"); // reason shown for the load; empty: it loads
+    QTest::addColumn<QString>("saveFailure"); // reason shown for the save; empty: no message
+    QTest::addColumn<bool>("written");        // the painted level is in the file afterwards
 
     // Nothing to open: the command ends silently and nothing appears at the path.
-    QTest::newRow("folder") << "folder" << false << 1 << "" << "" << false;
-    QTest::newRow("missing file") << "missing" << false << 1 << "" << "" << false;
-    QTest::newRow("link to nothing") << "dangling link" << false << 1 << "" << "" << false;
-    QTest::newRow("named pipe") << "fifo" << false << 1 << "" << "" << false;
-    QTest::newRow("device") << "device" << false << 1 << "" << "" << false;
+    QTest::newRow("folder") << "folder" << false << 1 << ""
+                            << "" << false;
+    QTest::newRow("missing file") << "missing" << false << 1 << ""
+                                  << "" << false;
+    QTest::newRow("link to nothing") << "dangling link" << false << 1 << ""
+                                     << "" << false;
+    QTest::newRow("named pipe") << "fifo" << false << 1 << ""
+                                << "" << false;
+    QTest::newRow("device") << "device" << false << 1 << ""
+                            << "" << false;
     // Short files read as 0 past their end; a save never grows them.
-    QTest::newRow("empty file") << "empty" << true << 1 << "" << "too short" << false;
-    QTest::newRow("100 bytes") << "100 bytes" << true << 1 << "" << "too short" << false;
-    QTest::newRow("ends inside level 112") << "ends in 112" << true << 112 << "" << "too short" << false;
-    QTest::newRow("ends inside level 112, level 111") << "ends in 112" << true << 111 << "" << "" << true;
+    QTest::newRow("empty file") << "empty" << true << 1 << ""
+                                << "too short" << false;
+    QTest::newRow("100 bytes") << "100 bytes" << true << 1 << ""
+                               << "too short" << false;
+    QTest::newRow("ends inside level 112") << "ends in 112" << true << 112 << ""
+                                           << "too short" << false;
+    QTest::newRow("ends inside level 112, level 111") << "ends in 112" << true << 111 << ""
+                                                      << "" << true;
     // The file cannot take the save.
-    QTest::newRow("read-only (seam)") << "read-only seam" << true << 5 << "" << "Permission denied" << false;
-    QTest::newRow("read-only (mode 0444)") << "mode 0444" << true << 5 << "" << "Permission denied" << false;
-    QTest::newRow("write fails") << "write fails" << true << 5 << "" << "No space left on device" << false;
+    QTest::newRow("read-only (seam)") << "read-only seam" << true << 5 << ""
+                                      << "Permission denied" << false;
+    QTest::newRow("read-only (mode 0444)") << "mode 0444" << true << 5 << ""
+                                           << "Permission denied" << false;
+    QTest::newRow("write fails") << "write fails" << true << 5 << ""
+                                 << "No space left on device" << false;
     // The bytes reached the file, but not surely the disk: the user must hear of it.
-    QTest::newRow("flush fails") << "flush fails" << true << 5 << "" << "Input/output error" << true;
+    QTest::newRow("flush fails") << "flush fails" << true << 5 << ""
+                                 << "Input/output error" << true;
     // A failed load leaves another level's grid in memory, so the save writes nothing, and says so.
-    QTest::newRow("read fails") << "read fails" << true << 5 << "Input/output error" << "was not read" << false;
+    QTest::newRow("read fails") << "read fails" << true << 5 << "Input/output error"
+                                << "was not read" << false;
     // Another process changes the file between the load and the save.
-    QTest::newRow("truncated inside the level") << "truncated inside" << true << 5 << "" << "too short" << false;
-    QTest::newRow("truncated after the level") << "truncated after" << true << 5 << "" << "" << true;
-    QTest::newRow("deleted") << "deleted" << true << 5 << "" << "has been deleted" << false;
+    QTest::newRow("truncated inside the level") << "truncated inside" << true << 5 << ""
+                                                << "too short" << false;
+    QTest::newRow("truncated after the level") << "truncated after" << true << 5 << ""
+                                               << "" << true;
+    QTest::newRow("deleted") << "deleted" << true << 5 << ""
+                             << "has been deleted" << false;
     // The name no longer leads to the open file: a save there would change a file the user does not see.
-    QTest::newRow("replaced by another file") << "replaced" << true << 5 << "" << "moved or replaced" << false;
-    QTest::newRow("moved away, a copy in its place")
-        << "moved, copied back" << true << 5 << "" << "moved or replaced" << false;
-    QTest::newRow("deleted, a hard link left")
-        << "deleted, link left" << true << 5 << "" << "moved or replaced" << false;
+    QTest::newRow("replaced by another file") << "replaced" << true << 5 << ""
+                                              << "moved or replaced" << false;
+    QTest::newRow("moved away, a copy in its place") << "moved, copied back" << true << 5 << ""
+                                                     << "moved or replaced" << false;
+    QTest::newRow("deleted, a hard link left") << "deleted, link left" << true << 5 << ""
+                                               << "moved or replaced" << false;
     // Unusual but sound files.
-    QTest::newRow("link to a ROM") << "link" << true << 17 << "" << "" << true;
-    QTest::newRow("4 GiB sparse ROM") << "4 GiB" << true << 112 << "" << "" << true;
-    QTest::newRow("spaces and non-ASCII name") << "unusual name" << true << 97 << "" << "" << true;
+    QTest::newRow("link to a ROM") << "link" << true << 17 << ""
+                                   << "" << true;
+    QTest::newRow("4 GiB sparse ROM") << "4 GiB" << true << 112 << ""
+                                      << "" << true;
+    QTest::newRow("spaces and non-ASCII name") << "unusual name" << true << 97 << ""
+                                               << "" << true;
 }
 
 void TestRomFiles::pickedFile()
@@ -263,7 +284,8 @@ void TestRomFiles::pickedFile()
         // An ordinary user must reach the file; root is made one for the open below. The group
         // gets what others get, as root's groups stay on.
         QVERIFY(QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::WriteOwner
-                                          | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+                                                                          | QFile::ExeOwner | QFile::ExeGroup
+                                                                          | QFile::ExeOther));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
     faults.readOnly = kind == "read-only seam";
@@ -281,7 +303,7 @@ void TestRomFiles::pickedFile()
     QVERIFY2(zunk::IsRomFileOpen() == opens, zunk::LastOpenFailure().c_str());
     QCOMPARE(w.cmd_load->isEnabled(), opens);
     QCOMPARE(w.mnu_File_Open->isEnabled(), !opens);
-    QCOMPARE(prompts.Count(QStringLiteral("message")), 0);  // an open fails silently
+    QCOMPARE(prompts.Count(QStringLiteral("message")), 0); // an open fails silently
     if (!opens) {
         QCOMPARE(Take(path), original);
         return;
@@ -316,8 +338,8 @@ void TestRomFiles::pickedFile()
     const QString otherName = fixture.Path(QStringLiteral("level.bak"));
     if (kind == "truncated inside" || kind == "truncated after") {
         const qint64 length = kind == "truncated inside" ? OffsetOf(level) + 100 : OffsetOf(level + 1);
-        QCOMPARE(QProcess::execute(QStringLiteral("truncate"),
-                                   {QStringLiteral("-s"), QString::number(length), path}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(length), path}),
+                 0);
     } else if (kind == "deleted") {
         QVERIFY(QFile::remove(path));
     } else if (kind == "moved, copied back") {
@@ -346,7 +368,7 @@ void TestRomFiles::pickedFile()
         const QString text = prompts.shown.back().text;
         QVERIFY2(text.contains(QStringLiteral("could not be saved")) && text.contains(saveFailure), qPrintable(text));
     }
-    prompts.answers.push_back(false);  // No to "Save Before Closing ?"
+    prompts.answers.push_back(false); // No to "Save Before Closing ?"
     w.mnu_File_Close_Click();
     QVERIFY(!zunk::IsRomFileOpen());
 
@@ -359,7 +381,7 @@ void TestRomFiles::pickedFile()
     QVERIFY(after.middleIsZero);
     QVERIFY(after.head == expected.head);
     QCOMPARE(after, expected);
-    QCOMPARE(Take(otherName), otherBefore);  // the file under its other name is left alone too
+    QCOMPARE(Take(otherName), otherBefore); // the file under its other name is left alone too
     if (kind == "link")
         QVERIFY(QFileInfo(path).isSymLink());
 }

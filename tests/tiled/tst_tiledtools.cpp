@@ -20,8 +20,8 @@
 
 #include "RomFixture.h"
 #include "formats/Level.h"
-#include "resources/TileLooks.h"
 #include "level/mdl_Const.h"
+#include "resources/TileLooks.h"
 
 using namespace zunk;
 using zunk::test::RomFixture;
@@ -34,8 +34,9 @@ struct Run {
     QByteArray err;
     QString Describe() const
     {
-        return QStringLiteral("exit %1\n%2%3").arg(exitCode).arg(QString::fromUtf8(out.left(2000)),
-                                                                  QString::fromUtf8(err.left(2000)));
+        return QStringLiteral("exit %1\n%2%3")
+            .arg(exitCode)
+            .arg(QString::fromUtf8(out.left(2000)), QString::fromUtf8(err.left(2000)));
     }
 };
 
@@ -139,10 +140,7 @@ class TiledTools : public QObject {
         return m_fixture.Write(QStringLiteral("scrambled-%1.nes").arg(++m_folders), bytes);
     }
 
-    QString CopyOfRom()
-    {
-        return m_fixture.Write(QStringLiteral("copy-%1.nes").arg(++m_folders), m_romBytes);
-    }
+    QString CopyOfRom() { return m_fixture.Write(QStringLiteral("copy-%1.nes").arg(++m_folders), m_romBytes); }
 
     static QString MapName(int level, const QString& extension)
     {
@@ -158,9 +156,10 @@ class TiledTools : public QObject {
         if (exported.exitCode != 0)
             return QStringLiteral("export failed: ") + exported.Describe();
         const QString saved = QDir(folder).filePath(MapName(level, target));
-        const Run resaved = Execute(m_tiled, {QStringLiteral("--export-map"),
-                                              target == QLatin1String("tmj") ? QStringLiteral("json") : QStringLiteral("tmx"),
-                                              QDir(folder).filePath(MapName(level, QStringLiteral("tmx"))), saved});
+        const Run resaved =
+            Execute(m_tiled, {QStringLiteral("--export-map"),
+                              target == QLatin1String("tmj") ? QStringLiteral("json") : QStringLiteral("tmx"),
+                              QDir(folder).filePath(MapName(level, QStringLiteral("tmx"))), saved});
         if (resaved.exitCode != 0)
             return QStringLiteral("tiled failed: ") + resaved.Describe();
         return saved;
@@ -197,7 +196,8 @@ private slots:
         m_tiled = QStandardPaths::findExecutable(QStringLiteral("tiled"));
         m_rasterizer = QStandardPaths::findExecutable(QStringLiteral("tmxrasterizer"));
         if (m_tiled.isEmpty() || m_rasterizer.isEmpty())
-            QSKIP("Tiled is not installed (Debian package tiled): the round trips through tiled and tmxrasterizer are skipped");
+            QSKIP("Tiled is not installed (Debian package tiled): the round trips through tiled and tmxrasterizer are "
+                  "skipped");
         QVERIFY(m_fixture.IsValid());
         QDir().mkpath(m_fixture.Path(QStringLiteral("config")));
         QDir().mkpath(m_fixture.Path(QStringLiteral("runtime")));
@@ -225,10 +225,12 @@ private slots:
         if (symbols)
             look << QStringLiteral("--symbols");
         const Run tmx = Cli(QStringList{QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
-                                        QStringLiteral("tmx"), QStringLiteral("-o"), maps} + look);
+                                        QStringLiteral("tmx"), QStringLiteral("-o"), maps}
+                            + look);
         QVERIFY2(tmx.exitCode == 0, qPrintable(tmx.Describe()));
         const Run png = Cli(QStringList{QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
-                                        QStringLiteral("png"), QStringLiteral("-o"), pictures} + look);
+                                        QStringLiteral("png"), QStringLiteral("-o"), pictures}
+                            + look);
         QVERIFY2(png.exitCode == 0, qPrintable(png.Describe()));
 
         // A few rasterizers at a time: each is a process of its own.
@@ -282,15 +284,17 @@ private slots:
         QFETCH(bool, symbols);
         const QString folder = NewFolder(QStringLiteral("tileset"));
         QStringList arguments{QStringLiteral("export"), m_rom, QStringLiteral("9"), QStringLiteral("-f"), format,
-                              QStringLiteral("-o"), folder};
+                              QStringLiteral("-o"),     folder};
         if (symbols)
             arguments << QStringLiteral("--symbols");
         const Run exported = Cli(arguments);
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
         const QString name = symbols ? QStringLiteral("zunk-symbols") : QStringLiteral("zunk-plain");
-        const QString ours = QDir(folder).filePath(name + (format == QLatin1String("tmx") ? QStringLiteral(".tsx") : QStringLiteral(".tsj")));
+        const QString ours = QDir(folder).filePath(
+            name + (format == QLatin1String("tmx") ? QStringLiteral(".tsx") : QStringLiteral(".tsj")));
         const QString theirs = QDir(folder).filePath(QStringLiteral("tiled.tsj"));
-        const Run resaved = Execute(m_tiled, {QStringLiteral("--export-tileset"), QStringLiteral("json"), ours, theirs});
+        const Run resaved =
+            Execute(m_tiled, {QStringLiteral("--export-tileset"), QStringLiteral("json"), ours, theirs});
         QVERIFY2(resaved.exitCode == 0, qPrintable(resaved.Describe()));
 
         const QJsonObject tileset = QJsonDocument::fromJson(RomFixture::Read(theirs)).object();
@@ -309,7 +313,8 @@ private slots:
             std::map<QString, QJsonObject> properties;
             for (const auto& property : tile.value(QStringLiteral("properties")).toArray())
                 properties[property.toObject().value(QStringLiteral("name")).toString()] = property.toObject();
-            QCOMPARE(properties[QStringLiteral("code")].value(QStringLiteral("type")).toString(), QStringLiteral("int"));
+            QCOMPARE(properties[QStringLiteral("code")].value(QStringLiteral("type")).toString(),
+                     QStringLiteral("int"));
             QCOMPARE(properties[QStringLiteral("code")].value(QStringLiteral("value")).toInt(-1), code);
             QCOMPARE(properties[QStringLiteral("name")].value(QStringLiteral("value")).toString(), meaning);
         }
@@ -319,10 +324,10 @@ private slots:
     {
         QTest::addColumn<QString>("format");      // what ZUNK exports
         QTest::addColumn<QString>("encoding");    // the layer encoding it is asked for
-        QTest::addColumn<QStringList>("options");  // more export options
+        QTest::addColumn<QStringList>("options"); // more export options
         QTest::addColumn<QString>("target");      // what Tiled saves: tmx or tmj
         QTest::addColumn<QStringList>("tiledOptions");
-        QTest::addColumn<QString>("form");  // the layer data Tiled's file must hold
+        QTest::addColumn<QString>("form"); // the layer data Tiled's file must hold
 
         struct Form {
             const char* encoding;
@@ -351,16 +356,20 @@ private slots:
                         << QString::fromLatin1(format) << encoding << QStringList() << QString::fromLatin1(target)
                         << QStringList() << expected;
                 }
-        QTest::newRow("tmx embedded tileset as tmj") << "tmx" << "zlib" << QStringList{"--embed-tileset"} << "tmj"
-                                                     << QStringList() << "compression=zlib encoding=base64";
-        QTest::newRow("tmj embedded tileset as tmx") << "tmj" << "csv" << QStringList{"--embed-tileset", "--symbols"}
-                                                     << "tmx" << QStringList() << R"(<data encoding="csv">)";
-        QTest::newRow("tmx, tilesets embedded by Tiled") << "tmx" << "gzip" << QStringList{"--symbols"} << "tmx"
-                                                         << QStringList{"--embed-tilesets"}
-                                                         << R"(<data encoding="base64" compression="gzip">)";
-        QTest::newRow("tmj, tilesets embedded by Tiled") << "tmj" << "zstd" << QStringList() << "tmj"
-                                                         << QStringList{"--embed-tilesets"}
-                                                         << "compression=zstd encoding=base64";
+        QTest::newRow("tmx embedded tileset as tmj")
+            << "tmx"
+            << "zlib" << QStringList{"--embed-tileset"} << "tmj" << QStringList() << "compression=zlib encoding=base64";
+        QTest::newRow("tmj embedded tileset as tmx") << "tmj"
+                                                     << "csv" << QStringList{"--embed-tileset", "--symbols"} << "tmx"
+                                                     << QStringList() << R"(<data encoding="csv">)";
+        QTest::newRow("tmx, tilesets embedded by Tiled")
+            << "tmx"
+            << "gzip" << QStringList{"--symbols"} << "tmx" << QStringList{"--embed-tilesets"}
+            << R"(<data encoding="base64" compression="gzip">)";
+        QTest::newRow("tmj, tilesets embedded by Tiled")
+            << "tmj"
+            << "zstd" << QStringList() << "tmj" << QStringList{"--embed-tilesets"}
+            << "compression=zstd encoding=base64";
     }
 
     // Tiled re-saves an exported map; importing its file restores the level byte for byte.
@@ -374,10 +383,10 @@ private slots:
         QFETCH(QString, form);
         const int level = 1 + (qHash(QString::fromLatin1(QTest::currentDataTag())) % kLevelCount);
         const QString folder = NewFolder(QStringLiteral("resave"));
-        const Run exported = Cli(QStringList{QStringLiteral("export"), m_rom, QString::number(level),
-                                             QStringLiteral("-f"), format, QStringLiteral("--encoding"), encoding,
-                                             QStringLiteral("-o"), folder}
-                                 + options);
+        const Run exported =
+            Cli(QStringList{QStringLiteral("export"), m_rom, QString::number(level), QStringLiteral("-f"), format,
+                            QStringLiteral("--encoding"), encoding, QStringLiteral("-o"), folder}
+                + options);
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
         const QString ours = QDir(folder).filePath(MapName(level, format));
         QVERIFY2(QFileInfo::exists(ours), qPrintable(ours));
@@ -420,7 +429,7 @@ private slots:
 
         // A stroke along a row, a corner, a column, and a cell set to the code it already has.
         const Level original = LevelIn(m_romBytes, level);
-        std::map<int, int> edits;  // cell index -> new code
+        std::map<int, int> edits; // cell index -> new code
         for (int column = 3; column < 12; ++column)
             edits[5 * kColumns + column] = (original.Cell(5, column) + 1) % 16;
         edits[0] = (original.Cell(0, 0) + 9) % 16;
@@ -431,7 +440,7 @@ private slots:
         edits[unchanged] = original.Cell(7, 7);
         std::map<int, quint32> gids;
         for (const auto& [index, code] : edits)
-            gids[index] = static_cast<quint32>(code) + 1;  // ZUNK's tileset starts at gid 1
+            gids[index] = static_cast<quint32>(code) + 1; // ZUNK's tileset starts at gid 1
         QString why;
         QVERIFY2(EditLayer(saved, gids, why), qPrintable(why));
 
@@ -450,8 +459,11 @@ private slots:
             const int column = index % kColumns;
             const auto edit = edits.find(index);
             const int expected = edit == edits.end() ? original.Cell(row, column) : edit->second;
-            QVERIFY2(read.Cell(row, column) == expected,
-                     qPrintable(QStringLiteral("row %1, column %2: %3, not %4").arg(row).arg(column).arg(read.Cell(row, column)).arg(expected)));
+            QVERIFY2(read.Cell(row, column) == expected, qPrintable(QStringLiteral("row %1, column %2: %3, not %4")
+                                                                        .arg(row)
+                                                                        .arg(column)
+                                                                        .arg(read.Cell(row, column))
+                                                                        .arg(expected)));
             changed += read.Cell(row, column) != original.Cell(row, column);
         }
         QCOMPARE(changed, static_cast<int>(edits.size()) - 1);
@@ -465,15 +477,16 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("cell");
         QTest::addColumn<quint32>("gid");
-        QTest::addColumn<QString>("message");  // a regular expression
+        QTest::addColumn<QString>("message"); // a regular expression
         QTest::newRow("TMX, flipped") << "tmx" << 2 * kColumns + 5 << 0x80000003u
                                       << "level-017\\.tmx:\\d+:\\d+: row 2, column 5: the tile is flipped or rotated";
         QTest::newRow("TMX, erased") << "tmx" << kCellCount - 1 << 0u
                                      << "level-017\\.tmx:\\d+:\\d+: row 23, column 27: the cell is empty";
-        QTest::newRow("JSON, rotated") << "tmj" << 0 << 0x20000002u
-                                       << "level-017\\.tmj:\\d+:\\d+: layers\\[0\\] 'level': row 0, column 0: the tile is flipped or rotated";
-        QTest::newRow("JSON, tile id 16") << "tmj" << 23 * kColumns << 17u
-                                          << "level-017\\.tmj:\\d+:\\d+: .*row 23, column 0: gid 17 is tile id 16";
+        QTest::newRow("JSON, rotated")
+            << "tmj" << 0 << 0x20000002u
+            << "level-017\\.tmj:\\d+:\\d+: layers\\[0\\] 'level': row 0, column 0: the tile is flipped or rotated";
+        QTest::newRow("JSON, tile id 16")
+            << "tmj" << 23 * kColumns << 17u << "level-017\\.tmj:\\d+:\\d+: .*row 23, column 0: gid 17 is tile id 16";
     }
 
     // A cell a level cannot hold, put into Tiled's file, is refused at its place and the ROM is

@@ -83,10 +83,10 @@ struct Case {
     const char* name;
     std::string key;
     const char* value;
-    std::string before;    // KeyVal on entry
-    bool read;             // what GetKeyValue returns
-    std::string after;     // KeyVal on return
-    bool throws = false;   // a value that is read but gives no text
+    std::string before;  // KeyVal on entry
+    bool read;           // what GetKeyValue returns
+    std::string after;   // KeyVal on return
+    bool throws = false; // a value that is read but gives no text
 };
 
 int failures = 0;
@@ -116,9 +116,15 @@ void RunCase(reg::RegistryApi& registry, const Case& c)
     const bool ok = threw == c.throws && (c.throws || read == c.read) && keyVal == c.after;
     std::string what = c.name;
     if (!ok) {
-        what += ": got " + std::string(threw ? "an error" : read ? "true" : "false") + " and \"" + Shown(keyVal) +
-                "\", expected " + (c.throws ? "an error" : c.read ? "true" : "false") + " and \"" + Shown(c.after) +
-                "\"";
+        what += ": got "
+                + std::string(threw  ? "an error"
+                              : read ? "true"
+                                     : "false")
+                + " and \"" + Shown(keyVal) + "\", expected "
+                + (c.throws ? "an error"
+                   : c.read ? "true"
+                            : "false")
+                + " and \"" + Shown(c.after) + "\"";
     }
     Check(ok, what);
 }
@@ -140,9 +146,8 @@ void CheckRawAnswers(reg::RegistryApi& registry)
 
     size = 1024;
     rc = registry.RegQueryValueExA(key, "Long", nullptr, &type, buffer.data(), &size);
-    Check(rc == reg::ERROR_MORE_DATA && size == 1101,
-          "value over 1024 bytes: ERROR_MORE_DATA (" + std::to_string(rc) + ") with its size (" +
-              std::to_string(size) + ")");
+    Check(rc == reg::ERROR_MORE_DATA && size == 1101, "value over 1024 bytes: ERROR_MORE_DATA (" + std::to_string(rc)
+                                                          + ") with its size (" + std::to_string(size) + ")");
 
     size = 1024;
     rc = registry.RegQueryValueExA(key, "Small", nullptr, &type, buffer.data(), &size);
@@ -160,8 +165,8 @@ void CheckFirstRoute(reg::RegistryApi& registry)
     RecordingShower shower;
     StartSysInfo(registry, launcher, shower);
     Check(launcher.started.size() == 1 && launcher.started.front() == kSysInfoCommand && shower.texts.empty(),
-          "System Information starts with the command of the first route" +
-              (launcher.started.empty() ? std::string() : " (" + launcher.started.front() + ")"));
+          "System Information starts with the command of the first route"
+              + (launcher.started.empty() ? std::string() : " (" + launcher.started.front() + ")"));
 }
 
 } // namespace
@@ -186,9 +191,8 @@ int main()
         RunCase(registry, c);
 
     Check(registry.otherAccess == 0, "every key is opened with KEY_READ only");
-    Check(registry.opened == registry.closed,
-          "every opened key is closed (" + std::to_string(registry.opened) + " opened, " +
-              std::to_string(registry.closed) + " closed)");
+    Check(registry.opened == registry.closed, "every opened key is closed (" + std::to_string(registry.opened)
+                                                  + " opened, " + std::to_string(registry.closed) + " closed)");
 
     CheckRawAnswers(registry);
     CheckFirstRoute(registry);

@@ -111,12 +111,12 @@ void TestFrmAboutX11::opensAsDesigned()
     QVERIFY2(motif.size() >= 3, qPrintable(props));
     const qlonglong functions = motif.at(1);
     const qlonglong decorations = motif.at(2);
-    QVERIFY((functions & 0x01) == 0);  // not "all functions"
-    QVERIFY((functions & 0x20) != 0);  // close
-    QVERIFY((functions & (0x08 | 0x10)) == 0);  // minimise, maximise
-    QVERIFY((decorations & 0x01) == 0);  // not "all decorations"
-    QVERIFY((decorations & 0x08) != 0);  // title
-    QVERIFY((decorations & (0x20 | 0x40)) == 0);  // minimise and maximise buttons
+    QVERIFY((functions & 0x01) == 0);            // not "all functions"
+    QVERIFY((functions & 0x20) != 0);            // close
+    QVERIFY((functions & (0x08 | 0x10)) == 0);   // minimise, maximise
+    QVERIFY((decorations & 0x01) == 0);          // not "all decorations"
+    QVERIFY((decorations & 0x08) != 0);          // title
+    QVERIFY((decorations & (0x20 | 0x40)) == 0); // minimise and maximise buttons
 
     // What the window manager made of all that: it offers closing and moving, and neither
     // minimising, maximising nor resizing.
@@ -138,16 +138,16 @@ void TestFrmAboutX11::cannotBeMinimised()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const QString id = QString::number(dialog->winId());
-    QTRY_VERIFY(Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("-notype"),
-                                               QStringLiteral("_NET_FRAME_EXTENTS")})
+    QTRY_VERIFY(Run(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), id, QStringLiteral("-notype"), QStringLiteral("_NET_FRAME_EXTENTS")})
                     .contains(u'='));
-    dialog->windowHandle()->showMinimized();  // WM_CHANGE_STATE to IconicState, as a pager sends it
+    dialog->windowHandle()->showMinimized(); // WM_CHANGE_STATE to IconicState, as a pager sends it
     Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), id});
-    QTest::qWait(500);  // a refusal has no event to wait for
+    QTest::qWait(500); // a refusal has no event to wait for
     const QString info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     QVERIFY2(info.contains(QStringLiteral("Map State: IsViewable")), qPrintable(info));
-    const QString state = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("-notype"),
-                                                        QStringLiteral("_NET_WM_STATE")});
+    const QString state = Run(QStringLiteral("xprop"),
+                              {QStringLiteral("-id"), id, QStringLiteral("-notype"), QStringLiteral("_NET_WM_STATE")});
     QVERIFY2(!state.contains(QStringLiteral("_NET_WM_STATE_HIDDEN")), qPrintable(state));
     dialog->close();
     QTRY_VERIFY(!dialog);

@@ -44,8 +44,8 @@ Bytes MakeRom(std::size_t size, std::uint32_t seed)
 // The fixture files are written and read back with plain Win32 calls, not through the store.
 bool WriteWhole(const fs::path& path, const Bytes& bytes)
 {
-    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr);
+    const HANDLE h =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD n = 0;
@@ -87,8 +87,9 @@ public:
         if (length == 0 || length > MAX_PATH)
             return;
         for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
-            const fs::path candidate = fs::path(base) / (L"zunk-romfile-" + std::to_wstring(::GetCurrentProcessId()) +
-                                                         L"-" + std::to_wstring(::GetTickCount64() + attempt));
+            const fs::path candidate = fs::path(base)
+                                       / (L"zunk-romfile-" + std::to_wstring(::GetCurrentProcessId()) + L"-"
+                                          + std::to_wstring(::GetTickCount64() + attempt));
             if (::CreateDirectoryW(candidate.c_str(), nullptr))
                 m_path = candidate;
             else if (::GetLastError() != ERROR_ALREADY_EXISTS)
@@ -101,7 +102,7 @@ public:
             return;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(m_path, ec))
-            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only files refuse deletion
+            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL); // read-only files refuse deletion
         fs::remove_all(m_path, ec);
     }
     TempFolder(const TempFolder&) = delete;
@@ -262,7 +263,7 @@ void SingleBytes(Outcome& out, const TempFolder& dir)
 
 void ChangedLevelSaved(Outcome& out, const TempFolder& dir)
 {
-    constexpr int kLevel = 17;  // the first level of the second group
+    constexpr int kLevel = 17; // the first level of the second group
     const fs::path path = dir.Path(L"level17.nes");
     const Bytes before = MakeRom(kRomSize, 2);
     if (!out.Expect(WriteWhole(path, before), "cannot write the fixture") || !OpenAndLoad(out, path, kLevel))
@@ -286,7 +287,7 @@ void FileEndsInsideLevel(Outcome& out, const TempFolder& dir)
     constexpr std::size_t kKept = zunk::kPackedLevelSize / 2;
     const fs::path path = dir.Path(L"short.nes");
     const Bytes before = MakeRom(OffsetOf(kLevel) + kKept, 3);
-    LevelTiles.fill(7);  // the load must overwrite these with the file's bytes and zeros
+    LevelTiles.fill(7); // the load must overwrite these with the file's bytes and zeros
     if (!out.Expect(WriteWhole(path, before), "cannot write the fixture") || !OpenAndLoad(out, path, kLevel))
         return;
     out.Expect(Holds(before, kLevel), "the level is not the file's bytes followed by zeros");
@@ -370,7 +371,8 @@ void SecondFileBeforeLoad(Outcome& out, const TempFolder& dir)
         return;
     const zunk::Status save = SaveLevel();
     CloseRomFile();
-    out.Expect(save.refused(), "the save was not refused: " + (save.ok() ? std::string("it succeeded") : save.reason()));
+    out.Expect(save.refused(),
+               "the save was not refused: " + (save.ok() ? std::string("it succeeded") : save.reason()));
     out.Note(save.reason());
     const std::string diff = DiffOutside(secondBytes, ReadWhole(second));
     out.Expect(diff.empty(), "second file: " + diff);
