@@ -13,7 +13,6 @@ namespace {
 std::unique_ptr<zunk::RomFileHandle> g_romFile;
 std::string g_lastOpenFailure;
 zunk::RomFileOpener g_opener;
-std::uint64_t g_openCount = 0;
 
 // Checks that [offset, offset + size) lies inside a file that still exists under the name it
 // was opened by, before anything is written.
@@ -69,8 +68,6 @@ bool OpenRomFile(const std::filesystem::path& path)
     g_romFile = g_opener ? g_opener(path, reason) : zunk::OpenPlatformRomFile(path, reason);
     if (!g_romFile)
         g_lastOpenFailure = reason.empty() ? "The file could not be opened." : reason;
-    else
-        ++g_openCount;
     return g_romFile != nullptr;
 }
 
@@ -107,11 +104,6 @@ std::optional<FileIdentity> RomFileIdentity()
     if (!g_romFile)
         return std::nullopt;
     return g_romFile->Identity();
-}
-
-std::uint64_t RomFileGeneration()
-{
-    return g_romFile ? g_openCount : 0;
 }
 
 const std::string& LastOpenFailure()

@@ -26,8 +26,6 @@ namespace zunk {
 bool IsRomFileOpen();
 // The file open now; none while no file is open.
 std::optional<FileIdentity> RomFileIdentity();
-// Counts successful opens: a number that names the file open now, 0 while none is open.
-std::uint64_t RomFileGeneration();
 // Why the last OpenRomFile failed (empty after a success).
 const std::string& LastOpenFailure();
 // The current length of the open file, in bytes.

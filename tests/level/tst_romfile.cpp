@@ -92,19 +92,6 @@ private slots:
         QVERIFY(!WriteRomByte(16, 1).ok());
     }
 
-    void generationNamesEachOpening()
-    {
-        QCOMPARE(zunk::RomFileGeneration(), std::uint64_t(0));
-        const QString path = m_fixture.WriteRom("gen.nes");
-        QVERIFY(OpenRomFile(FsPath(path)));
-        const auto first = zunk::RomFileGeneration();
-        QVERIFY(first != 0);
-        QVERIFY(OpenRomFile(FsPath(path)));
-        QVERIFY(zunk::RomFileGeneration() != first);
-        CloseRomFile();
-        QCOMPARE(zunk::RomFileGeneration(), std::uint64_t(0));
-    }
-
     void unusualNames_data()
     {
         QTest::addColumn<QString>("name");
