@@ -1,15 +1,14 @@
 #include "platform/WindowTypeHint.h"
 
-#include <QGuiApplication>
 #include <QWindow>
+
+#include "platform/XcbWindow.h"
 
 #if defined(ZUNK_WITH_XCB)
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <xcb/xcb.h>
 #endif
 
 namespace zunk {
@@ -17,18 +16,6 @@ namespace zunk {
 #if defined(ZUNK_WITH_XCB)
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // The raw bytes of a property, empty when it is not set or not of the type asked for.
 std::vector<char> Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
@@ -50,9 +37,9 @@ std::vector<char> Property(xcb_connection_t* connection, xcb_window_t window, xc
 // The name the running window manager gives itself (the EWMH check window's _NET_WM_NAME).
 std::string WindowManagerName(xcb_connection_t* connection, xcb_window_t root)
 {
-    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t name = Atom(connection, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+    const xcb_atom_t check = XcbAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t name = XcbAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = XcbAtom(connection, "UTF8_STRING");
     if (check == XCB_ATOM_NONE || name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
         return {};
     const std::vector<char> id = Property(connection, root, check, XCB_ATOM_WINDOW);
@@ -68,17 +55,14 @@ std::string WindowManagerName(xcb_connection_t* connection, xcb_window_t root)
 
 void OfferNoMinimise(QWindow* window)
 {
-    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = XcbConnectionOf(window);
     if (connection == nullptr)
         return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (screen == nullptr || WindowManagerName(connection, screen->root) != "Openbox")
         return;
-    const xcb_atom_t type = Atom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t toolbar = Atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    const xcb_atom_t type = XcbAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t toolbar = XcbAtom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
     if (type == XCB_ATOM_NONE || toolbar == XCB_ATOM_NONE)
         return;
     // The toolkit's own types (dialog, normal) stay behind it as the fallbacks.
