@@ -42,6 +42,11 @@ RomImage::~RomImage()
     CloseRomFile();
 }
 
+FileIdentity RomImage::Identity() const
+{
+    return RomFileIdentity().value_or(FileIdentity{});
+}
+
 bool RomImage::HoldsLevel(int number) const
 {
     return static_cast<std::uint64_t>(LevelOffsets[static_cast<std::size_t>(number)]) + kPackedLevelSize <= m_length;

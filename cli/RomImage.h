@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "formats/Level.h"
+#include "level/RomFileHandle.h"
 
 namespace zunk::cli {
 
@@ -21,6 +22,8 @@ public:
     RomImage& operator=(const RomImage&) = delete;
 
     const QString& ShownName() const { return m_shownName; }
+    // The file opened (device and inode; volume and file ID on Windows).
+    FileIdentity Identity() const;
     std::uint64_t Length() const { return m_length; }
 
     // The level lies wholly inside the file.

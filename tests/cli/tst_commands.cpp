@@ -15,6 +15,13 @@
 #include <QPainter>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "CliRun.h"
 #include "FaultyRomFile.h"
 #include "RomFixture.h"
@@ -68,7 +75,7 @@ std::uint32_t Crc32(const QByteArray& bytes)
 // Names in a folder, sorted.
 QStringList Listing(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QString Arg(QString argument, const RomFixture& f)
@@ -76,6 +83,7 @@ QString Arg(QString argument, const RomFixture& f)
     argument.replace(QLatin1String("@rom"), f.Path(QStringLiteral("game.nes")));
     argument.replace(QLatin1String("@dir"), f.Path(QStringLiteral("in")));
     argument.replace(QLatin1String("@out"), f.Path(QStringLiteral("out")));
+    argument.replace(QLatin1String("@suid"), f.Path(QStringLiteral("suid")));
     return argument;
 }
 
@@ -88,6 +96,52 @@ QStringList Args(const QStringList& arguments, const RomFixture& f)
 }
 
 // The code of cell i of a level in a ROM image.
+// What a name is, a link not followed: its type, permission bits and inode, or nothing.
+struct NameState {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    bool operator==(const NameState&) const = default;
+};
+NameState StateOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_mode, st.st_ino};
+}
+
+// Makes what a file entry of a table stands for: "@fifo", "@device" (a copy of /dev/null),
+// "@socket", "@folder", "@link:TARGET", "@hardlink:TARGET"; anything else is the file's bytes.
+// False when the system does not let this user make it.
+bool MakeEntry(const RomFixture& f, const QString& relative, const QByteArray& what)
+{
+    const QString path = f.Path(relative);
+    const QByteArray name = QFile::encodeName(path);
+    if (what == "@fifo")
+        return ::mkfifo(name.constData(), 0644) == 0;
+    if (what == "@device")
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (what == "@folder")
+        return QDir().mkdir(path);
+    if (what == "@socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    if (what.startsWith("@link:"))
+        return ::symlink(QFile::encodeName(Arg(QString::fromUtf8(what.mid(6)), f)).constData(), name.constData()) == 0;
+    if (what.startsWith("@hardlink:"))
+        return ::link(QFile::encodeName(Arg(QString::fromUtf8(what.mid(10)), f)).constData(), name.constData()) == 0;
+    f.Write(relative, what);
+    return true;
+}
+
 int CodeAt(const QByteArray& rom, int level, int cell)
 {
     const auto byte = static_cast<std::uint8_t>(rom[OffsetOf(level) + cell / 2]);
@@ -113,6 +167,8 @@ private slots:
     void badInputLeavesTheRomAsItWas();
     void exportWritesNothingWhenItCannotWriteAll_data();
     void exportWritesNothingWhenItCannotWriteAll();
+    void replacedFileKeepsOnlyItsOwnPermissionBits_data();
+    void replacedFileKeepsOnlyItsOwnPermissionBits();
     void severalTextsToStandardOutput();
     void diffReportsEveryDifference_data();
     void diffReportsEveryDifference();
@@ -405,6 +461,14 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
                                  << full << false << "none.nes: no such file";
     QTest::newRow("ROM is a folder") << text(good) << QStringList{"import", "@dir", "5", "@dir/level-005.txt"} << full
                                      << false << "in: ";
+    // The name as bytes: decoded and encoded again it would be the look-alike beside it.
+    QTest::newRow("ROM name that is no UTF-8")
+        << Files{{QStringLiteral("\uFFFD.nes"), RomFixture::MakeBytes(full, 3)}, {"level-005.txt", good}}
+        << QStringList{"import", "@dir/@xff.nes", "5", "@dir/level-005.txt"} << full << false
+        << "in/\\xff.nes: the name is not valid in the system's encoding";
+    QTest::newRow("input name that is no UTF-8") << Files{{QStringLiteral("level-005\uFFFD.txt"), good}}
+                                                 << QStringList{"import", "@rom", "5", "@dir/level-005@xfe.txt"} << full
+                                                 << false << "in/level-005\\xfe.txt: the name is not valid";
 }
 
 void TestCommands::badInputLeavesTheRomAsItWas()
@@ -440,13 +504,16 @@ void TestCommands::badInputLeavesTheRomAsItWas()
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(result.err.count(QLatin1Char('\n')) <= 2, true); // the message, and at most "nothing was written"
     QCOMPARE(RomFixture::Read(rom), original);
+    for (const auto& [name, bytes] : files)
+        if (bytes != "@1GiB")
+            QCOMPARE(RomFixture::Read(f.Path("in/" + name)), bytes);
     if (readOnly)
         QCOMPARE(faults.writes, 0);
 }
 
 void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
 {
-    QTest::addColumn<Files>("existing"); // in the folder "out", made first when not empty
+    QTest::addColumn<Files>("existing"); // in the folder "out", made first when not empty; see MakeEntry
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<qsizetype>("romSize");
     QTest::addColumn<int>("code");
@@ -475,6 +542,64 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
         << "--embed-tileset: txt has no tileset" << QStringList{};
     QTest::newRow("a new folder is made")
         << Files{} << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 0 << "" << three;
+
+    // Outputs that --force does not replace: the command's own input under any name, and anything
+    // but a regular file. Nothing is written through a link, whatever it points at (@suid is a
+    // setuid file beside the folder).
+    const QString same = QStringLiteral("is the same file as ");
+    const QString notRegular = QStringLiteral("nothing was written (zunk-cli replaces only a regular file");
+    const QByteArray ips("PATCH\x00\x00\x10\x00\x01\x42"
+                         "EOF",
+                         14);
+    QTest::newRow("export over the ROM") << Files{}
+                                         << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@rom", "--force"}
+                                         << full << 2 << same + "@rom, which this command reads" << QStringList{};
+    QTest::newRow("export over the ROM through x/..")
+        << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/../game.nes", "--force"}
+        << full << 2 << "out/../game.nes: " + same << QStringList{"keep"};
+    QTest::newRow("export through a missing folder and ..")
+        << Files{} << QStringList{"export", "@rom", "5", "-o", "@out/none/../../game.nes", "--force"} << full << 2
+        << "cannot be made, as its parent folder does not exist; nothing was written" << QStringList{};
+    QTest::newRow("export over a hard link to the ROM")
+        << Files{{"rom.bin", "@hardlink:@rom"}}
+        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/rom.bin", "--force"} << full << 2
+        << "out/rom.bin: " + same << QStringList{"rom.bin"};
+    QTest::newRow("render over the ROM") << Files{} << QStringList{"render", "@rom", "1", "-o", "@rom", "--force"}
+                                         << full << 2 << same << QStringList{};
+    QTest::newRow("export through a link to a setuid file")
+        << Files{{"t", "@link:@suid"}} << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/t", "--force"}
+        << full << 2 << "out/t: is a symbolic link; nothing was written" << QStringList{"t"};
+    QTest::newRow("patch apply through a link to a setuid file")
+        << Files{{"fix.ips", ips}, {"game.nes", "@link:@suid"}}
+        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/game.nes", "--force"} << full << 2
+        << "out/game.nes: is a symbolic link" << QStringList{"fix.ips", "game.nes"};
+    QTest::newRow("patch apply over the ROM through x/..")
+        << Files{{"fix.ips", ips}}
+        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/../game.nes", "--force"} << full << 2
+        << "is the ROM itself" << QStringList{"fix.ips"};
+    QTest::newRow("patch create over the original through x/..")
+        << Files{{"edited.nes", "@hardlink:@rom"}}
+        << QStringList{"patch",    "create", "@rom",   "@out/edited.nes", "-o", "@out/../game.nes",
+                       "--format", "bps",    "--force"}
+        << full << 2 << "is one of the ROMs the patch is made from" << QStringList{"edited.nes"};
+    QTest::newRow("a link to standard output")
+        << Files{{"out1", "@link:/proc/self/fd/1"}} << QStringList{"render", "@rom", "1", "-o", "@out/out1", "--force"}
+        << full << 2 << "out/out1: is a symbolic link" << QStringList{"out1"};
+    QTest::newRow("a FIFO") << Files{{"f.txt", "@fifo"}}
+                            << QStringList{"export", "@rom", "5", "-o", "@out/f.txt", "--force"} << full << 2
+                            << "out/f.txt: is a FIFO; " + notRegular << QStringList{"f.txt"};
+    QTest::newRow("a device") << Files{{"fix.ips", ips}, {"null", "@device"}}
+                              << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/null", "--force"}
+                              << full << 2 << "out/null: is a device; " + notRegular << QStringList{"fix.ips", "null"};
+    QTest::newRow("a socket") << Files{{"s.png", "@socket"}}
+                              << QStringList{"render", "@rom", "1", "-o", "@out/s.png", "--force"} << full << 2
+                              << "out/s.png: is a socket; " + notRegular << QStringList{"s.png"};
+    QTest::newRow("a level file that is a folder")
+        << Files{{"level-002.txt", "@folder"}} << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full
+        << 2 << "out/level-002.txt: is a folder; nothing was written" << QStringList{};
+    QTest::newRow("a name that is no UTF-8")
+        << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-o", "@out/@xfe.out"} << full << 2
+        << "out/\\xfe.out: the name is not valid in the system's encoding" << QStringList{"keep"};
 }
 
 void TestCommands::exportWritesNothingWhenItCannotWriteAll()
@@ -489,19 +614,83 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll()
     RomFixture f;
     const QString rom = f.WriteRom(QStringLiteral("game.nes"), romSize, 2);
     const QByteArray original = RomFixture::Read(rom);
+    const QString suid = f.Write(QStringLiteral("suid"), "\x7F"
+                                                         "ELF of someone else");
+    QVERIFY(::chmod(QFile::encodeName(suid).constData(), 06755) == 0);
     if (!existing.isEmpty())
         QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
-    for (const auto& [name, bytes] : existing)
-        f.Write("out/" + name, bytes);
+    QList<NameState> before;
+    for (const auto& [name, bytes] : existing) {
+        if (!MakeEntry(f, "out/" + name, bytes))
+            QSKIP("this user may not make such a file here");
+        before << StateOf(f.Path("out/" + name));
+    }
 
     const CliResult result = RunCli(Args(args, f));
     QCOMPARE(result.code, code);
-    QVERIFY2(message.isEmpty() ? result.err.isEmpty() : result.err.contains(message), qPrintable(result.err));
+    QVERIFY2(message.isEmpty() ? result.err.isEmpty() : result.err.contains(Arg(message, f)), qPrintable(result.err));
     QCOMPARE(Listing(f.Path(QStringLiteral("out"))), after);
-    if (code != 0)
-        for (const auto& [name, bytes] : existing)
-            QCOMPARE(RomFixture::Read(f.Path("out/" + name)), bytes);
+    if (code != 0) {
+        QVERIFY(result.out.isEmpty());
+        for (qsizetype i = 0; i < existing.size(); ++i) {
+            const QString path = f.Path("out/" + existing[i].first);
+            QCOMPARE(StateOf(path), before[i]);
+            if (!existing[i].second.startsWith('@'))
+                QCOMPARE(RomFixture::Read(path), existing[i].second);
+        }
+    }
     QCOMPARE(RomFixture::Read(rom), original);
+    QCOMPARE(RomFixture::Read(suid), QByteArray("\x7F"
+                                                "ELF of someone else"));
+    QCOMPARE(StateOf(suid).mode & 07777, mode_t(06755));
+    QCOMPARE(Listing(f.Path(QString())), QStringList({"game.nes", "suid"}));
+}
+
+void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
+{
+    QTest::addColumn<QStringList>("args"); // each writes @out/t
+    QTest::addColumn<int>("before");       // the mode of the file replaced; -1: a new file
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("after");
+
+    const QStringList bin{"export", "@rom", "5", "-f", "bin", "-o", "@out/t", "--force"};
+    QTest::newRow("setuid and setgid dropped") << bin << 06755 << 022 << 0755;
+    QTest::newRow("sticky dropped") << bin << 01644 << 022 << 0644;
+    QTest::newRow("private file stays private") << bin << 0600 << 0 << 0600;
+    QTest::newRow("a new file under umask 027") << bin << -1 << 027 << 0640;
+    QTest::newRow("a new file under umask 0") << bin << -1 << 0 << 0666;
+    QTest::newRow("render, setuid dropped")
+        << QStringList{"render", "@rom", "1", "-o", "@out/t", "--force"} << 04711 << 022 << 0711;
+    QTest::newRow("patch create, setgid dropped")
+        << QStringList{"patch", "create", "@rom", "@rom", "-o", "@out/t", "--format", "ips", "--force"} << 02664 << 022
+        << 0664;
+}
+
+// --force replaces a regular file with one of its own permission bits, never a setuid, setgid or
+// sticky bit; a new file gets 0666 less the umask.
+void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, before);
+    QFETCH(int, umask);
+    QFETCH(int, after);
+
+    RomFixture f;
+    f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 2);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
+    const QString target = f.Path(QStringLiteral("out/t"));
+    if (before >= 0) {
+        f.Write(QStringLiteral("out/t"), "old");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(before)) == 0);
+    }
+    const mode_t previous = ::umask(mode_t(umask));
+    const CliResult result = RunCli(Args(args, f));
+    ::umask(previous);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 0);
+    QVERIFY(RomFixture::Read(target) != "old");
+    QCOMPARE(StateOf(target).mode, mode_t(S_IFREG | after));
+    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"t"});
 }
 
 // The form git's textconv reads: the ROM and the legend once, then every level under a comment
