@@ -139,6 +139,7 @@ void Create(CommandContext& context, const CreateOptions& o)
                              QString::fromStdString(e.what()) + QStringLiteral("; nothing was written"));
     }
     WriteResult(o.output, patch, o.force, Inputs(o.original, o.modified));
+    context.written = outPath + QStringLiteral(" was written");
 
     const LevelTouches touches = LevelTouches::FromChange(View(original), target);
     QString text =
@@ -177,6 +178,7 @@ void Apply(CommandContext& context, const ApplyOptions& o)
         throw CommandFailure(patchName, QString::fromStdString(e.what()));
     }
     WriteResult(o.output, result, o.force, Inputs(o.rom, o.patch));
+    context.written = outPath + QStringLiteral(" was written");
     // IPS cannot tell the ROM it was made for; a patch that grows the file hints at another one.
     if (patch.GetFormat() == PatchFile::Format::Ips && result.size() > std::size_t(rom.size()))
         PrintMessage(

@@ -35,8 +35,13 @@ public:
     QByteArray ReadBytes(std::uint64_t offset, std::uint64_t size) const;
     // CRC32 of the bytes from offset to the end of the file.
     std::uint32_t Crc32From(std::uint64_t offset) const;
-    // Writes the level's 336 bytes through the store (one write, flushed); throws CommandFailure.
+    // Writes the level's 336 bytes through the store (one write, flushed unless DeferFlushes was
+    // called); throws CommandFailure.
     void WriteLevel(const Level& level);
+    // From now on WriteLevel leaves the flush to Flush, so that many levels cost one.
+    void DeferFlushes();
+    // Forces every level written so far to the disk; throws CommandFailure.
+    void Flush();
 
 private:
     QString m_shownName;

@@ -165,6 +165,8 @@ private slots:
     void importWritesEachChangedLevelOnce();
     void badInputLeavesTheRomAsItWas_data();
     void badInputLeavesTheRomAsItWas();
+    void importThatCannotPutBackSaysWhatChanged_data();
+    void importThatCannotPutBackSaysWhatChanged();
     void exportWritesNothingWhenItCannotWriteAll_data();
     void exportWritesNothingWhenItCannotWriteAll();
     void replacedFileKeepsOnlyItsOwnPermissionBits_data();
@@ -347,8 +349,8 @@ void TestCommands::dryRunWritesNothing()
     QVERIFY2(lines[2].endsWith("(dry run: nothing was written)"), lines[2].constData());
 }
 
-// Through the store: one write of the level's bytes and one flush per level that changes, none
-// for a level that stays as it is.
+// Through the store: one write of the level's bytes per level that changes, none for a level that
+// stays as it is, and one flush for them all.
 void TestCommands::importWritesEachChangedLevelOnce()
 {
     RomFixture f;
@@ -367,7 +369,7 @@ void TestCommands::importWritesEachChangedLevelOnce()
         QCOMPARE(result.code, 0);
     }
     QCOMPARE(faults.writes, 2);
-    QCOMPARE(faults.flushes, 2);
+    QCOMPARE(faults.flushes, 1);
     const QByteArray now = RomFixture::Read(rom);
     QCOMPARE(now.size(), original.size());
     // Only the bytes of levels 16 and 112 may differ.
@@ -385,7 +387,7 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
     QTest::addColumn<Files>("files"); // put into the folder "in"; "@1GiB" makes a sparse 1 GiB file
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<qsizetype>("romSize");
-    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("fault");   // of the ROM file: "read-only", "full disk at write N"
     QTest::addColumn<QString>("message"); // in standard error, after "zunk-cli: "
 
     const QByteArray good = LevelText(21);
@@ -401,74 +403,89 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
     QByteArray spaced = good;
     spaced[2 * 29 + 3] = ' ';
 
-    QTest::newRow("short row") << text(shortRow) << one << full << false
+    QTest::newRow("short row") << text(shortRow) << one << full << QString()
                                << "level-005.txt:5:28: 27 digits in this row, a row has 28";
-    QTest::newRow("long row") << text(longRow) << one << full << false
+    QTest::newRow("long row") << text(longRow) << one << full << QString()
                               << "level-005.txt:5:29: 29 digits in this row, a row has 28";
-    QTest::newRow("bad character") << text(WithCharAt(good, 7, 12, 'G')) << one << full << false
+    QTest::newRow("bad character") << text(WithCharAt(good, 7, 12, 'G')) << one << full << QString()
                                    << "level-005.txt:7:12: 'G' is not a hexadecimal digit";
-    QTest::newRow("blank inside a row") << text(spaced) << one << full << false
+    QTest::newRow("blank inside a row") << text(spaced) << one << full << QString()
                                         << "level-005.txt:3:4: a space is not a hexadecimal digit";
-    QTest::newRow("23 rows") << text(LevelText(21, 23)) << one << full << false
+    QTest::newRow("23 rows") << text(LevelText(21, 23)) << one << full << QString()
                              << "level-005.txt: 23 rows, a level has 24";
-    QTest::newRow("25 rows") << text(LevelText(21, 25)) << one << full << false
+    QTest::newRow("25 rows") << text(LevelText(21, 25)) << one << full << QString()
                              << "level-005.txt:25:1: 25 rows, a level has 24";
-    QTest::newRow("empty file") << text({}) << one << full << false << "level-005.txt: no rows, a level has 24";
-    QTest::newRow("only comments") << text("# a level\n\n# no rows\n") << one << full << false
+    QTest::newRow("empty file") << text({}) << one << full << QString() << "level-005.txt: no rows, a level has 24";
+    QTest::newRow("only comments") << text("# a level\n\n# no rows\n") << one << full << QString()
                                    << "level-005.txt: no rows, a level has 24";
-    QTest::newRow("binary junk") << text(RomFixture::MakeBytes(336, 8).mid(16)) << one << full << false
+    QTest::newRow("binary junk") << text(RomFixture::MakeBytes(336, 8).mid(16)) << one << full << QString()
                                  << "level-005.txt:1:1: byte 0x";
     QTest::newRow("1 GiB file")
-        << text("@1GiB") << one << full << false
+        << text("@1GiB") << one << full << QString()
         << "level-005.txt: 1073741824 bytes, more than the 1048576 an input of this kind may have";
     QTest::newRow("bin too short") << Files{{"level-005.bin", QByteArray(335, '\x11')}}
-                                   << QStringList{"import", "@rom", "5", "@dir/level-005.bin"} << full << false
+                                   << QStringList{"import", "@rom", "5", "@dir/level-005.bin"} << full << QString()
                                    << "level-005.bin: 335 bytes, a level has 336";
     QTest::newRow("unknown extension") << Files{{"level-005.dat", good}}
-                                       << QStringList{"import", "@rom", "5", "@dir/level-005.dat"} << full << false
+                                       << QStringList{"import", "@rom", "5", "@dir/level-005.dat"} << full << QString()
                                        << "level-005.dat: the extension does not say a format";
-    QTest::newRow("missing input file") << Files{} << one << full << false << "level-005.txt: ";
+    QTest::newRow("missing input file") << Files{} << one << full << QString() << "level-005.txt: ";
     QTest::newRow("folder missing a level") << Files{{"level-001.txt", good}, {"level-003.txt", LevelText(3)}}
-                                            << QStringList{"import", "@rom", "1-3", "@dir"} << full << false
+                                            << QStringList{"import", "@rom", "1-3", "@dir"} << full << QString()
                                             << "in: has no file for level 2 (level-002.txt, for example)";
     QTest::newRow("folder doubling a level")
-        << Files{{"level-005.bin", QByteArray(336, '\x22')}, {"level-005.txt", good}} << folder << full << false
+        << Files{{"level-005.bin", QByteArray(336, '\x22')}, {"level-005.txt", good}} << folder << full << QString()
         << "in/level-005.txt: level 5 is also given by";
     QTest::newRow("folder doubling by spelling") << Files{{"level-5.txt", good}, {"level-005.TXT", LevelText(4)}}
-                                                 << folder << full << false << "level 5 is also given by";
+                                                 << folder << full << QString() << "level 5 is also given by";
     QTest::newRow("folder with level 113") << Files{{"level-001.txt", good}, {"level-113.txt", good}} << folder << full
-                                           << false << "in/level-113.txt: levels are numbered 1 to 112";
+                                           << QString() << "in/level-113.txt: levels are numbered 1 to 112";
     QTest::newRow("folder without level files") << Files{{"readme.txt", "hello"}, {"level-001.png", "x"}} << folder
-                                                << full << false << "in: holds no level files";
+                                                << full << QString() << "in: holds no level files";
     QTest::newRow("one bad among good ones")
         << Files{{"level-001.txt", good},
                  {"level-002.txt", WithCharAt(LevelText(2), 24, 28, 'x')},
                  {"level-003.txt", LevelText(3)}}
-        << folder << full << false << "in/level-002.txt:24:28: 'x' is not a hexadecimal digit";
+        << folder << full << QString() << "in/level-002.txt:24:28: 'x' is not a hexadecimal digit";
     QTest::newRow("a file for several levels")
-        << text(good) << QStringList{"import", "@rom", "4-5", "@dir/level-005.txt"} << full << false
+        << text(good) << QStringList{"import", "@rom", "4-5", "@dir/level-005.txt"} << full << QString()
         << "a file holds one level, and 2 levels are given";
     QTest::newRow("bad level list") << text(good) << QStringList{"import", "@rom", "5,x", "@dir/level-005.txt"} << full
-                                    << false << "levels: 'x' is not a level number";
+                                    << QString() << "levels: 'x' is not a level number";
     QTest::newRow("level beyond the end of a short ROM")
         << Files{{"level-111.txt", good}, {"level-112.txt", LevelText(5)}} << folder << qsizetype(OffsetOf(112) + 335)
-        << false << "game.nes: level 112 lies beyond the end of the file";
+        << QString() << "game.nes: level 112 lies beyond the end of the file";
     QTest::newRow("read-only ROM") << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full
-                                   << true << "level 1 was not written: ";
-    QTest::newRow("levels without an input") << text(good) << QStringList{"import", "@rom", "5"} << full << false
+                                   << QStringLiteral("read-only") << "level 1 was not written: ";
+    QTest::newRow("levels without an input") << text(good) << QStringList{"import", "@rom", "5"} << full << QString()
                                              << "levels 5 need the FILE or FOLDER to import them from";
     QTest::newRow("ROM missing") << text(good) << QStringList{"import", "@dir/none.nes", "5", "@dir/level-005.txt"}
-                                 << full << false << "none.nes: no such file";
+                                 << full << QString() << "none.nes: no such file";
     QTest::newRow("ROM is a folder") << text(good) << QStringList{"import", "@dir", "5", "@dir/level-005.txt"} << full
-                                     << false << "in: ";
+                                     << QString() << "in: ";
+    // All or nothing: the levels written before a failing one get their bytes back.
+    const Files three{{"level-001.txt", good}, {"level-002.txt", LevelText(7)}, {"level-003.txt", LevelText(8)}};
+    QTest::newRow("full disk at the third level")
+        << three << folder << full << QStringLiteral("full disk at write 3")
+        << "game.nes: level 3 was not written: No space left on device; levels 1-2 got back the bytes they had, so "
+           "the ROM is as it was";
+    QTest::newRow("full disk at the first level") << three << folder << full << QStringLiteral("full disk at write 1")
+                                                  << "game.nes: level 1 was not written: No space left on device";
+    QTest::newRow("a level file that is a FIFO")
+        << Files{{"level-001.txt", good}, {"level-005.txt", "@fifo"}} << folder << full << QString()
+        << "in/level-005.txt: is not a regular file (a FIFO, a device or a socket); a folder's level files must be";
+    QTest::newRow("a level file that is a device") << Files{{"level-005.bin", "@device"}} << folder << full << QString()
+                                                   << "in/level-005.bin: is not a regular file";
+    QTest::newRow("a level file that is the ROM")
+        << Files{{"level-005.bin", "@hardlink:@rom"}} << folder << full << QString() << "in/level-005.bin: ";
     // The name as bytes: decoded and encoded again it would be the look-alike beside it.
     QTest::newRow("ROM name that is no UTF-8")
         << Files{{QStringLiteral("\uFFFD.nes"), RomFixture::MakeBytes(full, 3)}, {"level-005.txt", good}}
-        << QStringList{"import", "@dir/@xff.nes", "5", "@dir/level-005.txt"} << full << false
+        << QStringList{"import", "@dir/@xff.nes", "5", "@dir/level-005.txt"} << full << QString()
         << "in/\\xff.nes: the name is not valid in the system's encoding";
     QTest::newRow("input name that is no UTF-8") << Files{{QStringLiteral("level-005\uFFFD.txt"), good}}
                                                  << QStringList{"import", "@rom", "5", "@dir/level-005@xfe.txt"} << full
-                                                 << false << "in/level-005\\xfe.txt: the name is not valid";
+                                                 << QString() << "in/level-005\\xfe.txt: the name is not valid";
 }
 
 void TestCommands::badInputLeavesTheRomAsItWas()
@@ -476,7 +493,7 @@ void TestCommands::badInputLeavesTheRomAsItWas()
     QFETCH(Files, files);
     QFETCH(QStringList, args);
     QFETCH(qsizetype, romSize);
-    QFETCH(bool, readOnly);
+    QFETCH(QString, fault);
     QFETCH(QString, message);
 
     RomFixture f;
@@ -487,15 +504,17 @@ void TestCommands::badInputLeavesTheRomAsItWas()
         if (bytes == "@1GiB") {
             QFile big(f.Path("in/" + name));
             QVERIFY(big.open(QIODevice::WriteOnly) && big.write(LevelText(1)) > 0 && big.resize(qint64{1} << 30));
-        } else {
-            f.Write("in/" + name, bytes);
+        } else if (!MakeEntry(f, "in/" + name, bytes)) {
+            QSKIP("this user may not make such a file here");
         }
     }
 
     zunk::test::RomFaults faults;
-    faults.readOnly = readOnly;
+    faults.readOnly = fault == QLatin1String("read-only");
+    if (fault.startsWith(QLatin1String("full disk at write ")))
+        faults.failWriteNumber = fault.section(QLatin1Char(' '), -1).toInt();
     std::optional<zunk::test::ScopedFaultyOpener> opener;
-    if (readOnly)
+    if (!fault.isEmpty())
         opener.emplace(faults);
     const CliResult result = RunCli(Args(args, f));
 
@@ -505,10 +524,76 @@ void TestCommands::badInputLeavesTheRomAsItWas()
     QCOMPARE(result.err.count(QLatin1Char('\n')) <= 2, true); // the message, and at most "nothing was written"
     QCOMPARE(RomFixture::Read(rom), original);
     for (const auto& [name, bytes] : files)
-        if (bytes != "@1GiB")
+        if (!bytes.startsWith('@'))
             QCOMPARE(RomFixture::Read(f.Path("in/" + name)), bytes);
-    if (readOnly)
+    if (faults.readOnly)
         QCOMPARE(faults.writes, 0);
+}
+
+void TestCommands::importThatCannotPutBackSaysWhatChanged_data()
+{
+    QTest::addColumn<int>("failWrite");      // this write and every later one fail (0: none)
+    QTest::addColumn<int>("cutAtWrite");     // another program cuts the file before this write (0: none)
+    QTest::addColumn<QList<int>>("changed"); // the levels that differ afterwards
+    QTest::addColumn<qsizetype>("length");   // of the file afterwards; -1: as before
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("the disk fails for good at the third level")
+        << 3 << 0 << QList<int>{1, 2} << qsizetype(-1)
+        << "game.nes: level 3 was not written: No space left on device; levels 1-2 could not be put back as they were "
+           "(level 1 was not written: Input/output error) and may stay changed";
+    // The write must not make the file grow back to the level's end: the file ends before level 2.
+    QTest::newRow("the file is cut short while level 2 is written")
+        << 0 << 2 << QList<int>{} << qsizetype(OffsetOf(2))
+        << "game.nes: level 2 was not written: Another program changed the length of the ROM file while it was "
+           "written (from 196624 to "
+               + QString::number(OffsetOf(2) + zunk::kPackedLevelSize) + " bytes); it was cut back to "
+               + QString::number(OffsetOf(2))
+               + " bytes, so that nothing of this write lies past its end; level 1 got back the bytes it had, so the "
+                 "ROM is "
+                 "as it was";
+}
+
+// An import that fails part-way and then cannot put every level back as it was names the levels
+// that may stay changed, and a file cut short meanwhile never ends past where it was cut.
+void TestCommands::importThatCannotPutBackSaysWhatChanged()
+{
+    QFETCH(int, failWrite);
+    QFETCH(int, cutAtWrite);
+    QFETCH(QList<int>, changed);
+    QFETCH(qsizetype, length);
+    QFETCH(QString, message);
+
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 17);
+    const QByteArray original = RomFixture::Read(rom);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
+    for (int level = 1; level <= 4; ++level)
+        f.Write(QStringLiteral("in/level-00%1.txt").arg(level), LevelText(40 + level));
+
+    zunk::test::RomFaults faults;
+    faults.failWriteNumber = failWrite;
+    faults.failLaterWrites = failWrite > 0;
+    faults.cutFileAtWrite = cutAtWrite;
+    faults.cutFileTo = std::uint64_t(OffsetOf(2) + 100);
+    CliResult result;
+    {
+        const zunk::test::ScopedFaultyOpener opener(faults);
+        result = RunCli(Args({"import", "@rom", "@dir"}, f));
+    }
+    QCOMPARE(result.code, 2);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    const QByteArray now = RomFixture::Read(rom);
+    QCOMPARE(now.size(), length < 0 ? original.size() : length);
+    for (int level = 1; level <= 4; ++level) {
+        if (OffsetOf(level) >= now.size())
+            continue;
+        const bool same =
+            now.mid(OffsetOf(level), zunk::kPackedLevelSize) == original.mid(OffsetOf(level), zunk::kPackedLevelSize);
+        QVERIFY2(same != changed.contains(level), qPrintable(QStringLiteral("level %1").arg(level)));
+    }
+    QCOMPARE(now.left(OffsetOf(1)), original.left(OffsetOf(1)));
 }
 
 void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
