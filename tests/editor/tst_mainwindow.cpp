@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -1298,11 +1299,21 @@ void tst_MainWindow::realMessages()
     QCOMPARE(message.icon, QMessageBox::NoIcon);
     QCOMPARE(message.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
 
-    // The save question: Yes and No, Yes the default, no icon, its own title.
+    // The save question: Yes and No, Yes the default, no icon, its own title. Neither Escape
+    // nor a request to close its window answers it, and it offers no close button.
     for (const bool pressEnter : {true, false}) {
         Seen question;
+        bool stayed = false;
+        bool closeOffered = true;
         WhenModal<QMessageBox>([&](QMessageBox* box) {
             look(question, box);
+            closeOffered = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            QTest::keyClick(box, Qt::Key_Escape);
+            box->close();
+            QCloseEvent fromOutside;
+            QApplication::sendEvent(box->windowHandle(), &fromOutside); // as the window system sends it
+            QApplication::processEvents();
+            stayed = box->isVisible();
             if (pressEnter)
                 QTest::keyClick(box, Qt::Key_Return);
             else
@@ -1315,6 +1326,8 @@ void tst_MainWindow::realMessages()
         std::sort(question.buttons.begin(), question.buttons.end());
         QCOMPARE(question.buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
         QCOMPARE(question.defaultButton, QMessageBox::Yes);
+        QVERIFY(stayed);
+        QVERIFY(!closeOffered);
     }
 }
 
