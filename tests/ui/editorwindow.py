@@ -234,7 +234,13 @@ class EditorWindow:
     def click_text_box(self, rect):
         """Clicks into a text box and waits until it shows that it has the focus."""
         self.click_control(rect)
-        wait_until(lambda: self.has_focus_frame(grab(self.session), rect), "the text box to take the focus")
+        try:
+            wait_until(lambda: self.has_focus_frame(grab(self.session), rect), "the text box to take the focus",
+                       timeout=8)
+        except Failure:
+            # On a heavily loaded machine a click can be lost; a second one takes the focus.
+            self.click_control(rect)
+            wait_until(lambda: self.has_focus_frame(grab(self.session), rect), "the text box to take the focus")
 
     def wait_no_tooltip(self):
         """Waits until no tooltip of the program is on the screen."""
