@@ -113,12 +113,19 @@ std::optional<FileIdentity> IdentityAt(const QString& path)
 
 void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
 {
-    const QFileInfo folder(m_folder);
-    if (!folder.isDir() && (folder.exists() || !m_makeFolder))
-        throw CommandFailure(ShownFolder(), QStringLiteral("is not a folder") + kNothingWritten);
-    for (const OutputFile& file : m_files) {
+    for (const OutputFile& file : m_files)
         if (!IsPlainName(file.name))
             throw CommandFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
+    const QFileInfo folder(m_folder);
+    if (folder.exists() && !folder.isDir())
+        throw CommandFailure(ShownFolder(), QStringLiteral("is not a folder") + kNothingWritten);
+    if (!folder.exists()) {
+        if (!m_makeFolder)
+            throw CommandFailure(Shown(m_files.empty() ? QString() : m_files.front().name),
+                                 QStringLiteral("its folder does not exist") + kNothingWritten);
+        return; // a new folder holds nothing yet
+    }
+    for (const OutputFile& file : m_files) {
         const QString path = m_folder + QLatin1Char('/') + file.name;
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
