@@ -114,15 +114,6 @@ LevelInput FileInput(int level, const QString& path, const QString& formatName)
     return LevelInput{level, path, path, format};
 }
 
-namespace {
-
-QString TooLarge(qint64 size, qint64 limit)
-{
-    return QStringLiteral("%1 bytes, more than the %2 an input of this kind may have").arg(size).arg(limit);
-}
-
-} // namespace
-
 #if defined(_WIN32)
 
 bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
@@ -137,6 +128,15 @@ bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<Fi
 }
 
 #else
+
+namespace {
+
+QString TooLarge(qint64 size, qint64 limit)
+{
+    return QStringLiteral("%1 bytes, more than the %2 an input of this kind may have").arg(size).arg(limit);
+}
+
+} // namespace
 
 bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
                     FormatError& error)
