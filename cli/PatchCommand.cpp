@@ -9,6 +9,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/FsPath.h"
 #include "cli/Messages.h"
 #include "cli/PatchFile.h"
 #include "cli/PatchReport.h"
@@ -64,9 +65,7 @@ PatchFile ParsePatch(const QByteArray& bytes, const QString& shownName)
 bool SameFile(const QString& a, const QString& b)
 {
     std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
-                                       std::filesystem::path(QFile::encodeName(b).toStdString()), error)
-           && !error;
+    return std::filesystem::equivalent(FsPath(a), FsPath(b), error) && !error;
 }
 
 void WriteResult(const std::string& argument, const Bytes& bytes, bool force)

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
+#include "cli/FsPath.h"
 #include "formats/Crc32.h"
 #include "level/RomFile.h"
 #include "level/mdl_Const.h"
@@ -27,7 +28,7 @@ QString FromStatus(const Status& status)
 RomImage::RomImage(const QString& path, const QString& shownName) : m_shownName(shownName)
 {
     InitLevelOffsets();
-    if (!OpenRomFile(std::filesystem::path(QFile::encodeName(path).toStdString())))
+    if (!OpenRomFile(FsPath(path)))
         throw CommandFailure(shownName, QString::fromStdString(LastOpenFailure()));
     if (const Status st = RomFileLength(m_length); !st.ok()) {
         CloseRomFile();

@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +133,7 @@ private slots:
     void exactNames_data();
     void exactNames();
     void lossyNameIsNotOpened();
+    void caseInsensitiveFileSystem();
 };
 
 // Everything the dialog shows of a folder (names, icons, types, in the list and the detail
@@ -194,7 +197,13 @@ void TestOpenFileDialog::exactNames_data()
         << QList<QByteArray>{"bad\xfe.nes", "bad\xff.nes", "bad\xef\xbf\xbd.nes"} << replacement << false;
     QTest::newRow("lossy folder on the way")
         << QList<QByteArray>{"d\xff/game.nes", "d\xef\xbf\xbd/game.nes"} << QStringLiteral("d\uFFFD/game.nes") << false;
-    QTest::newRow("missing file") << QList<QByteArray>{} << "game.nes" << false;
+    QTest::newRow("lossy name in a folder with a plain name")
+        << QList<QByteArray>{"d/bad\xff.nes"} << QStringLiteral("d/bad\uFFFD.nes") << false;
+    // Names the dialog decoded whole are left to the file system and its open: no folder on
+    // the way is read, so a name that the system matches in another letter case opens.
+    QTest::newRow("missing file") << QList<QByteArray>{} << "game.nes" << true;
+    QTest::newRow("another letter case") << QList<QByteArray>{"GAME.NES"} << "game.nes" << true;
+    QTest::newRow("missing folder on the way") << QList<QByteArray>{} << "gone/game.nes" << true;
 }
 
 void TestOpenFileDialog::exactNames()
@@ -232,6 +241,74 @@ void TestOpenFileDialog::lossyNameIsNotOpened()
     };
     QCOMPARE(choose(QStringLiteral("bad\uFFFD.nes")), std::optional<QString>{});
     QCOMPARE(choose(QStringLiteral("good.nes")), std::optional<QString>{dir.filePath(QStringLiteral("good.nes"))});
+}
+
+namespace {
+
+// Runs a tool to its end; true when it succeeded.
+bool Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A small ext4 image with a casefolded folder, mounted while it lives; IsMounted() is false
+// where the machine allows no loop mount (not root, no casefold support, a container).
+class CasefoldMount {
+public:
+    CasefoldMount()
+    {
+        if (::geteuid() != 0 || !m_work.isValid())
+            return;
+        const QString image = m_work.filePath(QStringLiteral("casefold.img"));
+        m_mountPoint = m_work.filePath(QStringLiteral("mnt"));
+        QFile file(image);
+        if (!QDir().mkpath(m_mountPoint) || !file.open(QIODevice::WriteOnly) || !file.resize(8 << 20))
+            return;
+        file.close();
+        if (!Run(QStringLiteral("mkfs.ext4"), {"-q", "-F", "-O", "casefold", "-E", "encoding=utf8", image})
+            || !Run(QStringLiteral("mount"), {"-o", "loop", image, m_mountPoint}))
+            return;
+        m_mounted = true;
+        m_folder = m_mountPoint + QStringLiteral("/cf");
+        if (!QDir().mkpath(m_folder) || !Run(QStringLiteral("chattr"), {"+F", m_folder}))
+            m_folder.clear();
+    }
+    ~CasefoldMount()
+    {
+        if (m_mounted)
+            (void)Run(QStringLiteral("umount"), {m_mountPoint});
+    }
+    CasefoldMount(const CasefoldMount&) = delete;
+    CasefoldMount& operator=(const CasefoldMount&) = delete;
+
+    // The folder that ignores letter case; empty when there is none.
+    QString Folder() const { return m_folder; }
+
+private:
+    QTemporaryDir m_work;
+    QString m_mountPoint;
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+// On a file system that ignores letter case, a name typed in another case names the file, in
+// the folder and on the way to it; only a lossy part is still refused.
+void TestOpenFileDialog::caseInsensitiveFileSystem()
+{
+    CasefoldMount mount;
+    if (mount.Folder().isEmpty())
+        QSKIP("no loop mount of a casefolded ext4 image here (needs root and a kernel that allows it)");
+    QVERIFY(QDir(mount.Folder()).mkdir(QStringLiteral("Roms")));
+    QVERIFY(CreateRaw(mount.Folder() + QStringLiteral("/Roms"), "GAME.NES", "game"));
+    QVERIFY(QFileInfo::exists(mount.Folder() + QStringLiteral("/roms/game.nes")));
+    QVERIFY(NamesExactlyOneFile(mount.Folder() + QStringLiteral("/roms/game.nes")));
+    QVERIFY(CreateRaw(mount.Folder() + QStringLiteral("/Roms"), "bad\xff.nes", "lossy"));
+    QVERIFY(!NamesExactlyOneFile(mount.Folder() + QStringLiteral("/roms/bad\uFFFD.nes")));
 }
 
 QTEST_MAIN(TestOpenFileDialog)
