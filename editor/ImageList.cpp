@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include "editor/CellGeometry.h"
+#include "input/CellGeometry.h"
 
 ImageList::ImageList(const QStringList& paths)
 {
