@@ -90,7 +90,8 @@ frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
       m_endProcess([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("frm_LevEdit"));
-    setWindowTitle(QStringLiteral("ZUNK v0.601\u00DF by Varnik"));
+    // The version is project()'s in the top CMakeLists.txt, as zunk-cli --version's.
+    setWindowTitle(QStringLiteral("ZUNK v" ZUNK_VERSION "\u00DF by Varnik"));
     setWindowIcon(QIcon(QString::fromLatin1(zunk::kWindowIcon)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
