@@ -102,11 +102,7 @@ public:
     }
 
 private:
-    void ShowPicture(int p)
-    {
-        const std::vector<std::uint32_t> picture = Picture(p);
-        std::memcpy(m_view->Surface().bits(), picture.data(), picture.size() * 4);
-    }
+    void ShowPicture(int p) { std::memcpy(m_view->Surface().bits(), m_pictures[p].data(), m_pictures[p].size() * 4); }
     void CopyTile(int t, QPoint at)
     {
         const int x = Snap(at.x());
@@ -135,20 +131,24 @@ private:
         m_toggle ^= 1;
         CopyTile(m_toggle, at);
     }
+    // The palette first, then the view, as the editor does: the view's repaint then puts the
+    // palette's pending updates on the screen with it.
     void SwitchLook(int look)
     {
-        ShowPicture(look);
-        m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
         for (int k = 0; k < kPaletteEntries; ++k) {
             FillEntry(m_palette[k]->Surface(), k, look);
             m_palette[k]->update();
         }
+        ShowPicture(look);
+        m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
     }
 
     FloorBox* m_view = nullptr;
     std::array<FloorBox*, kPaletteEntries> m_palette{};
     QLabel* m_position = nullptr;
+    // Made once, as the editor makes its tiles once: a switch of look only copies.
     const std::array<std::vector<std::uint32_t>, 2> m_tiles = {Tile(0), Tile(1)};
+    const std::array<std::vector<std::uint32_t>, 2> m_pictures = {Picture(0), Picture(1)};
     int m_toggle = 0;
     bool m_dragged = false;
 };
