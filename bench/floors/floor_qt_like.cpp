@@ -68,7 +68,6 @@ public:
         m_view = new FloorBox(QSize(kViewWidth, kViewHeight), client);
         m_view->move(kViewAt[0], kViewAt[1]);
         m_view->setMouseTracking(true);
-        ShowPicture(0);
         m_view->onPress = [this](QMouseEvent*, QPoint) { m_dragged = false; };
         m_view->onMove = [this](QMouseEvent* event, QPoint at) { Moved(event, at); };
         m_view->onRelease = [this](QMouseEvent* event, QPoint at) { Released(event, at); };
@@ -102,7 +101,14 @@ public:
     }
 
 private:
-    void ShowPicture(int p) { std::memcpy(m_view->Surface().bits(), m_pictures[p].data(), m_pictures[p].size() * 4); }
+    // Each picture is made the first time it is shown, as the editor's view starts empty: the
+    // start-up figure then holds no drawing the editor does not do, and later switches only copy.
+    void ShowPicture(int p)
+    {
+        if (m_pictures[p].empty())
+            m_pictures[p] = Picture(p);
+        std::memcpy(m_view->Surface().bits(), m_pictures[p].data(), m_pictures[p].size() * 4);
+    }
     void CopyTile(int t, QPoint at)
     {
         const int x = Snap(at.x());
@@ -146,9 +152,8 @@ private:
     FloorBox* m_view = nullptr;
     std::array<FloorBox*, kPaletteEntries> m_palette{};
     QLabel* m_position = nullptr;
-    // Made once, as the editor makes its tiles once: a switch of look only copies.
     const std::array<std::vector<std::uint32_t>, 2> m_tiles = {Tile(0), Tile(1)};
-    const std::array<std::vector<std::uint32_t>, 2> m_pictures = {Picture(0), Picture(1)};
+    std::array<std::vector<std::uint32_t>, 2> m_pictures;
     int m_toggle = 0;
     bool m_dragged = false;
 };
