@@ -10,26 +10,29 @@ namespace zunk {
 
 // Byte ranges met in increasing order, of which only the first few are kept one by one and all
 // are counted: two files that differ in every other byte have millions of ranges, and a report
-// that lists them all says no more than their number. A range that touches the one before is
-// joined to it.
+// that lists them all says no more than their number.
 class RangeTally {
 public:
     explicit RangeTally(std::size_t listed) : m_limit(listed) {}
 
-    // The range must not start before the end of the last one added.
+    // Ranges come in order of their offsets; one that overlaps or touches the last is joined to it.
     void Add(ByteRange range)
     {
         if (range.length == 0)
             return;
-        m_bytes += range.length;
-        if (m_count > 0 && range.offset == m_end) {
+        if (m_count > 0 && range.offset <= m_end) {
+            if (range.End() <= m_end)
+                return;
+            const std::uint64_t more = range.End() - m_end;
+            m_bytes += more;
             m_end = range.End();
             if (m_lastListed) {
-                m_listed.back().length += range.length;
-                m_listedBytes += range.length;
+                m_listed.back().length += more;
+                m_listedBytes += more;
             }
             return;
         }
+        m_bytes += range.length;
         ++m_count;
         m_end = range.End();
         m_lastListed = m_listed.size() < m_limit;
