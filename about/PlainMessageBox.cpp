@@ -7,6 +7,8 @@
 #include <QSpacerItem>
 #include <QStyle>
 
+#include "about/AnswerRequired.h"
+
 namespace zunk {
 
 namespace {
@@ -28,6 +30,14 @@ void MakeRoomForCaption(QMessageBox& box)
                   grid->columnCount());
 }
 
+void SetUp(QMessageBox& box, QMessageBox::StandardButton defaultButton)
+{
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    MakeRoomForCaption(box);
+}
+
 } // namespace
 
 QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, const QString& caption, const QString& text,
@@ -36,10 +46,21 @@ QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, const QString& 
 {
     QMessageBox box(QMessageBox::NoIcon, caption.isEmpty() ? QString::fromLatin1(kApplicationTitle) : caption, text,
                     buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    MakeRoomForCaption(box);
+    SetUp(box, defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton AskPlainQuestion(QWidget* parent, const QString& caption, const QString& text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption.isEmpty() ? QString::fromLatin1(kApplicationTitle) : caption, text,
+                    buttons, parent);
+    box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+                       & ~Qt::WindowCloseButtonHint);
+    SetUp(box, defaultButton);
+    AnswerRequired answerRequired;
+    box.installEventFilter(&answerRequired);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

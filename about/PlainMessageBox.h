@@ -18,4 +18,11 @@ QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, const QString& 
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// The same box as a question that only its buttons answer: Escape does nothing, and the window
+// offers no close button and ignores any request to close it, as a question without a Cancel
+// button behaves where it is native.
+QMessageBox::StandardButton AskPlainQuestion(QWidget* parent, const QString& caption, const QString& text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton);
+
 } // namespace zunk

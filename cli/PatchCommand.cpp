@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -9,7 +10,9 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/CommandInputs.h"
 #include "cli/Messages.h"
+#include "cli/OutputFiles.h"
 #include "cli/PatchFile.h"
 #include "cli/PatchReport.h"
 #include "cli/WholeFile.h"
@@ -60,22 +63,30 @@ PatchFile ParsePatch(const QByteArray& bytes, const QString& shownName)
     }
 }
 
-// Two names for the same file (a link, another spelling, a hard link): apply would replace the ROM
-// it reads.
-bool SameFile(const QString& a, const QString& b)
+// Two names for the same file (a link, another spelling, a hard link, a path through ".."):
+// writing output would replace the input.
+bool SameFile(const QString& input, const QString& output)
 {
-    std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
-                                       std::filesystem::path(QFile::encodeName(b).toStdString()), error)
-           && !error;
+    CommandInputs inputs;
+    inputs.AddPath(input, input);
+    const std::optional<FileIdentity> target = OutputFiles::IdentityToReplace(output);
+    return target && inputs.Find(*target) != nullptr;
 }
 
-void WriteResult(const std::string& argument, const Bytes& bytes, bool force)
+void WriteResult(const std::string& argument, const Bytes& bytes, bool force, const CommandInputs& inputs)
 {
     const QString path = PathArgument(argument);
     FormatError error;
-    if (!WriteWholeFile(path, path, Unowned(bytes), force, error))
+    if (!WriteWholeFile(path, Unowned(bytes), force, inputs, error))
         throw CommandFailure(error);
+}
+
+CommandInputs Inputs(const std::string& first, const std::string& second)
+{
+    CommandInputs inputs;
+    for (const std::string* argument : {&first, &second})
+        inputs.AddPath(PathArgument(*argument), PathArgument(*argument));
+    return inputs;
 }
 
 QString Plural(std::uint64_t count, const char* one, const char* many)
@@ -131,7 +142,8 @@ void Create(CommandContext& context, const CreateOptions& o)
         throw CommandFailure(PathArgument(o.modified),
                              QString::fromStdString(e.what()) + QStringLiteral("; nothing was written"));
     }
-    WriteResult(o.output, patch, o.force);
+    WriteResult(o.output, patch, o.force, Inputs(o.original, o.modified));
+    context.written = outPath + QStringLiteral(" was written");
 
     const LevelTouches touches = LevelTouches::FromChange(View(original), target);
     QString text =
@@ -169,7 +181,8 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     } catch (const PatchError& e) {
         throw CommandFailure(patchName, QString::fromStdString(e.what()));
     }
-    WriteResult(o.output, result, o.force);
+    WriteResult(o.output, result, o.force, Inputs(o.rom, o.patch));
+    context.written = outPath + QStringLiteral(" was written");
     // IPS cannot tell the ROM it was made for; a patch that grows the file hints at another one.
     if (patch.GetFormat() == PatchFile::Format::Ips && result.size() > std::size_t(rom.size()))
         PrintMessage(

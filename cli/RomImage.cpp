@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
+#include "cli/FsPath.h"
 #include "formats/Crc32.h"
 #include "level/RomFile.h"
 #include "level/mdl_Const.h"
@@ -27,7 +28,7 @@ QString FromStatus(const Status& status)
 RomImage::RomImage(const QString& path, const QString& shownName) : m_shownName(shownName)
 {
     InitLevelOffsets();
-    if (!OpenRomFile(std::filesystem::path(QFile::encodeName(path).toStdString())))
+    if (!OpenRomFile(FsPath(path)))
         throw CommandFailure(shownName, QString::fromStdString(LastOpenFailure()));
     if (const Status st = RomFileLength(m_length); !st.ok()) {
         CloseRomFile();
@@ -38,8 +39,14 @@ RomImage::RomImage(const QString& path, const QString& shownName) : m_shownName(
 
 RomImage::~RomImage()
 {
+    SetRomFlushDeferred(false);
     BindCurLevel(nullptr);
     CloseRomFile();
+}
+
+FileIdentity RomImage::Identity() const
+{
+    return RomFileIdentity().value_or(FileIdentity{});
 }
 
 bool RomImage::HoldsLevel(int number) const
@@ -104,6 +111,17 @@ void RomImage::WriteLevel(const Level& level)
     if (const Status st = SaveLevel(); !st.ok())
         throw CommandFailure(m_shownName,
                              QStringLiteral("level %1 was not written: ").arg(level.Number()) + FromStatus(st));
+}
+
+void RomImage::DeferFlushes()
+{
+    SetRomFlushDeferred(true);
+}
+
+void RomImage::Flush()
+{
+    if (const Status st = FlushRomFile(); !st.ok())
+        throw CommandFailure(m_shownName, FromStatus(st));
 }
 
 } // namespace zunk::cli

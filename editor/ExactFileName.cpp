@@ -19,11 +19,9 @@ bool OnlyEntryOfItsText(const QByteArray& folder, const QByteArray& name)
 {
     const QString text = QFile::decodeName(name);
     DIR* dir = ::opendir(folder.isEmpty() ? "/" : folder.constData());
-    if (!dir) {
-        // A folder that may be passed through but not listed: only a name that no lossy
-        // decoding can have made is taken on trust.
-        return !text.contains(QChar::ReplacementCharacter);
-    }
+    if (!dir)
+        return false; // a folder that may be passed through but not listed: the name cannot be told apart
+
     bool exact = false;
     int sameText = 0;
     while (const dirent* entry = ::readdir(dir)) {
@@ -47,14 +45,16 @@ bool NamesExactlyOneFile(const QString& path)
     (void)path;
     return true;
 #else
-    const QByteArray bytes = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    // Only a part that the dialog decoded lossily (it holds U+FFFD) can stand for another name
+    // than the one chosen; every other part is left to the file system, which may match names
+    // in another letter case (vfat, exFAT, CIFS, casefolded ext4) without listing them so.
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QByteArray folder;
-    for (const QByteArray& part : bytes.split('/')) {
-        if (part.isEmpty())
-            continue;
-        if (!OnlyEntryOfItsText(folder, part))
+    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QByteArray name = QFile::encodeName(part);
+        if (part.contains(QChar::ReplacementCharacter) && !OnlyEntryOfItsText(folder, name))
             return false;
-        folder += '/' + part;
+        folder += '/' + name;
     }
     return !folder.isEmpty();
 #endif

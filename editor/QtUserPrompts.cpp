@@ -40,6 +40,6 @@ void QtUserPrompts::ShowMessage(QWidget* parent, const QString& caption, const Q
 
 bool QtUserPrompts::AskYesNo(QWidget* parent, const QString& caption, const QString& text)
 {
-    return zunk::ShowPlainMessageBox(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return zunk::AskPlainQuestion(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
            == QMessageBox::Yes;
 }

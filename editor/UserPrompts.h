@@ -17,6 +17,7 @@ public:
                                                   const QString& filterPatterns, const QString& lastName) = 0;
     // Modal message with one OK button and no icon; an empty caption means the application title.
     virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
-    // Modal Yes/No question with no icon, Yes the default; true for Yes.
+    // Modal Yes/No question with no icon, Yes the default; true for Yes. Only the two buttons
+    // answer it: Escape and closing its window do nothing.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
 };

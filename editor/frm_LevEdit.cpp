@@ -380,10 +380,32 @@ void frm_LevEdit::cmd_load_Click()
     }
     ApplyControlState(zunk::StateChange::LevelLoading);
     CurLevel = *level;
-    if (const auto loaded = LoadLevel(); !loaded.ok())
+    const auto loaded = LoadLevel();
+    if (!loaded.ok())
         ReportFailure(QStringLiteral("Level %1 could not be read from the ROM file.").arg(CurLevel), loaded);
     Affiche();
     ApplyControlState(zunk::StateChange::LevelShown);
+    if (loaded.ok())
+        ReportShortFile();
+}
+
+void frm_LevEdit::ReportShortFile()
+{
+    std::uint64_t length = 0;
+    if (!zunk::RomFileLength(length).ok())
+        return;
+    const auto last =
+        static_cast<std::uint64_t>(LevelOffsets[static_cast<std::size_t>(CurLevel)]) + zunk::kPackedLevelSize - 1;
+    if (last < length)
+        return;
+    // The bytes past the end read as 0; say so now rather than only when a save fails.
+    m_prompts.ShowMessage(this, QString(),
+                          QStringLiteral("The ROM file is too short: it has %1 bytes, and level %2 needs bytes up to "
+                                         "offset %3. Its missing cells are shown as code 0, and it cannot be saved "
+                                         "into this file.")
+                              .arg(length)
+                              .arg(CurLevel)
+                              .arg(last));
 }
 
 void frm_LevEdit::cmd_save_Click()
@@ -450,9 +472,7 @@ void frm_LevEdit::PaintCellAtStoredPosition()
 void frm_LevEdit::SaveWithReport()
 {
     const auto saved = SaveLevel();
-    if (saved.refused()) // nothing was tried: the reason is the whole message
-        m_prompts.ShowMessage(this, QString(), QString::fromStdString(saved.reason()));
-    else if (!saved.ok())
+    if (!saved.ok())
         ReportFailure(QStringLiteral("Level %1 could not be saved into the ROM file.").arg(CurLevel), saved);
 }
 

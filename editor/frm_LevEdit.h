@@ -118,6 +118,8 @@ private:
     // Sets the enabled state of the controls as the control-state table says for that moment.
     void ApplyControlState(zunk::StateChange change);
     void SaveWithReport();
+    // After a load: a level that lies wholly or partly past the end of the file is told of.
+    void ReportShortFile();
     void ReportFailure(const QString& what, const zunk::Status& status);
     void PaintCellAtStoredPosition();
     void FitToFrame();

@@ -12,8 +12,7 @@ int main(int argc, char* argv[])
 {
     // Without a display the toolkit would abort with advice to reinstall: say what is missing.
     if (const auto missing = zunk::MissingDisplay(argc, argv, [](const char* name) { return std::getenv(name); })) {
-        std::fprintf(stderr, "zunk: no graphical display (%s is not set); ZUNK is a desktop program\n",
-                     missing->c_str());
+        std::fprintf(stderr, "zunk: no graphical display (%s); ZUNK is a desktop program\n", missing->c_str());
         return 1;
     }
 

@@ -12,6 +12,14 @@ QByteArray Deflate(QByteArrayView bytes, int windowBits)
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
+    // A gzip header names the system that wrote it, and zlib takes the one it was built for: Unix
+    // (3) for every build, so that Windows and Linux write the same bytes.
+    gz_header header{};
+    header.os = 3;
+    if (windowBits > 15 && deflateSetHeader(&stream, &header) != Z_OK) {
+        deflateEnd(&stream);
+        return {};
+    }
     // deflateBound covers the gzip header and trailer only once deflateInit2 has seen windowBits.
     QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(bytes.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));

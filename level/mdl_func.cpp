@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 
 #include "level/LevelPacking.h"
@@ -12,8 +11,6 @@
 namespace {
 
 const std::int16_t* g_curLevel = nullptr;
-// The file the grid was last loaded from; none before the first load.
-std::optional<zunk::FileIdentity> g_loadedFrom;
 // False after a failed load: the grid then holds another level than CurLevel.
 bool g_gridIsCurLevel = true;
 
@@ -25,32 +22,6 @@ int CurrentLevel()
 bool IsLevelNumber(int level)
 {
     return level >= 1 && level <= zunk::kLevelCount;
-}
-
-// Whether a save of the grid as level `level` may write into the open ROM file: nullopt when it
-// may; otherwise the save's outcome without writing. A save writes nothing and says nothing
-// while `level` names no level or nothing has been loaded yet. It is refused, with its reason,
-// when no file is open, after a failed load (the grid is then another level than `level`), and
-// when the grid was loaded from another file than the one open now, a copy or a file that has
-// since taken the old one's name included: only the very file it came from (device and inode,
-// the file ID on Windows), under any of its names, takes it. The open file's own state (read
-// only, deleted, moved or replaced, too short) is checked by WriteRomBlock as it writes.
-std::optional<zunk::Status> SaveWithoutWriting(int level)
-{
-    if (!IsLevelNumber(level))
-        return zunk::Status::Ok();
-    const std::optional<zunk::FileIdentity> open = zunk::RomFileIdentity();
-    if (!open)
-        return zunk::Status::Failure("No ROM file is open.");
-    if (!g_gridIsCurLevel)
-        return zunk::Status::Failure("The level was not read from the ROM file, so it was not written back.");
-    if (!g_loadedFrom)
-        return zunk::Status::Ok();
-    if (*g_loadedFrom != *open)
-        return zunk::Status::Refusal("Level " + std::to_string(level)
-                                     + " was loaded from another ROM file, so it was not written into this one. "
-                                       "Load a level of this file first.");
-    return std::nullopt;
 }
 
 } // namespace
@@ -75,7 +46,6 @@ zunk::Status LoadLevel()
 
     zunk::UnpackLevel(packed, LevelTiles);
     std::copy(packed.begin(), packed.end(), LevelBytes.begin());
-    g_loadedFrom = zunk::RomFileIdentity();
     g_gridIsCurLevel = true;
     return zunk::Status::Ok();
 }
@@ -83,8 +53,15 @@ zunk::Status LoadLevel()
 zunk::Status SaveLevel()
 {
     const int level = CurrentLevel();
-    if (auto outcome = SaveWithoutWriting(level))
-        return *outcome;
+    if (!IsLevelNumber(level))
+        return zunk::Status::Ok();
+    // The grid goes into whatever file is open now, even one other than it was loaded from:
+    // that is how a level is copied from one ROM into another. Only after a failed load is it
+    // held back, as it then holds another level than CurLevel.
+    if (!zunk::IsRomFileOpen())
+        return zunk::Status::Failure("No ROM file is open.");
+    if (!g_gridIsCurLevel)
+        return zunk::Status::Failure("The level was not read from the ROM file, so it was not written back.");
 
     std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
     zunk::PackLevel(LevelTiles, packed);

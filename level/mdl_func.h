@@ -12,9 +12,8 @@ void BindCurLevel(const std::int16_t* curLevel);
 // back until a load succeeds.
 zunk::Status LoadLevel();
 
-// Packs LevelTiles and writes the 336 bytes of level CurLevel into the ROM file, flushed to the
-// disk. Writes nothing while CurLevel is outside 1..112 or before the first load. A grid loaded
-// from another file than the one open now is refused (Status::refused(), a whole message), so
-// it never lands in another file; the same file opened again takes it. After a failed load it
-// writes nothing and fails. A failed write leaves the file as it was, or says where it did not.
+// Packs LevelTiles and writes the 336 bytes of level CurLevel into the ROM file open now, flushed
+// to the disk, whichever file the grid was loaded from. Writes nothing while CurLevel is outside
+// 1..112. After a failed load it writes nothing and fails. A failed write leaves the file as it
+// was, or says where it did not.
 zunk::Status SaveLevel();

@@ -3,14 +3,24 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#if defined(ZUNK_WITH_XCB)
+#include <xcb/xcb.h>
+#endif
 
 namespace zunk {
 
 #if defined(_WIN32) || defined(__APPLE__)
 
+bool XServerAnswers(const char* /*display*/)
+{
+    return true;
+}
+
 std::optional<std::string> MissingDisplay(int /*argc*/, const char* const* /*argv*/,
-                                          const EnvironmentLookup& /*getenv*/)
+                                          const EnvironmentLookup& /*getenv*/, const XServerProbe& /*xServerAnswers*/)
 {
     return std::nullopt;
 }
@@ -25,11 +35,12 @@ bool IsSet(const EnvironmentLookup& getenv, const char* name)
     return value != nullptr && *value != '\0';
 }
 
-// Whether a Wayland compositor can be reached: WAYLAND_DISPLAY names its socket, and without
-// it the client library tries "wayland-0" in the runtime folder.
+// Whether a Wayland compositor can be reached: WAYLAND_SOCKET hands over a connected socket,
+// WAYLAND_DISPLAY names one, and without either the client library tries "wayland-0" in the
+// runtime folder.
 bool HasWayland(const EnvironmentLookup& getenv)
 {
-    if (IsSet(getenv, "WAYLAND_DISPLAY"))
+    if (IsSet(getenv, "WAYLAND_SOCKET") || IsSet(getenv, "WAYLAND_DISPLAY"))
         return true;
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime == '\0')
@@ -50,16 +61,59 @@ std::string_view RequestedPlatform(int argc, const char* const* argv, const Envi
     return variable != nullptr ? std::string_view(variable) : std::string_view();
 }
 
+// A value from the environment as a message may show it: control characters as \xHH.
+std::string Printable(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0x0F];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// What keeps the X display from being used, or nothing when it answers.
+std::optional<std::string> XDisplayProblem(const EnvironmentLookup& getenv, const XServerProbe& xServerAnswers)
+{
+    if (!IsSet(getenv, "DISPLAY"))
+        return "DISPLAY is not set";
+    const char* display = getenv("DISPLAY");
+    if (!xServerAnswers(display))
+        return "the display " + Printable(display) + " does not answer";
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<std::string> MissingDisplay(int argc, const char* const* argv, const EnvironmentLookup& getenv)
+bool XServerAnswers(const char* display)
+{
+#if defined(ZUNK_WITH_XCB)
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+#else
+    (void)display;
+    return true;
+#endif
+}
+
+std::optional<std::string> MissingDisplay(int argc, const char* const* argv, const EnvironmentLookup& getenv,
+                                          const XServerProbe& xServerAnswers)
 {
     const std::string_view requested = RequestedPlatform(argc, argv, getenv);
     if (requested.empty()) {
         // The default is X11, or Wayland in a Wayland session: either display will do.
-        if (IsSet(getenv, "DISPLAY") || HasWayland(getenv))
+        if (HasWayland(getenv))
             return std::nullopt;
-        return "DISPLAY";
+        return XDisplayProblem(getenv, xServerAnswers);
     }
     // The toolkit tries the names in turn; the program can start when any of them can.
     std::optional<std::string> first;
@@ -74,15 +128,16 @@ std::optional<std::string> MissingDisplay(int argc, const char* const* argv, con
         if (name.empty())
             continue;
         if (name == "xcb") {
-            if (IsSet(getenv, "DISPLAY"))
+            auto problem = XDisplayProblem(getenv, xServerAnswers);
+            if (!problem)
                 return std::nullopt;
             if (!first)
-                first = "DISPLAY";
+                first = std::move(problem);
         } else if (name.starts_with("wayland")) {
             if (HasWayland(getenv))
                 return std::nullopt;
             if (!first)
-                first = "WAYLAND_DISPLAY";
+                first = "WAYLAND_DISPLAY is not set";
         } else {
             return std::nullopt; // offscreen, minimal, eglfs, vnc, ...: not ours to judge
         }

@@ -1,5 +1,8 @@
 #include "platform/QtProcessLauncher.h"
 
+#include <string>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/CleanStart.h"
 #include "platform/CommandLine.h"
 #include "platform/FileAttributes.h"
 
@@ -38,13 +42,20 @@ bool QtProcessLauncher::StartDetached(const std::string& commandLine)
     // the registry's own strings, and of commands with arguments.
     const QString whole = QFile::decodeName(QByteArray::fromStdString(commandLine));
     if (QDir::isAbsolutePath(whole) && QFileInfo(whole).isFile())
-        return QProcess::startDetached(whole, {});
+        return StartCleanDetached(commandLine, {});
 #endif
     QStringList parts = SplitCommandLine(QString::fromLocal8Bit(commandLine), IsProgramFile);
     if (parts.isEmpty() || parts.first().isEmpty())
         return false;
     const QString program = parts.takeFirst();
+#if defined(_WIN32)
     return QProcess::startDetached(program, parts);
+#else
+    std::vector<std::string> arguments;
+    for (const QString& part : parts)
+        arguments.push_back(QFile::encodeName(part).toStdString());
+    return StartCleanDetached(QFile::encodeName(program).toStdString(), arguments);
+#endif
 }
 
 bool QtProcessLauncher::IsOrdinaryFile(const std::string& path)

@@ -65,7 +65,8 @@ void OfferNoMinimise(QWindow* window)
     const xcb_atom_t toolbar = XcbAtom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
     if (type == XCB_ATOM_NONE || toolbar == XCB_ATOM_NONE)
         return;
-    // The toolkit's own types (dialog, normal) stay behind it as the fallbacks.
+    // The toolkit's own types (dialog, normal) stay behind it as the fallbacks. Openbox leaves
+    // toolbars out of Alt+Tab: the dialog is reached by a click or "About" again there.
     const auto id = static_cast<xcb_window_t>(window->winId());
     xcb_change_property(connection, XCB_PROP_MODE_PREPEND, id, type, XCB_ATOM_ATOM, 32, 1, &toolbar);
     xcb_flush(connection);

@@ -1,8 +1,16 @@
 #include <set>
 #include <string>
 
+#if !defined(_WIN32)
+#include <csignal>
+
+#include <pthread.h>
+#include <unistd.h>
+#endif
+
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +29,13 @@ constexpr char kRecorder[] = "#!/bin/sh\n"
                              "printf '%s\\n' \"$@\" > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n"
                              "n=0\n"
                              "while [ ! -e \"$dir/release\" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done\n";
+
+// A viewer that reports the signal lines of its /proc status, and its parent, to "signals"
+// next to itself. The shell hands over to grep, which reads its own status: exec keeps the
+// mask and the ignored signals, so the lines are what the launcher handed over. (The shell's
+// own status would not do: it blocks signals while it waits for a command.)
+constexpr char kSignalReporter[] = "#!/bin/sh\n"
+                                   "exec grep -E '^(Sig|PPid)' /proc/self/status > \"$(dirname \"$0\")/signals\"\n";
 
 bool WriteFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions)
 {
@@ -50,6 +65,7 @@ private slots:
     void startsWithoutWaitingOrShell();
     void reportsWhatCannotStart_data();
     void reportsWhatCannotStart();
+    void startsWithCleanSignals();
 
 private:
     QTemporaryDir m_dir;
@@ -163,6 +179,60 @@ void TestProcessLauncher::reportsWhatCannotStart()
 
     QtProcessLauncher launcher;
     QVERIFY(!launcher.StartDetached(Local(command)));
+}
+
+// The program starts with no signal blocked and none ignored, whatever the caller had (the
+// editor ignores SIGXFSZ), and is not left as a child of ours.
+void TestProcessLauncher::startsWithCleanSignals()
+{
+#if defined(_WIN32)
+    QSKIP("POSIX signals");
+#else
+    if (!QFile::exists(QStringLiteral("/proc/self/status")))
+        QSKIP("the viewer reads its signals from /proc/self/status, which this system does not have");
+    const QString folder = m_dir.filePath(QStringLiteral("signals viewer"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString viewer = folder + QStringLiteral("/hardinfo2");
+    QVERIFY(WriteFile(viewer, kSignalReporter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction oldXfsz {};
+    struct sigaction oldHup {};
+    QCOMPARE(::sigaction(SIGXFSZ, &ignore, &oldXfsz), 0);
+    QCOMPARE(::sigaction(SIGHUP, &ignore, &oldHup), 0);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int number : {SIGTERM, SIGINT, SIGQUIT, SIGUSR1})
+        sigaddset(&blocked, number);
+    sigset_t oldMask;
+    QCOMPARE(::pthread_sigmask(SIG_BLOCK, &blocked, &oldMask), 0);
+
+    QtProcessLauncher launcher;
+    const bool started = launcher.StartDetached(Local(viewer));
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGXFSZ, &oldXfsz, nullptr);
+    ::sigaction(SIGHUP, &oldHup, nullptr);
+    QVERIFY(started);
+
+    const auto readReport = [&folder] {
+        QFile report(folder + QStringLiteral("/signals"));
+        return report.open(QIODevice::ReadOnly) ? report.readAll() : QByteArray();
+    };
+    QByteArray text;
+    QTRY_VERIFY((text = readReport()).contains("SigCgt:") && text.endsWith('\n'));
+    QMap<QString, QString> lines;
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            lines.insert(QString::fromLatin1(line.left(colon)), QString::fromLatin1(line.mid(colon + 1)).trimmed());
+    }
+    QCOMPARE(lines.value(QStringLiteral("SigBlk")), QStringLiteral("0000000000000000"));
+    QCOMPARE(lines.value(QStringLiteral("SigIgn")), QStringLiteral("0000000000000000"));
+    QVERIFY(lines.contains(QStringLiteral("PPid")));
+    QVERIFY(lines.value(QStringLiteral("PPid")) != QString::number(::getpid()));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestProcessLauncher)

@@ -7,7 +7,8 @@
 # zunk_wine_setup: sets wine_work (the temporary folder) and starts a server over a new prefix.
 zunk_wine_setup() {
     wine_cxx=$(command -v x86_64-w64-mingw32-g++ || true)
-    wine_bin=$(command -v wine64 || true)
+    # wine, not wine64: Debian's wine picks the loader and says nothing with WINEDEBUG=-all.
+    wine_bin=$(command -v wine || command -v wine64 || true)
     [ -n "$wine_bin" ] || { [ -x /usr/lib/wine/wine64 ] && wine_bin=/usr/lib/wine/wine64; } || true
     wine_server=$(command -v wineserver || true)
     [ -n "$wine_server" ] || { [ -x /usr/lib/wine/wineserver ] && wine_server=/usr/lib/wine/wineserver; } || true
@@ -79,6 +80,21 @@ zunk_wine_build() {
 # zunk_wine_as <command...>: runs a command as the user Wine runs as, with its home in the work folder.
 zunk_wine_as() {
     "${wine_as[@]}" env HOME="$wine_work" "$@"
+}
+
+# zunk_wine_exec <command...>: a Wine command bounded to a minute, its streams left to the caller.
+zunk_wine_exec() {
+    timeout -k 5 60 "${wine_as[@]}" env HOME="$wine_work" "$wine_bin" "$@"
+}
+
+# zunk_wine_fonts: Tahoma (Debian's fonts-wine) in the prefix, the font Windows dialogs use;
+# without it Wine's own dialogs fall back to a serif.
+zunk_wine_fonts() {
+    local font
+    for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf; do
+        [ -f "$font" ] && zunk_wine_as cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
+    return 0
 }
 
 # zunk_wine_run <command...>: a Wine command bounded to a minute; Wine's own messages go to the log.

@@ -1,6 +1,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QDir>
@@ -25,6 +26,7 @@ Environment Parse(const QString& pairs, const QString& runtime)
         const qsizetype equals = pair.indexOf(u'=');
         QString value = pair.mid(equals + 1);
         value.replace(QStringLiteral("@runtime"), runtime);
+        value.replace(QStringLiteral("@esc"), QStringLiteral("\x1b"));
         env[pair.left(equals).toStdString()] = value.toStdString();
     }
     return env;
@@ -38,10 +40,14 @@ std::optional<std::string> Check(const Environment& env, const QStringList& argu
     std::vector<const char*> argv;
     for (const std::string& s : storage)
         argv.push_back(s.c_str());
-    return zunk::MissingDisplay(static_cast<int>(argv.size()), argv.data(), [&env](const char* name) -> const char* {
-        const auto found = env.find(name);
-        return found == env.end() ? nullptr : found->second.c_str();
-    });
+    return zunk::MissingDisplay(
+        static_cast<int>(argv.size()), argv.data(),
+        [&env](const char* name) -> const char* {
+            const auto found = env.find(name);
+            return found == env.end() ? nullptr : found->second.c_str();
+        },
+        // Servers answer on :0 and :1 only.
+        [](const char* display) { return std::string_view(display) == ":0" || std::string_view(display) == ":1"; });
 }
 
 } // namespace
@@ -60,38 +66,51 @@ private slots:
         QTest::addColumn<QString>("missing"); // empty: the program may start
         const QStringList none;
         const QStringList xcb{QStringLiteral("-platform"), QStringLiteral("xcb")};
-        QTest::newRow("nothing set") << QString() << none << false << QStringLiteral("DISPLAY");
-        QTest::newRow("DISPLAY empty") << QStringLiteral("DISPLAY=") << none << false << QStringLiteral("DISPLAY");
+        const QString noX = QStringLiteral("DISPLAY is not set");
+        const QString noWayland = QStringLiteral("WAYLAND_DISPLAY is not set");
+        const QString silent = QStringLiteral("the display :99 does not answer");
+        QTest::newRow("nothing set") << QString() << none << false << noX;
+        QTest::newRow("DISPLAY empty") << QStringLiteral("DISPLAY=") << none << false << noX;
         QTest::newRow("DISPLAY") << QStringLiteral("DISPLAY=:0") << none << false << QString();
+        QTest::newRow("DISPLAY without a server") << QStringLiteral("DISPLAY=:99") << none << false << silent;
+        QTest::newRow("DISPLAY with a control character") << QStringLiteral("DISPLAY=:9@esc") << none << false
+                                                          << QStringLiteral("the display :9\\x1B does not answer");
         QTest::newRow("WAYLAND_DISPLAY") << QStringLiteral("WAYLAND_DISPLAY=wayland-1") << none << false << QString();
+        QTest::newRow("WAYLAND_SOCKET") << QStringLiteral("WAYLAND_SOCKET=3") << none << false << QString();
+        QTest::newRow("Wayland, and a silent DISPLAY beside it")
+            << QStringLiteral("WAYLAND_DISPLAY=wayland-1 DISPLAY=:99") << none << false << QString();
         QTest::newRow("Wayland's default socket")
             << QStringLiteral("XDG_RUNTIME_DIR=@runtime") << none << true << QString();
         QTest::newRow("runtime folder without a socket")
-            << QStringLiteral("XDG_RUNTIME_DIR=@runtime") << none << false << QStringLiteral("DISPLAY");
+            << QStringLiteral("XDG_RUNTIME_DIR=@runtime") << none << false << noX;
         QTest::newRow("xcb asked for, only Wayland there")
-            << QStringLiteral("QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=wayland-0") << none << false
-            << QStringLiteral("DISPLAY");
-        QTest::newRow("wayland asked for, only X there") << QStringLiteral("QT_QPA_PLATFORM=wayland DISPLAY=:0") << none
-                                                         << false << QStringLiteral("WAYLAND_DISPLAY");
+            << QStringLiteral("QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=wayland-0") << none << false << noX;
+        QTest::newRow("xcb asked for, no server")
+            << QStringLiteral("QT_QPA_PLATFORM=xcb DISPLAY=:99") << none << false << silent;
+        QTest::newRow("wayland asked for, only X there")
+            << QStringLiteral("QT_QPA_PLATFORM=wayland DISPLAY=:0") << none << false << noWayland;
+        QTest::newRow("wayland asked for, WAYLAND_SOCKET")
+            << QStringLiteral("QT_QPA_PLATFORM=wayland WAYLAND_SOCKET=5") << none << false << QString();
         QTest::newRow("wayland-egl asked for")
-            << QStringLiteral("QT_QPA_PLATFORM=wayland-egl") << none << false << QStringLiteral("WAYLAND_DISPLAY");
+            << QStringLiteral("QT_QPA_PLATFORM=wayland-egl") << none << false << noWayland;
         QTest::newRow("a list falls back to X")
             << QStringLiteral("QT_QPA_PLATFORM=wayland;xcb DISPLAY=:0") << none << false << QString();
         QTest::newRow("a list with neither")
-            << QStringLiteral("QT_QPA_PLATFORM=wayland;xcb") << none << false << QStringLiteral("WAYLAND_DISPLAY");
-        QTest::newRow("options after the name")
-            << QStringLiteral("QT_QPA_PLATFORM=xcb:nodbus") << none << false << QStringLiteral("DISPLAY");
+            << QStringLiteral("QT_QPA_PLATFORM=wayland;xcb") << none << false << noWayland;
+        QTest::newRow("a list, X first and silent")
+            << QStringLiteral("QT_QPA_PLATFORM=xcb;wayland DISPLAY=:99") << none << false << silent;
+        QTest::newRow("options after the name") << QStringLiteral("QT_QPA_PLATFORM=xcb:nodbus") << none << false << noX;
         QTest::newRow("offscreen needs no display")
             << QStringLiteral("QT_QPA_PLATFORM=offscreen") << none << false << QString();
         QTest::newRow("a framebuffer needs no display")
             << QStringLiteral("QT_QPA_PLATFORM=linuxfb") << none << false << QString();
         QTest::newRow("the command line before the variable")
-            << QStringLiteral("QT_QPA_PLATFORM=offscreen") << xcb << false << QStringLiteral("DISPLAY");
+            << QStringLiteral("QT_QPA_PLATFORM=offscreen") << xcb << false << noX;
         QTest::newRow("--platform") << QString()
                                     << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")} << false
                                     << QString();
         QTest::newRow("-platform without a name")
-            << QString() << QStringList{QStringLiteral("-platform")} << false << QStringLiteral("DISPLAY");
+            << QString() << QStringList{QStringLiteral("-platform")} << false << noX;
     }
     void missingDisplay()
     {
@@ -114,17 +133,24 @@ private slots:
     void programWithoutDisplay_data()
     {
         QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("line");
         QTest::newRow("X11, the default")
-            << QString()
+            << QString() << QString()
             << QStringLiteral("zunk: no graphical display (DISPLAY is not set); ZUNK is a desktop program\n");
         QTest::newRow("Wayland asked for")
-            << QStringLiteral("wayland")
+            << QStringLiteral("wayland") << QString()
             << QStringLiteral("zunk: no graphical display (WAYLAND_DISPLAY is not set); ZUNK is a desktop program\n");
+        // No server listens there: the real connection is refused, and the toolkit would abort.
+        QTest::newRow("DISPLAY without a server")
+            << QString() << QStringLiteral(":9999")
+            << QStringLiteral(
+                   "zunk: no graphical display (the display :9999 does not answer); ZUNK is a desktop program\n");
     }
     void programWithoutDisplay()
     {
         QFETCH(QString, platform);
+        QFETCH(QString, display);
         QFETCH(QString, line);
         QTemporaryDir home;
         QVERIFY(home.isValid());
@@ -136,6 +162,8 @@ private slots:
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         if (!platform.isEmpty())
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         QProcess zunk;
         zunk.setProcessEnvironment(env);
         zunk.setWorkingDirectory(home.path());

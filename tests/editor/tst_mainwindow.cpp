@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -145,6 +147,8 @@ private slots:
     void failedSave_data();
     void failedSave();
     void failedLoad();
+    void levelPastTheEnd_data();
+    void levelPastTheEnd();
 
     void realFileDialog();
     void realMessages();
@@ -769,22 +773,23 @@ void tst_MainWindow::saveBeforeAnyLoadWritesNothing()
     QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
 }
 
-// After Close ROM and Open ROM, a save before any load: the very file the level came from takes
-// the grid, through Save ROM, Yes to the closing question or Exit; any other file is told why it
-// was not written, and closing and Exit carry on afterwards.
+// After Close ROM and Open ROM, a save before any load writes the grid left from before at
+// CurLevel's offset into the file open now, whichever it is, without a word: through Save ROM,
+// Yes to the closing question or Exit. A file put in place of the open one under its name
+// (cp + mv) takes it once it is opened by that name.
 void tst_MainWindow::saveAfterReopen_data()
 {
-    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<QString>("reopened");
     QTest::addColumn<QString>("how");
     for (const char* how : {"Save ROM", "Yes on Close ROM", "Yes on Exit"}) {
-        QTest::newRow(qPrintable(QStringLiteral("same file, ") + how)) << true << how;
-        QTest::newRow(qPrintable(QStringLiteral("another file, ") + how)) << false << how;
+        for (const char* reopened : {"same file", "another file", "a file put in its place"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(reopened, how))) << reopened << how;
     }
 }
 
 void tst_MainWindow::saveAfterReopen()
 {
-    QFETCH(bool, sameFile);
+    QFETCH(QString, reopened);
     QFETCH(QString, how);
     const QString other = m_roms->WriteRom(QStringLiteral("other.nes"), zunk::test::kTypicalRomSize, 7);
     const QByteArray otherBytes = RomFixture::Read(other);
@@ -793,8 +798,22 @@ void tst_MainWindow::saveAfterReopen()
     Load(QStringLiteral("5"));
     Paint(0, 0, (Grid()[0] + 1) % 16);
     const Tiles painted = Grid();
+    QString target = m_romPath;
+    QByteArray before = m_rom;
+    if (reopened == "another file") {
+        target = other;
+        before = otherBytes;
+    } else if (reopened == "a file put in its place") {
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_romPath).constData()), 0);
+        before = otherBytes;
+        // The file moved away is not written: the save says why.
+        m_w->mnu_File_Save->trigger();
+        QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 1);
+        QVERIFY(m_e->prompts.shown.back().text.contains(QStringLiteral("moved or replaced")));
+        m_e->prompts.shown.clear();
+    }
     m_w->mnu_File_Close->trigger(); // No
-    OpenRom(sameFile ? m_romPath : other);
+    OpenRom(target);
     m_e->log.clear();
     if (how == "Save ROM")
         m_w->mnu_File_Save->trigger();
@@ -803,23 +822,14 @@ void tst_MainWindow::saveAfterReopen()
     else
         m_w->mnu_File_Exit->trigger();
 
-    QByteArray expected = m_rom;
-    if (sameFile)
-        expected.replace(zunk::test::OffsetOf(5), zunk::kPackedLevelSize, Packed(painted));
-    QCOMPARE(RomNow(), expected);
-    QCOMPARE(RomFixture::Read(other), otherBytes);
-    QCOMPARE(m_e->log.count(QStringLiteral("write")), sameFile ? 1 : 0);
-    if (sameFile) {
-        QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
-    } else {
-        QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 1);
-        const auto& shown = *std::find_if(m_e->prompts.shown.begin(), m_e->prompts.shown.end(),
-                                          [](const auto& p) { return p.kind == QStringLiteral("message"); });
-        QCOMPARE(shown.text, QStringLiteral("Level 5 was loaded from another ROM file, so it was not written into "
-                                            "this one. Load a level of this file first."));
-    }
+    QByteArray expected = before;
+    expected.replace(zunk::test::OffsetOf(5), zunk::kPackedLevelSize, Packed(painted));
+    QCOMPARE(RomFixture::Read(target), expected);
+    if (reopened == "another file")
+        QCOMPARE(RomNow(), m_rom);
+    QCOMPARE(m_e->log.count(QStringLiteral("write")), 1);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
     QCOMPARE(m_w->CurLevel, std::int16_t(5));
-    // Closing and Exit go on after the message as after any failed save.
     QCOMPARE(zunk::IsRomFileOpen(), how == "Save ROM");
     QCOMPARE(m_e->ends, how == "Yes on Exit" ? 1 : 0);
 }
@@ -1139,6 +1149,65 @@ void tst_MainWindow::failedLoad()
     QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 2);
 }
 
+// A level that lies wholly or partly past the end of a short file loads as any other (the
+// missing bytes read as 0), then one message gives the figures a save would; a level wholly
+// inside the file loads without a word.
+void tst_MainWindow::levelPastTheEnd_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("message"); // empty: none
+
+    const auto text = [](int size, int level, int last) {
+        return QStringLiteral("The ROM file is too short: it has %1 bytes, and level %2 needs bytes up to offset %3. "
+                              "Its missing cells are shown as code 0, and it cannot be saved into this file.")
+            .arg(size)
+            .arg(level)
+            .arg(last);
+    };
+    QTest::newRow("wholly past the end") << 30000 << 100 << text(30000, 100, 50511);
+    const int ends112 = zunk::test::OffsetOf(112) + zunk::kPackedLevelSize;
+    QTest::newRow("ends halfway through the level") << ends112 - 236 << 112 << text(ends112 - 236, 112, 54543);
+    QTest::newRow("one byte short") << ends112 - 1 << 112 << text(ends112 - 1, 112, 54543);
+    QTest::newRow("ends with the level") << ends112 << 112 << QString();
+    QTest::newRow("a level inside a short file") << 30000 << 1 << QString();
+}
+
+void tst_MainWindow::levelPastTheEnd()
+{
+    QFETCH(int, size);
+    QFETCH(int, level);
+    QFETCH(QString, message);
+    const QString path = m_roms->Write(QStringLiteral("short.nes"), RomFixture::MakeBytes(size, 9));
+    const QByteArray before = RomFixture::Read(path);
+    OpenRom(path);
+    m_e->prompts.shown.clear();
+    Load(QString::number(level));
+
+    Tiles expected{};
+    const QByteArray present = before.mid(zunk::test::OffsetOf(level), zunk::kPackedLevelSize);
+    for (int j = 0; j < present.size(); ++j) {
+        expected[std::size_t(2 * j)] = std::int16_t(std::uint8_t(present[j]) >> 4);
+        expected[std::size_t(2 * j + 1)] = std::int16_t(std::uint8_t(present[j]) & 0x0F);
+    }
+    QVERIFY(Grid() == expected);
+    QCOMPARE(States(), QStringLiteral("01111111"));
+    QCOMPARE(ShownCell(671), TileImage(Grid()[671]));
+    if (message.isEmpty()) {
+        QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
+        return;
+    }
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 1);
+    QCOMPARE(m_e->prompts.shown.back().text, message);
+    QVERIFY(m_e->prompts.shown.back().caption.isEmpty());
+    // Save then says what the message said, and the file keeps every byte.
+    QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
+    QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 2);
+    QVERIFY2(m_e->prompts.shown.back().text.contains(QStringLiteral("too short")),
+             qPrintable(m_e->prompts.shown.back().text));
+    QCOMPARE(RomFixture::Read(path), before);
+}
+
 void tst_MainWindow::realFileDialog()
 {
     QTemporaryDir dir;
@@ -1230,11 +1299,21 @@ void tst_MainWindow::realMessages()
     QCOMPARE(message.icon, QMessageBox::NoIcon);
     QCOMPARE(message.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
 
-    // The save question: Yes and No, Yes the default, no icon, its own title.
+    // The save question: Yes and No, Yes the default, no icon, its own title. Neither Escape
+    // nor a request to close its window answers it, and it offers no close button.
     for (const bool pressEnter : {true, false}) {
         Seen question;
+        bool stayed = false;
+        bool closeOffered = true;
         WhenModal<QMessageBox>([&](QMessageBox* box) {
             look(question, box);
+            closeOffered = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            QTest::keyClick(box, Qt::Key_Escape);
+            box->close();
+            QCloseEvent fromOutside;
+            QApplication::sendEvent(box->windowHandle(), &fromOutside); // as the window system sends it
+            QApplication::processEvents();
+            stayed = box->isVisible();
             if (pressEnter)
                 QTest::keyClick(box, Qt::Key_Return);
             else
@@ -1247,6 +1326,8 @@ void tst_MainWindow::realMessages()
         std::sort(question.buttons.begin(), question.buttons.end());
         QCOMPARE(question.buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
         QCOMPARE(question.defaultButton, QMessageBox::Yes);
+        QVERIFY(stayed);
+        QVERIFY(!closeOffered);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include <QFile>
 #include <QTest>
@@ -155,22 +157,21 @@ private slots:
         QCOMPARE(RomFixture::Read(path), before);
     }
 
-    // After a close and an open, a save before any load writes the grid only into the very file
-    // it was loaded from, under whichever of its names; any other file is refused with a message
-    // of its own and keeps every byte.
+    // After a close and an open, a save before any load writes the grid left from before at
+    // CurLevel's offset into whichever file is open now (how a level is copied between ROMs),
+    // and changes no other byte of it.
     void saveAfterReopenBeforeLoad_data()
     {
         QTest::addColumn<QString>("reopened");
-        QTest::addColumn<bool>("takesGrid");
-        QTest::newRow("another file") << "other" << false;
-        QTest::newRow("a copy of the file") << "copy" << false;
-        QTest::newRow("the same file again") << "same" << true;
-        QTest::newRow("the same file by a hard link") << "hard link" << true;
+        QTest::newRow("another file") << "other";
+        QTest::newRow("a copy of the file") << "copy";
+        QTest::newRow("the same file again") << "same";
+        QTest::newRow("the same file by a hard link") << "hard link";
+        QTest::newRow("a file put in its place") << "replaced";
     }
     void saveAfterReopenBeforeLoad()
     {
         QFETCH(QString, reopened);
-        QFETCH(bool, takesGrid);
         const int level = 5;
         const QString a = m_fixture.WriteRom("a.nes", zunk::test::kTypicalRomSize, 1);
         QString b = a;
@@ -183,32 +184,30 @@ private slots:
             QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
         }
         OpenAndLoad(a, level);
+        const auto loaded = LevelTiles;
         for (auto& code : LevelTiles)
             code = static_cast<std::int16_t>(15 - code);
+        if (reopened == "replaced") {
+            // Saving into the file that was moved away is refused; the file now under its name takes it.
+            const QString fresh = m_fixture.WriteRom("fresh.nes", zunk::test::kTypicalRomSize, 3);
+            QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(a).constData()), 0);
+            const auto saved = SaveLevel();
+            QVERIFY(!saved.ok());
+            QVERIFY2(QString::fromStdString(saved.reason()).contains("moved or replaced"), saved.reason().c_str());
+        }
         CloseRomFile();
         const QByteArray before = RomFixture::Read(b);
         QVERIFY(Open(b));
         const auto saved = SaveLevel();
         CloseRomFile();
+        QVERIFY2(saved.ok(), saved.reason().c_str());
         const QByteArray after = RomFixture::Read(b);
-        if (takesGrid) {
-            QVERIFY2(saved.ok(), saved.reason().c_str());
-            CompareOutside(before, after, OffsetOf(level), zunk::kPackedLevelSize);
-            for (int j = 0; j < zunk::kPackedLevelSize; ++j)
-                QCOMPARE(std::uint8_t(after[OffsetOf(level) + j]), std::uint8_t(~before[OffsetOf(level) + j]));
-            return;
-        }
-        QVERIFY(!saved.ok());
-        QVERIFY(saved.refused());
-        QCOMPARE(QString::fromStdString(saved.reason()),
-                 QString("Level 5 was loaded from another ROM file, so it was not written into this one. "
-                         "Load a level of this file first."));
-        QCOMPARE(after, before);
-        // A load from the new file makes saving possible again.
-        OpenAndLoad(b, level);
-        LevelTiles[0] = static_cast<std::int16_t>((LevelTiles[0] + 1) % 16);
-        QVERIFY(SaveLevel().ok());
-        QVERIFY(RomFixture::Read(b) != before);
+        CompareOutside(before, after, OffsetOf(level), zunk::kPackedLevelSize);
+        std::array<std::uint8_t, zunk::kPackedLevelSize> expected{};
+        for (int j = 0; j < zunk::kPackedLevelSize; ++j)
+            expected[j] = static_cast<std::uint8_t>((15 - loaded[2 * j]) * 16 + (15 - loaded[2 * j + 1]));
+        for (int j = 0; j < zunk::kPackedLevelSize; ++j)
+            QCOMPARE(std::uint8_t(after[OffsetOf(level) + j]), expected[j]);
     }
 
     void shortFileReadsZerosPastItsEnd()

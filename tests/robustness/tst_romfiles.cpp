@@ -315,7 +315,12 @@ void TestRomFiles::pickedFile()
     w.cmd_load_Click();
     const QByteArray loaded = LevelBytesIn(original, level);
     if (loadFailure.isEmpty()) {
-        QCOMPARE(prompts.Count(QStringLiteral("message")), 0);
+        // A level past the end of the file loads all the same, and is told of once.
+        const bool pastEnd = original.size < OffsetOf(level) + zunk::kPackedLevelSize;
+        QCOMPARE(prompts.Count(QStringLiteral("message")), pastEnd ? 1 : 0);
+        if (pastEnd)
+            QVERIFY2(prompts.shown.back().text.contains(QStringLiteral("too short")),
+                     qPrintable(prompts.shown.back().text));
         for (int cell = 0; cell < zunk::kCellCount; ++cell)
             QCOMPARE(int(LevelTiles[std::size_t(cell)]), Nibble(loaded, cell));
     } else {

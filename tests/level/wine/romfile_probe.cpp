@@ -355,6 +355,8 @@ void NonAsciiName(Outcome& out, const TempFolder& dir)
         out.Expect(after[from] == static_cast<std::uint8_t>(~before[from]), "the level was not written");
 }
 
+// A save before the next load writes the grid left from the first file into the second one,
+// at the same level, and leaves the first file alone.
 void SecondFileBeforeLoad(Outcome& out, const TempFolder& dir)
 {
     constexpr int kLevel = 5;
@@ -371,16 +373,18 @@ void SecondFileBeforeLoad(Outcome& out, const TempFolder& dir)
         return;
     const zunk::Status save = SaveLevel();
     CloseRomFile();
-    out.Expect(save.refused(),
-               "the save was not refused: " + (save.ok() ? std::string("it succeeded") : save.reason()));
-    out.Note(save.reason());
-    const std::string diff = DiffOutside(secondBytes, ReadWhole(second));
-    out.Expect(diff.empty(), "second file: " + diff);
+    out.Expect(save.ok(), "save failed: " + save.reason());
+    const Bytes after = ReadWhole(second);
+    const std::size_t from = OffsetOf(kLevel);
+    const std::string diff = DiffOutside(secondBytes, after, from, zunk::kPackedLevelSize);
+    if (out.Expect(diff.empty(), "second file: " + diff))
+        out.Expect(after[from] == static_cast<std::uint8_t>(~firstBytes[from]),
+                   "the first file's level was not written");
     const std::string firstDiff = DiffOutside(firstBytes, ReadWhole(first));
     out.Expect(firstDiff.empty(), "first file: " + firstDiff);
 }
 
-// The file ID tells the very file again, also under another name of it (a hard link).
+// The same file opened again under another name of it (a hard link) takes the grid too.
 void SameFileAgainBeforeLoad(Outcome& out, const TempFolder& dir)
 {
     constexpr int kLevel = 6;
@@ -419,7 +423,7 @@ const Case kCases[] = {
     {"a file ending inside level 112 loads, and its save fails", FileEndsInsideLevel},
     {"a read-only file opens and loads, and its save fails", ReadOnlyAttribute},
     {"a non-ASCII file name opens, loads and saves", NonAsciiName},
-    {"a save in a second file before any load is refused and writes nothing", SecondFileBeforeLoad},
+    {"a save in a second file before any load writes the level left from the first", SecondFileBeforeLoad},
     {"a save in the same file opened again by another name writes the level", SameFileAgainBeforeLoad},
 };
 

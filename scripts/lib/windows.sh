@@ -1,0 +1,162 @@
+# The Windows cross-build's parts, shared by scripts/windows, scripts/test and scripts/bench:
+# the packages, Qt for Windows from Debian's source package (cached outside the clone), zstd.
+# shellcheck shell=bash
+
+ZUNK_WINDOWS_TRIPLE=x86_64-w64-mingw32
+ZUNK_WINDOWS_TOOLCHAIN=$ZUNK_ROOT/cmake/mingw-w64-x86_64.cmake
+
+# The compiler (POSIX threads: std::thread and Qt need them), Debian's Qt 6 host tools (moc, rcc
+# and uic run on this machine for the Windows build), Wine with the fonts its dialogs use, the
+# installer maker, and what fetches and unpacks Debian's source packages.
+ZUNK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    libz-mingw-w64-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools libcli11-dev
+    wine wine64 fonts-wine nsis zip unzip dpkg-dev xz-utils)
+
+# Qt for Windows: Debian's qtbase (what the host tools are), shared libraries, Release. Only
+# Core, Gui, Widgets and the Windows platform plugin are built: no SQL, network, D-Bus, printing,
+# OpenGL, Vulkan, concurrency, test or DOM modules, no JPEG, no ICU. The bundled zlib, PNG, PCRE2,
+# HarfBuzz, FreeType and double-conversion go into Qt's own DLLs, so they need no deployment.
+# Three settings are needed for 6.4.2 to build at all: Debian's source leaves out the tablet
+# library, the platform plugin does not link with DirectWrite 3 but no Direct2D, and a Debian
+# patch builds androiddeployqt even when cross-compiling.
+ZUNK_QT_VERSION=6.4.2
+ZUNK_QT_CMAKE_OPTIONS=(
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF -DFEATURE_androiddeployqt=OFF
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF -DFEATURE_testlib=OFF -DFEATURE_xml=OFF
+    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_glib=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF
+)
+
+# Where the built Qt is kept: outside the clone, so a fresh clone on the same machine reuses it.
+zunk_windows_cache() {
+    echo "${ZUNK_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zunk}"
+}
+
+# Prints what the Qt build depends on; its hash names the cache folder, so a changed recipe,
+# compiler or source package builds a new one.
+zunk_qt_recipe() {
+    printf '%s\n' "qtbase $ZUNK_QT_VERSION" "${ZUNK_QT_CMAKE_OPTIONS[@]}"
+    dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev qt6-base-dev-tools
+    apt-cache showsrc qt6-base 2>/dev/null | sed -n "s/^Version: \(${ZUNK_QT_VERSION}+.*\)/source \1/p" | sort -u | tail -1
+    cat "$ZUNK_WINDOWS_TOOLCHAIN"
+}
+
+# Adds a deb-src entry for the archive apt already uses, so Debian's source packages can be fetched.
+zunk_ensure_deb_src() {
+    if apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: ${ZUNK_QT_VERSION}+"; then
+        return 0
+    fi
+    local sudo=() uri
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    # shellcheck disable=SC2016 # the format is apt's, not the shell's
+    uri=$(apt-get indextargets --format '$(REPO_URI)' 'Identifier: Packages' 2>/dev/null | grep -v security | head -1)
+    uri=${uri:-http://deb.debian.org/debian/}
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    echo "Adding a deb-src entry for $uri ($codename)"
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$uri" "$codename" "$codename" | "${sudo[@]}" tee /etc/apt/sources.list.d/zunk-deb-src.sources >/dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+}
+
+# Prints the Qt prefix for Windows, building it first unless ZUNK_QT_WINDOWS names one or the
+# cache holds one made by the same recipe. Progress goes to stderr, the build's log to a file.
+zunk_qt_windows() {
+    if [ -n "${ZUNK_QT_WINDOWS:-}" ]; then
+        if [ ! -f "$ZUNK_QT_WINDOWS/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+            echo "ZUNK_QT_WINDOWS=$ZUNK_QT_WINDOWS holds no Qt 6 (lib/cmake/Qt6/Qt6Config.cmake)" >&2
+            return 1
+        fi
+        echo "$ZUNK_QT_WINDOWS"
+        return 0
+    fi
+    zunk_ensure_deb_src >&2
+    local cache hash prefix work
+    cache=$(zunk_windows_cache)
+    hash=$(zunk_qt_recipe | sha256sum | cut -c1-16)
+    prefix=$cache/qt-windows-$hash
+    if [ -f "$prefix/.complete" ]; then
+        echo "Qt for Windows: $prefix (cached)" >&2
+        echo "$prefix"
+        return 0
+    fi
+    work=$cache/qt-windows-$hash.work
+    mkdir -p "$cache"
+    # One build at a time per recipe: a second caller waits and then finds it complete.
+    exec {lock}>"$cache/qt-windows-$hash.lock"
+    flock "$lock"
+    if [ ! -f "$prefix/.complete" ]; then
+        rm -rf "$work" "$prefix"
+        mkdir -p "$work"
+        echo "Qt for Windows: building qtbase $ZUNK_QT_VERSION into $prefix (log: $work/build.log)" >&2
+        if ! zunk_qt_windows_build "$work" "$prefix" >"$work/build.log" 2>&1; then
+            echo "Qt for Windows: the build failed; the end of $work/build.log:" >&2
+            tail -40 "$work/build.log" >&2
+            exec {lock}>&-
+            return 1
+        fi
+        zunk_qt_recipe >"$prefix/recipe.txt"
+        touch "$prefix/.complete"
+        rm -rf "$work"
+    fi
+    exec {lock}>&-
+    echo "$prefix"
+}
+
+zunk_qt_windows_build() {
+    local work=$1 prefix=$2 src
+    (cd "$work" && apt-get source -q "qt6-base=$(apt-cache showsrc qt6-base \
+        | sed -n "s/^Version: \(${ZUNK_QT_VERSION}+.*\)/\1/p" | sort -u | tail -1)")
+    src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
+    cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZUNK_WINDOWS_TOOLCHAIN" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${ZUNK_QT_CMAKE_OPTIONS[@]}"
+    cmake --build "$work/build" --parallel "$ZUNK_JOBS"
+    cmake --install "$work/build"
+}
+
+# zstd for Windows (zunk-cli reads Tiled's zstd layers): Debian's source package, its own CMake
+# build, the shared library only, cached beside Qt. Prints its prefix.
+zunk_zstd_windows() {
+    local cache hash prefix work src version
+    cache=$(zunk_windows_cache)
+    version=$(apt-cache showsrc libzstd 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+    hash=$( { echo "libzstd $version"; cat "$ZUNK_WINDOWS_TOOLCHAIN"; \
+        dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix; } | sha256sum | cut -c1-16)
+    prefix=$cache/zstd-windows-$hash
+    if [ -f "$prefix/.complete" ]; then
+        echo "$prefix"
+        return 0
+    fi
+    work=$cache/zstd-windows-$hash.work
+    mkdir -p "$cache"
+    exec {lock}>"$cache/zstd-windows-$hash.lock"
+    flock "$lock"
+    if [ ! -f "$prefix/.complete" ]; then
+        rm -rf "$work" "$prefix"
+        mkdir -p "$work"
+        echo "zstd for Windows: building libzstd $version into $prefix" >&2
+        if ! ( cd "$work" && apt-get source -q "libzstd=$version" \
+            && src=$(find "$work" -maxdepth 1 -type d -name 'libzstd-*' | head -1) \
+            && cmake -S "$src/build/cmake" -B "$work/build" -G Ninja \
+                -DCMAKE_TOOLCHAIN_FILE="$ZUNK_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+                -DCMAKE_INSTALL_PREFIX="$prefix" -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
+                -DZSTD_BUILD_STATIC=OFF -DZSTD_BUILD_SHARED=ON -DZSTD_MULTITHREAD_SUPPORT=ON \
+            && cmake --build "$work/build" --parallel "$ZUNK_JOBS" \
+            && cmake --install "$work/build" ) >"$work/build.log" 2>&1; then
+            echo "zstd for Windows: the build failed; the end of $work/build.log:" >&2
+            tail -30 "$work/build.log" >&2
+            exec {lock}>&-
+            return 1
+        fi
+        touch "$prefix/.complete"
+        rm -rf "$work"
+    fi
+    exec {lock}>&-
+    echo "$prefix"
+}

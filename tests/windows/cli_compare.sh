@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# zunk-cli.exe under Wine against the Linux zunk-cli: each case of the table runs both programs in
+# two copies of the same folder, with the same arguments, and everything must be the same: the
+# exit status, standard output and standard error byte for byte, and every file in the folder
+# afterwards. A case that fails (status 2) must also leave the folder as it was.
+# Exits 77 (skipped) when mingw-w64 or Wine is missing.
+# Usage: cli_compare.sh <source root> <Linux zunk-cli> <folder with zunk-cli.exe>
+set -euo pipefail
+
+root=${1:?source root}
+linux_cli=$(realpath "${2:?Linux zunk-cli}")
+windows_dir=$(realpath "${3:?folder with zunk-cli.exe}")
+source "$root/tests/common/wine.sh"
+
+zunk_wine_setup
+fixture=$wine_work/fixture
+zunk_wine_as mkdir "$fixture"
+
+# The fixture: synthetic ROMs (one with a name outside ASCII), level files made from another ROM
+# by the Linux program, patches between the two ROMs, and inputs that are bad in one place each.
+unicode='Ürün 字.nes'
+(
+    cd "$fixture"
+    zunk_wine_as python3 "$root/scripts/make-test-rom" --seed 11 rom.nes >/dev/null
+    zunk_wine_as python3 "$root/scripts/make-test-rom" --seed 12 far.nes >/dev/null
+    zunk_wine_as cp rom.nes "$unicode"
+    zunk_wine_as head -c 5000 rom.nes | zunk_wine_as tee short.nes >/dev/null
+    zunk_wine_as "$linux_cli" export far.nes 1-8 -f txt -o intxt/
+    zunk_wine_as "$linux_cli" export far.nes 5 -f bin -o inbin/
+    zunk_wine_as "$linux_cli" export far.nes 5 -f tmx --encoding zlib -o intmx/
+    zunk_wine_as "$linux_cli" export far.nes 5-6 -f tmj --encoding zstd --embed-tileset -o intmj/
+    # other.nes: rom.nes with three levels and three bytes outside the levels changed.
+    zunk_wine_as cp rom.nes other.nes
+    zunk_wine_as "$linux_cli" import other.nes 2-4 intxt
+    printf 'ZNK' | zunk_wine_as dd of=other.nes bs=1 seek=5650 conv=notrunc status=none
+    zunk_wine_as "$linux_cli" patch create rom.nes other.nes -o fix.ips
+    zunk_wine_as "$linux_cli" patch create rom.nes other.nes -o fix.bps
+    zunk_wine_as mkdir bad
+    sed '3s/^./G/' intxt/level-005.txt | zunk_wine_as tee bad/level-005.txt >/dev/null
+    head -c 20 fix.bps | zunk_wine_as tee bad/cut.bps >/dev/null
+    printf 'PATCH\0\0\x10\0\x05zz' | zunk_wine_as tee bad/cut.ips >/dev/null
+    zunk_wine_as "$linux_cli" export rom.nes 1 -o taken/
+) >>"$wine_log" 2>&1
+
+# One case a line: a name, a tab, the arguments as the shell would read them.
+cases=$(cat <<'EOF'
+info	info rom.nes
+info --json	info rom.nes --json
+info, a name outside ASCII	info 'Ürün 字.nes'
+info --json, a name outside ASCII	info --json 'Ürün 字.nes'
+export txt to standard output	export rom.nes 5,9-10 -o -
+export txt, all levels	export rom.nes all -o out/
+export txt, one file named	export 'Ürün 字.nes' 9 -o 'Ürün 字.txt'
+export bin	export rom.nes 1-3 -f bin -o out/
+export png	export rom.nes 7 -f png -o out/
+export png, symbols	export rom.nes 7-8 -f png --symbols -o out/
+export tmx csv	export rom.nes 2 -f tmx -o out/
+export tmx base64, symbols	export rom.nes 2 -f tmx --encoding base64 --symbols -o out/
+export tmx zlib, tileset embedded	export rom.nes 2-3 -f tmx --encoding zlib --embed-tileset -o out/
+export tmx gzip	export rom.nes 2 -f tmx --encoding gzip -o out/
+export tmx zstd	export rom.nes 2 -f tmx --encoding zstd -o out/
+export tmx xml	export rom.nes 2 -f tmx --encoding xml -o out/
+export tmj csv	export rom.nes 4 -f tmj -o out/
+export tmj zstd, symbols, tileset embedded	export rom.nes 4 -f tmj --encoding zstd --symbols --embed-tileset -o out/
+import txt	import rom.nes 5 intxt/level-005.txt
+import bin	import rom.nes 5 inbin/level-005.bin
+import tmx	import rom.nes 5 intmx/level-005.tmx
+import tmj	import rom.nes 6 intmj/level-006.tmj
+import into a name outside ASCII	import 'Ürün 字.nes' 5 intxt/level-005.txt
+import a folder	import rom.nes intxt
+import levels from a folder	import rom.nes 2-4 intxt
+import a folder, dry run	import rom.nes intxt --dry-run
+import tmj folder, dry run	import rom.nes 5-6 intmj -n
+render all	render rom.nes -o atlas.png
+render to standard output	render rom.nes 1-16 --symbols --columns 4 --scale 2 -o -
+diff, different	diff rom.nes other.nes
+diff, some levels	diff rom.nes other.nes 1-4
+diff, equal	diff rom.nes 'Ürün 字.nes'
+patch create ips	patch create rom.nes other.nes -o new.ips
+patch create bps	patch create rom.nes other.nes -o new.bps
+patch create, levels only	patch create rom.nes other.nes -o new.bps --levels-only
+patch apply ips	patch apply rom.nes fix.ips -o out.nes
+patch apply bps	patch apply 'Ürün 字.nes' fix.bps -o 'Ürün 字 patched.nes'
+patch info ips	patch info fix.ips
+patch info bps with a ROM	patch info fix.bps rom.nes
+patch info, a ROM it does not fit	patch info fix.bps other.nes
+bad: no command	
+bad: unknown command	frobnicate rom.nes
+bad: unknown option	info rom.nes --colour
+bad: a ROM that is not there	info none.nes
+bad: level out of range	export rom.nes 1-200 -o out/
+bad: level past the end of the ROM	export short.nes 1-112 -o out/
+bad: a file exists	export rom.nes 1 -o taken/
+bad: unknown format	export rom.nes 1 -f gif -o out/
+bad: a bad cell in a text level	import rom.nes 5 bad/level-005.txt
+bad: a bad file in a folder	import rom.nes 5 bad
+bad: dry run of a bad folder	import rom.nes bad --dry-run
+bad: level past the end, import	import short.nes 20 intxt/level-005.txt
+bad: an input file that is not there	import rom.nes 5 none.txt
+bad: an input folder that is not there	import rom.nes nothere
+bad: render with an output that exists	render rom.nes 1 -o taken/level-001.txt
+bad: diff with a missing ROM	diff rom.nes none.nes
+bad: a cut BPS patch	patch apply rom.nes bad/cut.bps -o out.nes
+bad: a cut IPS patch	patch apply rom.nes bad/cut.ips -o out.nes
+bad: info of a cut patch	patch info bad/cut.bps
+bad: patch onto the ROM itself	patch apply rom.nes fix.ips -o rom.nes --force
+EOF
+)
+
+# A manifest of a folder: every file's path and checksum, and every folder, in one order.
+manifest() {
+    (cd "$1" && { find . -mindepth 1 -type d -printf 'folder %p\n'; find . -type f -print0 | xargs -0r sha256sum; } \
+        | LC_ALL=C sort)
+}
+
+# The first lines of what differs between two texts (for the report; never fails).
+first_differences() {
+    diff <(echo "$1") <(echo "$2") | head -8 || true
+}
+
+original=$(manifest "$fixture")
+failures=0
+count=0
+args=()
+while IFS=$'\t' read -r name line; do
+    count=$((count + 1))
+    eval "args=($line)"
+    for side in linux windows; do
+        zunk_wine_as cp -a "$fixture" "$wine_work/$side"
+    done
+    set +e
+    (cd "$wine_work/linux" && zunk_wine_as timeout -k 5 60 "$linux_cli" "${args[@]}" \
+        </dev/null >"$wine_work/linux.out" 2>"$wine_work/linux.err")
+    linux_status=$?
+    (cd "$wine_work/windows" && zunk_wine_exec "$windows_dir/zunk-cli.exe" "${args[@]}" \
+        </dev/null >"$wine_work/windows.out" 2>"$wine_work/windows.err")
+    windows_status=$?
+    set -e
+    problems=()
+    [ "$linux_status" -eq "$windows_status" ] \
+        || problems+=("exit status $windows_status under Wine, $linux_status on Linux")
+    cmp -s "$wine_work/linux.out" "$wine_work/windows.out" \
+        || problems+=("standard output differs: $(cmp "$wine_work/linux.out" "$wine_work/windows.out" 2>&1 || true)")
+    # The one difference allowed: a reason that comes from the operating system is in its words
+    # (Windows' own, or Wine's), where Linux gives the C library's.
+    system_words=
+    if ! cmp -s "$wine_work/linux.err" "$wine_work/windows.err"; then
+        sed -E 's/: (File not found\.?|The system cannot find the (file|path) specified\.|Path not found\.?)$/: No such file or directory/' \
+            "$wine_work/windows.err" >"$wine_work/windows.err.words"
+        if cmp -s "$wine_work/linux.err" "$wine_work/windows.err.words"; then
+            system_words=" (the system's words for a missing file)"
+            mv "$wine_work/windows.err.words" "$wine_work/windows.err"
+        fi
+    fi
+    if ! cmp -s "$wine_work/linux.err" "$wine_work/windows.err"; then
+        problems+=("standard error differs:" "$(first_differences "$(cat "$wine_work/linux.err")" "$(cat "$wine_work/windows.err")")")
+    fi
+    linux_files=$(manifest "$wine_work/linux")
+    windows_files=$(manifest "$wine_work/windows")
+    if [ "$linux_files" != "$windows_files" ]; then
+        problems+=("the files differ:" "$(first_differences "$linux_files" "$windows_files")")
+    fi
+    if [ "$linux_status" -eq 2 ] && [ "$windows_files" != "$original" ]; then
+        problems+=("it failed but changed the folder:" "$(first_differences "$original" "$windows_files")")
+    fi
+    if [[ $name == bad:* ]] && [ "$linux_status" -ne 2 ]; then
+        problems+=("exit status $linux_status, not 2")
+    fi
+    if [ ${#problems[@]} -eq 0 ]; then
+        echo "ok   $name (exit $linux_status)$system_words"
+    else
+        failures=$((failures + 1))
+        echo "FAIL $name: zunk-cli $line"
+        printf '     %s\n' "${problems[@]}"
+    fi
+    rm -rf "$wine_work/linux" "$wine_work/windows"
+done <<<"$cases"
+
+echo "$((count - failures)) of $count cases the same under Wine as on Linux, after $((SECONDS - wine_start)) s"
+[ "$failures" -eq 0 ]

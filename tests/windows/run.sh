@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The Windows proofs under Wine, run by scripts/test after scripts/windows: zunk-cli.exe against
+# the Linux zunk-cli, the editor's real window, and the installer. Each one skips itself with one
+# line when a tool it needs is missing; the status is 1 when any of them fails.
+# Usage: run.sh <Linux build dir> <Windows build dir>
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+linux=${1:?Linux build dir}
+windows=${2:?Windows build dir}
+version=$(sed -n 's/^project(zunk VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+portable=$windows/zunk-$version-windows-x64
+
+status=0
+# run_part <name> <command...>: the command's output indented; 77 is a skip, shown in one line.
+run_part() {
+    local name=$1 output code
+    shift
+    echo "-- $name"
+    output=$("$@" 2>&1)
+    code=$?
+    if [ "$code" -eq 77 ]; then
+        echo "Skipped: $name: $(tail -1 <<<"$output")"
+        return 0
+    fi
+    local lines
+    mapfile -t lines <<<"$output"
+    printf '   %s\n' "${lines[@]}"
+    if [ "$code" -ne 0 ]; then
+        echo "FAILED: $name (exit $code)"
+        status=1
+    fi
+}
+
+run_part "zunk-cli.exe under Wine, compared with zunk-cli" \
+    bash "$here/cli_compare.sh" "$root" "$linux/zunk-cli" "$portable"
+exit $status
