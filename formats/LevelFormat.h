@@ -31,11 +31,17 @@ struct OutputFile {
     bool shared = false;
 };
 
+class TiledTilesetFiles;
+
 // An input of an import: its bytes, read whole and within the format's limit, and where they came from.
 struct ImportSource {
     QString path;      // to find files the input refers to (a tileset beside a map)
     QString shownName; // how messages name it
     QByteArray bytes;
+    // The files the inputs of one import refer to (maps' tilesets), when the import shares
+    // them: each is then read once for all its inputs, and the import can list them to tell
+    // them from the files it writes. A reader makes its own for one input otherwise.
+    TiledTilesetFiles* otherFiles = nullptr;
 };
 
 // A file format for levels, by name (-f NAME) and file extension.
