@@ -187,6 +187,7 @@ std::vector<Comparison> RegisterCliBenchmarks()
     renderPng.floorSide = "zunk";
     rows.push_back(renderPng);
     RegisterAtlasPngBenchmark(rows);
+    RegisterMapImportBenchmarks(rows);
 
     benchmark::RegisterBenchmark(kPatchSizeBenchmark, [](benchmark::State& state) {
         if (FixtureReady(state))

@@ -14,6 +14,7 @@ target_sources(zunk_bench PRIVATE
     CliFixture.h CliFixture.cpp
     bench_cli.h bench_cli.cpp
     bench_cli_png.cpp
+    bench_cli_maps.cpp
 )
 target_link_libraries(zunk_bench PRIVATE zunk_formats)
 # scripts/bench installs the npm bps CLI into the build folder's npm/.

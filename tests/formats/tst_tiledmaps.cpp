@@ -19,6 +19,7 @@
 #include "formats/LayerCompressor.h"
 #include "formats/Level.h"
 #include "formats/TiledLayerEncoding.h"
+#include "formats/TiledTilesetFiles.h"
 
 using namespace zunk;
 
@@ -1049,8 +1050,8 @@ private slots:
             << refs({"ours.tsx", "bad.tsx"}) << QStringList{"ours.tsx", "bad.tsx"} << false;
     }
 
-    // A read tells which files besides the map it read, each once, with the identity of the
-    // file read: what a command compares its outputs with.
+    // The maps of one import tell which files besides them they read, each once however many
+    // maps name it, with the identity of the file read: what a command compares its outputs with.
     void filesRead()
     {
         QFETCH(QByteArray, tilesets);
@@ -1059,12 +1060,16 @@ private slots:
         const QString path =
             WriteFile(QStringLiteral("read.tmx"),
                       Tmx(QString::fromUtf8(tilesets) + Layer("level", TmxCsvData(GidsOf(Level(5))))).toUtf8());
-        std::vector<AlsoRead> alsoRead;
-        ImportSource source{path, QStringLiteral("read.tmx"), zunk::test::RomFixture::Read(path), &alsoRead};
+        TiledTilesetFiles files;
+        ImportSource source{path, QStringLiteral("read.tmx"), zunk::test::RomFixture::Read(path), &files};
         Level level(5);
         FormatError error;
         QStringList notes;
-        QCOMPARE(BuiltInFormats().ByName(QStringLiteral("tmx"))->Read(source, level, error, notes), ok);
+        const LevelFormat* tmx = BuiltInFormats().ByName(QStringLiteral("tmx"));
+        QCOMPARE(tmx->Read(source, level, error, notes), ok);
+        // A second map of the same import finds the files read already.
+        QCOMPARE(tmx->Read(source, level, error, notes), ok);
+        const auto& alsoRead = files.FilesRead();
         QCOMPARE(alsoRead.size(), static_cast<std::size_t>(read.size()));
         for (std::size_t i = 0; i < alsoRead.size(); ++i) {
             QCOMPARE(alsoRead[i].path, m_dir.filePath(read[static_cast<qsizetype>(i)]));
