@@ -955,6 +955,10 @@ private slots:
         QTest::newRow("one line") << "a.tmx" << tmx(TmxCsvData(gids)).replace('\n', ' ') << QStringList();
         QTest::newRow("CR only") << "a.tmx" << tmx(TmxCsvData(gids)).replace('\n', '\r') << QStringList();
         const QString utf16 = QString::fromUtf8(tmx(TmxCsvData(gids)).replace("UTF-8", "UTF-16"));
+        QTest::newRow("declared ISO-8859-1")
+            << "a.tmx"
+            << tmx(TmxCsvData(gids)).replace("UTF-8", "ISO-8859-1").replace("<layer ", "<!-- caf\xE9 --><layer ")
+            << QStringList();
         QTest::newRow("UTF-16 with a byte-order mark")
             << "a.tmx"
             << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)
