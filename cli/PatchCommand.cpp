@@ -36,19 +36,20 @@ std::span<const std::uint8_t> View(const QByteArray& bytes)
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
 
-QByteArray ToBytes(const Bytes& bytes)
+// The bytes as they are, for writing out: no copy of a result that may be tens of MiB.
+QByteArray Unowned(const Bytes& bytes)
 {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-// A whole input: a ROM or a patch, refused from its size when it is larger than any the commands
-// accept.
-QByteArray ReadInput(const std::string& argument)
+// A whole input, refused from its size when it is larger than any the commands accept: a ROM,
+// or a patch, which may be a little larger than the largest ROM.
+QByteArray ReadInput(const std::string& argument, std::uint64_t limit = kMaxPatchedFileSize)
 {
     const QString path = PathArgument(argument);
     QByteArray bytes;
     FormatError error;
-    if (!ReadInputFile(path, path, qint64(kMaxPatchedFileSize), bytes, error))
+    if (!ReadInputFile(path, path, qint64(limit), bytes, error))
         throw CommandFailure(error);
     return bytes;
 }
@@ -76,7 +77,7 @@ void WriteResult(const std::string& argument, const Bytes& bytes, bool force, co
 {
     const QString path = PathArgument(argument);
     FormatError error;
-    if (!WriteWholeFile(path, ToBytes(bytes), force, inputs, error))
+    if (!WriteWholeFile(path, Unowned(bytes), force, inputs, error))
         throw CommandFailure(error);
 }
 
@@ -120,12 +121,15 @@ void Create(CommandContext& context, const CreateOptions& o)
     const QByteArray modified = ReadInput(o.modified);
     InitLevelOffsets();
 
-    Bytes target(modified.begin(), modified.end());
+    // The modified file itself is the target, unless only the levels go into the patch.
+    Bytes levelsOnly;
+    std::span<const std::uint8_t> target = View(modified);
     QString leftOut;
     if (o.levelsOnly) {
-        target = KeepLevelChangesOnly(View(original), View(modified));
+        levelsOnly = KeepLevelChangesOnly(View(original), View(modified));
+        target = levelsOnly;
         const LevelTouches change = LevelTouches::FromChange(View(original), View(modified));
-        if (!change.Outside().empty())
+        if (!change.Outside().Empty())
             leftOut =
                 QStringLiteral("left out: %1 outside the levels\n").arg(Plural(change.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(change.Outside(), QStringLiteral("  "));
@@ -146,7 +150,7 @@ void Create(CommandContext& context, const CreateOptions& o)
         QStringLiteral("wrote %1: %2 patch, %3\n")
             .arg(outPath, QLatin1String(PatchFile::FormatName(*format)), Plural(patch.size(), "byte", "bytes"));
     text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
-    if (!touches.Outside().empty())
+    if (!touches.Outside().Empty())
         text += QStringLiteral("outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
     Print(context.out, text + leftOut);
@@ -168,7 +172,7 @@ void Apply(CommandContext& context, const ApplyOptions& o)
             outPath,
             QStringLiteral("is the ROM itself; apply never changes the ROM (write the result to another file)"));
     const QByteArray rom = ReadInput(o.rom);
-    const QByteArray patchBytes = ReadInput(o.patch);
+    const QByteArray patchBytes = ReadInput(o.patch, kMaxPatchFileSize);
     const QString patchName = PathArgument(o.patch);
     const PatchFile patch = ParsePatch(patchBytes, patchName);
     Bytes result;
@@ -228,7 +232,7 @@ QString DescribeBps(const BpsPatch& bps)
 void Info(CommandContext& context, const std::string& patchArgument, const std::string& romArgument)
 {
     const QString patchName = PathArgument(patchArgument);
-    const QByteArray patchBytes = ReadInput(patchArgument);
+    const QByteArray patchBytes = ReadInput(patchArgument, kMaxPatchFileSize);
     const PatchFile patch = ParsePatch(patchBytes, patchName);
     QByteArray rom;
     if (!romArgument.empty())
@@ -241,9 +245,10 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     text += patch.GetFormat() == PatchFile::Format::Ips ? DescribeIps(patch.Ips()) : DescribeBps(patch.Bps());
 
     if (romArgument.empty()) {
-        const LevelTouches touches = LevelTouches::FromWrites(patch.WrittenRanges());
+        LevelTouches touches;
+        patch.ForEachWrittenRange([&touches](const ByteRange& r) { touches.AddWritten(r); });
         text += QStringLiteral("levels written:\n") + PatchReport::Levels(touches);
-        if (!touches.Outside().empty())
+        if (!touches.Outside().Empty())
             text +=
                 QStringLiteral("written outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
@@ -279,7 +284,7 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
             + QStringLiteral("result: %1, CRC32 %2\n")
                   .arg(Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result)));
     text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
-    if (!touches.Outside().empty())
+    if (!touches.Outside().Empty())
         text += QStringLiteral("changed outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
     Print(context.out, text);

@@ -174,6 +174,8 @@ private slots:
     void severalTextsToStandardOutput();
     void diffReportsEveryDifference_data();
     void diffReportsEveryDifference();
+    void diffListsTheFirstRangesAndCountsTheRest_data();
+    void diffListsTheFirstRangesAndCountsTheRest();
     void infoOfHeaders_data();
     void infoOfHeaders();
     void renderPlacesEveryLevel_data();
@@ -742,6 +744,7 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
     QTest::newRow("setuid and setgid dropped") << bin << 06755 << 022 << 0755;
     QTest::newRow("sticky dropped") << bin << 01644 << 022 << 0644;
     QTest::newRow("private file stays private") << bin << 0600 << 0 << 0600;
+    QTest::newRow("own bits whatever the umask") << bin << 0644 << 027 << 0644;
     QTest::newRow("a new file under umask 027") << bin << -1 << 027 << 0640;
     QTest::newRow("a new file under umask 0") << bin << -1 << 0 << 0666;
     QTest::newRow("render, setuid dropped")
@@ -884,6 +887,75 @@ void TestCommands::diffReportsEveryDifference()
     // Trouble is exit 2, whatever the files hold.
     QCOMPARE(RunCli({"diff", pathA, f.Path(QStringLiteral("missing.nes"))}).code, 2);
     QCOMPARE(RunCli({"diff", pathA, pathB, "0"}).code, 2);
+}
+
+void TestCommands::diffListsTheFirstRangesAndCountsTheRest_data()
+{
+    // B is A with `count` runs of `length` bytes changed, one every `stride` bytes from `from`,
+    // and `grow` bytes added at its end. The files are read in blocks of 256 KiB.
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<qsizetype>("from");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qsizetype>("stride");
+    QTest::addColumn<qsizetype>("grow");
+    QTest::addColumn<QString>("first"); // the first line about the bytes outside the levels
+    QTest::addColumn<QString>("last");  // the report's last line
+    QTest::addColumn<int>("lines");     // lines about the bytes outside the levels
+
+    const qsizetype typical = zunk::test::kTypicalRomSize;
+    QTest::newRow("1000 ranges, every one listed")
+        << typical << qsizetype(60000) << qsizetype(1) << 1000 << qsizetype(2) << qsizetype(0)
+        << "outside the levels: 1000 bytes differ in 1000 ranges"
+        << "  0x0000F22E (1 byte)" << 1001;
+    QTest::newRow("one range more is counted, not listed")
+        << typical << qsizetype(60000) << qsizetype(1) << 1001 << qsizetype(2) << qsizetype(0)
+        << "outside the levels: 1001 bytes differ in 1001 ranges"
+        << "  and 1 more range (1 byte)" << 1002;
+    QTest::newRow("thousands of ranges") << typical << qsizetype(60000) << qsizetype(2) << 3000 << qsizetype(5)
+                                         << qsizetype(0) << "outside the levels: 6000 bytes differ in 3000 ranges"
+                                         << "  and 2000 more ranges (4000 bytes)" << 1002;
+    QTest::newRow("a run across two blocks is one range")
+        << qsizetype(600000) << qsizetype(262140) << qsizetype(10) << 1 << qsizetype(0) << qsizetype(0)
+        << "outside the levels: 10 bytes differ in 1 range"
+        << "  0x0003FFFC-0x00040005 (10 bytes)" << 2;
+    QTest::newRow("runs at the ends of the last block")
+        << qsizetype(524304) << qsizetype(524288) << qsizetype(16) << 1 << qsizetype(0) << qsizetype(0)
+        << "outside the levels: 16 bytes differ in 1 range"
+        << "  0x00080000-0x0008000F (16 bytes)" << 2;
+    QTest::newRow("B longer by more than a block, joined to a run at A's end")
+        << qsizetype(300000) << qsizetype(299999) << qsizetype(1) << 1 << qsizetype(0) << qsizetype(300000)
+        << "outside the levels: 300001 bytes differ in 1 range"
+        << "  0x000493DF-0x000927BF (300001 bytes)" << 2;
+}
+
+void TestCommands::diffListsTheFirstRangesAndCountsTheRest()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(qsizetype, from);
+    QFETCH(qsizetype, length);
+    QFETCH(int, count);
+    QFETCH(qsizetype, stride);
+    QFETCH(qsizetype, grow);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(int, lines);
+
+    RomFixture f;
+    const QByteArray a = RomFixture::MakeBytes(size, 4);
+    QByteArray b = a;
+    for (int run = 0; run < count; ++run)
+        for (qsizetype i = from + run * stride; i < from + run * stride + length; ++i)
+            b[i] = static_cast<char>(b[i] ^ 0x5A);
+    b += QByteArray(grow, '\x33');
+    const CliResult result = RunCli({"diff", f.Write(QStringLiteral("a.nes"), a), f.Write(QStringLiteral("b.nes"), b)});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 1);
+    const QStringList report = QString::fromUtf8(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype at = report.indexOf(first);
+    QVERIFY2(at >= 0, qPrintable(report.join(QLatin1Char('\n')).left(2000)));
+    QCOMPARE(report.size() - at, qsizetype(lines));
+    QCOMPARE(report.last(), last);
 }
 
 void TestCommands::infoOfHeaders_data()
