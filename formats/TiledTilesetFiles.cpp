@@ -233,6 +233,13 @@ TiledTilesetInfo ParseTileset(const QByteArray& bytes, const QString& shown)
 
 } // namespace
 
+FormatError TiledTilesetFiles::NamedAt(const FormatError& failure, const FormatError& reference)
+{
+    if (failure.Line() > 0)
+        return failure;
+    return FormatError(failure.File(), QStringLiteral("%1 (%2 names it)").arg(failure.Message(), reference.Place()));
+}
+
 TiledTilesetInfo TiledTilesetFiles::Load(const ImportSource& map, const QString& source)
 {
     const QString path = Beside(map.path, source);

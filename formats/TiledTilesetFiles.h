@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "formats/FormatError.h"
 #include "formats/LevelFormat.h"
 #include "formats/TiledTilesetInfo.h"
 #include "level/RomFileHandle.h"
@@ -33,6 +34,10 @@ public:
 
     // The tileset `source` names in `map`; its first gid is the caller's to set.
     TiledTilesetInfo Load(const ImportSource& map, const QString& source);
+
+    // `failure` of a tileset file as a whole (it has no line of its own) with the place in the
+    // map that names the file, "(maps/a.tmx:3:2 names it)", so the reference can be found.
+    static FormatError NamedAt(const FormatError& failure, const FormatError& reference);
 
     // Every distinct file opened so far, in order, whether it turned out to be a tileset or not.
     const std::vector<File>& FilesRead() const { return m_files; }

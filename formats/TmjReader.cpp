@@ -164,8 +164,13 @@ private:
         if (!source.isUndefined() && !source.isString())
             throw Error(Joined(steps, QStringLiteral("source")),
                         QStringLiteral("%1: the source is not a string").arg(where));
-        TiledTilesetInfo info =
-            source.isString() ? m_tilesets.Load(m_source, source.toString()) : TsjReader::ReadObject(object);
+        TiledTilesetInfo info;
+        try {
+            info = source.isString() ? m_tilesets.Load(m_source, source.toString()) : TsjReader::ReadObject(object);
+        } catch (const FormatError& failure) {
+            // The place is found only now: each is a scan of the map's text.
+            throw TiledTilesetFiles::NamedAt(failure, Error(Joined(steps, QStringLiteral("source")), {}));
+        }
         info.firstGid = static_cast<std::uint32_t>(firstGid);
         m_resolver.Add(info);
     }

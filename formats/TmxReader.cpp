@@ -198,7 +198,11 @@ private:
             throw At(place, QStringLiteral("the map names more than %1 tilesets").arg(TiledGidResolver::kMaxTilesets));
         TiledTilesetInfo info;
         if (attributes.hasAttribute(QStringLiteral("source"))) {
-            info = m_tilesets.Load(m_source, attributes.value(QStringLiteral("source")).toString());
+            try {
+                info = m_tilesets.Load(m_source, attributes.value(QStringLiteral("source")).toString());
+            } catch (const FormatError& failure) {
+                throw TiledTilesetFiles::NamedAt(failure, At(place, {}));
+            }
             m_xml.skipCurrentElement();
         } else {
             info = TsxReader::ReadElement(m_xml);
