@@ -13,6 +13,7 @@
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
+#include "formats/TiledTilesetFiles.h"
 
 namespace zunk::cli {
 
@@ -58,8 +59,9 @@ std::vector<Level> ReadInputs(CommandContext& context, const std::vector<LevelIn
 {
     std::vector<Level> levels;
     int failures = 0;
+    TiledTilesetFiles tilesets; // read once for all the maps that name them
     for (const LevelInput& input : inputs) {
-        ImportSource source{input.path, input.shownName, {}};
+        ImportSource source{input.path, input.shownName, {}, &tilesets};
         FormatError error;
         Level level(input.level);
         QStringList notes;
@@ -76,6 +78,9 @@ std::vector<Level> ReadInputs(CommandContext& context, const std::vector<LevelIn
         level.SetNumber(input.level);
         levels.push_back(level);
     }
+    // A map's tilesets are inputs too: the ROM may not be one of them.
+    for (const auto& file : tilesets.FilesRead())
+        identities.Add(file.identity, file.path);
     if (failures > 0)
         throw CommandFailure(
             QString(), failures == 1 ? QStringLiteral("nothing was written")

@@ -12,12 +12,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #else
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -370,7 +373,15 @@ bool WriteBytes(int fd, const QByteArray& bytes)
     return true;
 }
 
-void Create(int folder, Pending& pending)
+// 0666 less the umask: what a new file gets.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+void Create(int folder, Pending& pending, mode_t newFileMode)
 {
 #if defined(O_TMPFILE)
     const int fd = Retrying([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
@@ -390,42 +401,67 @@ void Create(int folder, Pending& pending)
         pending.fd = Descriptor(fd);
     }
     // A new file has 0666 less the umask from its making; a replaced one gets its own bits.
-    if (pending.existing.exists && ::fchmod(pending.fd.Get(), pending.existing.permissions) != 0)
+    if (pending.existing.exists && pending.existing.permissions != newFileMode
+        && ::fchmod(pending.fd.Get(), pending.existing.permissions) != 0)
         throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
     if (!WriteBytes(pending.fd.Get(), pending.file->bytes))
         throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
 }
 
-// Every file's bytes reach the disk before any file takes its name. Each flush is started first
-// and then waited for, so the file system can take them as one batch.
+// Every file's bytes reach the disk before any file takes its name. The write-back of every file
+// is started first, and then a few threads flush them, so that each flush is asked for before the
+// others are waited for and the disk takes them as one batch: measured on an export of every
+// level as maps, that is about a tenth faster than one flush after another. (One syncfs of the
+// file system would cost about the same, but it also waits for whatever any other program has
+// left to write there: 0.9 s once, for an export of 60 ms, on a busy machine.)
 void FlushAll(std::vector<Pending>& pending)
 {
 #if defined(__linux__)
     for (Pending& p : pending)
         ::sync_file_range(p.fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-    for (Pending& p : pending) {
+    std::vector<int> errors(pending.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto flushSome = [&] {
+        for (std::size_t i; (i = next++) < pending.size();) {
 #if defined(__APPLE__)
-        const int rc = Retrying([&] { return ::fsync(p.fd.Get()); });
+            const int rc = Retrying([&] { return ::fsync(pending[i].fd.Get()); });
 #else
-        const int rc = Retrying([&] { return ::fdatasync(p.fd.Get()); });
+            const int rc = Retrying([&] { return ::fdatasync(pending[i].fd.Get()); });
 #endif
-        if (rc != 0)
-            throw CommandFailure(p.shown, ErrnoText(errno) + kNothingWritten);
+            errors[i] = rc == 0 ? 0 : errno;
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t i = 1; i < std::min<std::size_t>(pending.size(), 4); ++i)
+            helpers.emplace_back(flushSome);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one flushes them all.
     }
+    flushSome();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        if (errors[i] != 0)
+            throw CommandFailure(pending[i].shown, ErrnoText(errors[i]) + kNothingWritten);
 }
 
 int LinkUnnamed(int fd, int folder, const char* name)
 {
-    // Through /proc, as AT_EMPTY_PATH needs a privilege most users do not have.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0)
-        return 0;
 #if defined(AT_EMPTY_PATH)
-    if (errno == ENOENT && ::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
-        return 0;
+    // Directly where the process may (it needs CAP_DAC_READ_SEARCH), else through /proc.
+    static bool direct = true;
+    if (direct) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return -1;
+        direct = false;
+    }
 #endif
-    return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
 
 // Gives the finished file its name. Without `replace` the system refuses a name that is taken,
@@ -512,6 +548,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
             throw CommandFailure(ShownFolder(), QStringLiteral("could not be made") + kNothingWritten);
     }
 
+    const mode_t newFileMode = NewFileMode();
     std::vector<Pending> pending(m_files.size());
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         Pending& p = pending[i];
@@ -519,7 +556,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
         p.name = QFile::encodeName(m_files[i].name);
         p.shown = Shown(m_files[i].name);
         p.existing = Inspect(folder.Get(), p.name, p.shown, replace, inputs);
-        Create(folder.Get(), p);
+        Create(folder.Get(), p, newFileMode);
     }
     FlushAll(pending);
 

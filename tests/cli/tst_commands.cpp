@@ -744,6 +744,7 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
     QTest::newRow("setuid and setgid dropped") << bin << 06755 << 022 << 0755;
     QTest::newRow("sticky dropped") << bin << 01644 << 022 << 0644;
     QTest::newRow("private file stays private") << bin << 0600 << 0 << 0600;
+    QTest::newRow("own bits whatever the umask") << bin << 0644 << 027 << 0644;
     QTest::newRow("a new file under umask 027") << bin << -1 << 027 << 0640;
     QTest::newRow("a new file under umask 0") << bin << -1 << 0 << 0666;
     QTest::newRow("render, setuid dropped")
