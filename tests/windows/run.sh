@@ -35,4 +35,6 @@ run_part() {
 
 run_part "zunk-cli.exe under Wine, compared with zunk-cli" \
     bash "$here/cli_compare.sh" "$root" "$linux/zunk-cli" "$portable"
+run_part "the installer in a fresh Wine prefix" \
+    bash "$here/installer.sh" "$root" "$windows/zunk-$version-setup.exe" "$version"
 exit $status
