@@ -72,8 +72,9 @@ done
 # EstimatedSize is in KiB: within a tenth of what the folder holds.
 size=$(( $(reg_value EstimatedSize) ))
 actual=$(( $(du -sk --apparent-size "$folder" | cut -f1) ))
-[ $((size * 10)) -ge $((actual * 9)) ] && [ $((size * 10)) -le $((actual * 11)) ] \
-    || fail "EstimatedSize is $size KiB, the folder holds $actual KiB"
+if [ $((size * 10)) -lt $((actual * 9)) ] || [ $((size * 10)) -gt $((actual * 11)) ]; then
+    fail "EstimatedSize is $size KiB, the folder holds $actual KiB"
+fi
 
 echo "- the installed zunk-cli"
 zunk_wine_as python3 "$root/scripts/make-test-rom" --seed 5 "$wine_work/game.nes" >/dev/null
