@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/Process.h"
-#include "bench/Samples.h"
+#include "bench/Rounds.h"
 
 namespace zunk::bench {
 
@@ -41,10 +41,10 @@ Comparison AddCommandRow(const CommandRow& row)
 {
     benchmark::RegisterBenchmark(row.name.c_str(),
                                  [row](benchmark::State& state) {
-                                     std::vector<double> figures;
-                                     std::vector<double> floors;
+                                     Rounds rounds(state, row.name,
+                                                   {.minRounds = row.rounds, .seconds = row.budgetSeconds});
                                      bool figureFirst = true;
-                                     for (auto _ : state) {
+                                     while (rounds.Next()) {
                                          std::string error;
                                          std::optional<double> a;
                                          std::optional<double> b;
@@ -56,19 +56,16 @@ Comparison AddCommandRow(const CommandRow& row)
                                              a = b ? RunToEnd(row.argv, row, error) : std::nullopt;
                                          }
                                          if (!a || !b) {
-                                             state.SkipWithError(error.c_str());
+                                             rounds.Fail(error);
                                              return;
                                          }
                                          figureFirst = !figureFirst;
-                                         state.SetIterationTime(*a + *b);
-                                         figures.push_back(*a);
-                                         floors.push_back(*b);
+                                         rounds.Add(kFigure, *a);
+                                         rounds.Add(kFloor, *b);
                                      }
-                                     Samples::Record(row.name, kFigure, std::move(figures));
-                                     Samples::Record(row.name, kFloor, std::move(floors));
                                  })
         ->UseManualTime()
-        ->Iterations(row.rounds)
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     Comparison comparison;
     comparison.figure = row.figure;

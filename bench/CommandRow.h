@@ -10,6 +10,8 @@ namespace zunk::bench {
 
 // A whole-process command beside a floor program: both are run to their end in turn (the order
 // swapped every round), timed from the spawn to the exit, and must exit with the status given.
+// After `rounds` rounds more are taken while the row is too close to its target to call, for
+// up to `budgetSeconds` in all (see Rounds).
 // Make one, pass it to AddCommandRow() before the benchmarks run, and put the Comparison it
 // returns among the table's rows; see bench_main.cpp.
 struct CommandRow {
@@ -21,7 +23,8 @@ struct CommandRow {
     std::optional<double> maxRatio;     // target on the median per-round ratio
     std::vector<std::string> env;       // "NAME=value" for both
     int expectedExit = 0;
-    int rounds = 30;
+    int rounds = 30;             // rounds at least
+    double budgetSeconds = 20.0; // wall time the row may take, unless its first rounds take longer
 };
 
 // Registers the row's benchmark and returns its line of the table.

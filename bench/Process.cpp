@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -34,26 +35,36 @@ std::string NameOf(const std::string& entry)
     return entry.substr(0, entry.find('='));
 }
 
-// While it lives, this process may run on every processor, so that a program started meanwhile
-// inherits that and not the single processor the in-process figures are pinned to.
-class AllProcessors {
+std::optional<cpu_set_t> ReadAffinity()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::nullopt;
+    return set;
+}
+
+// The processors this process was started on (by taskset, a cpuset or whoever started it),
+// read as the program loads, before main() pins it to one of them.
+const std::optional<cpu_set_t> g_startingProcessors = ReadAffinity();
+
+// While it lives, this process may run on the processors it was started on, so that a program
+// started meanwhile inherits those and not the single one the in-process figures are pinned to.
+class StartingProcessors {
 public:
-    AllProcessors()
+    StartingProcessors()
     {
-        m_saved = ::sched_getaffinity(0, sizeof m_pinned, &m_pinned) == 0;
-        cpu_set_t all;
-        CPU_ZERO(&all);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            CPU_SET(cpu, &all);
-        ::sched_setaffinity(0, sizeof all, &all);
+        m_saved = g_startingProcessors && ::sched_getaffinity(0, sizeof m_pinned, &m_pinned) == 0;
+        if (m_saved)
+            ::sched_setaffinity(0, sizeof *g_startingProcessors, &*g_startingProcessors);
     }
-    ~AllProcessors()
+    ~StartingProcessors()
     {
         if (m_saved)
             ::sched_setaffinity(0, sizeof m_pinned, &m_pinned);
     }
-    AllProcessors(const AllProcessors&) = delete;
-    AllProcessors& operator=(const AllProcessors&) = delete;
+    StartingProcessors(const StartingProcessors&) = delete;
+    StartingProcessors& operator=(const StartingProcessors&) = delete;
 
 private:
     cpu_set_t m_pinned{};
@@ -88,7 +99,7 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     {
-        const AllProcessors unpinned;
+        const StartingProcessors unpinned;
         const int spawned = ::posix_spawnp(&m_pid, argp[0], &files, &attributes, argp.data(), envp.data());
         if (spawned != 0) {
             m_error = "cannot start " + argv[0] + ": " + std::strerror(spawned);

@@ -8,7 +8,8 @@
 namespace zunk::bench {
 
 // A program started for a whole-process figure: in a process group of its own, with no
-// terminal, on every processor (whatever this process is pinned to), and with the environment
+// terminal, on the processors this process was started on (not the one it pins itself to
+// later), and with the environment
 // of this process less its platform choice, plus the variables given. Ending the object ends
 // the group.
 class Process {

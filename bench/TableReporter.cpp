@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "bench/Rounds.h"
 #include "bench/Samples.h"
 
 namespace zunk::bench {
@@ -57,7 +58,9 @@ struct Side {
 
 TableReporter::TableReporter(std::vector<Comparison> comparisons, bool partial)
     : m_comparisons(std::move(comparisons)), m_partial(partial)
-{}
+{
+    Rounds::SetRows(m_comparisons);
+}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs)
 {
@@ -80,23 +83,26 @@ void TableReporter::Finalize()
     };
 
     std::ostringstream out;
-    const std::size_t widths[] = {34, 10, 10, 36, 10, 10, 7, 13, 16, 6};
+    const std::size_t widths[] = {34, 10, 10, 36, 10, 10, 7, 13, 6, 20, 6};
     const auto line = [&](const std::vector<std::string>& cells) {
         for (std::size_t i = 0; i < cells.size(); ++i)
             out << (i + 1 < cells.size() ? Pad(cells[i], widths[i]) + "  " : cells[i]);
         out << '\n';
     };
     out << '\n';
-    line({"Figure", "Median", "p95", "Floor or peer", "Median", "p95", "Ratio", "Ratio p5-p95", "Target", "Result"});
+    line({"Figure", "Median", "p95", "Floor or peer", "Median", "p95", "Ratio",
+          Format("%.0f%% interval", kConfidence * 100), "Pairs", "Target", "Verdict"});
     std::vector<std::string> rule;
     for (std::size_t width : widths)
         rule.emplace_back(width, '-');
     line(rule);
 
     int missed = 0;
+    int failed = 0;
+    int open = 0;
     for (const Comparison& c : m_comparisons) {
+        const bool paired = IsPaired(c);
         const Side figure = lookup(c.benchmark, c.side);
-        const bool paired = c.floorBenchmark.empty() || c.floorBenchmark == c.benchmark;
         const Side floor = lookup(paired ? c.benchmark : c.floorBenchmark, c.floorSide);
 
         std::string target;
@@ -107,54 +113,47 @@ void TableReporter::Finalize()
         if (target.empty())
             target = "-";
         if (m_partial && !figure.samples && figure.error == "not run") {
-            line({c.figure, "-", "-", c.floorLabel, "-", "-", "-", "-", target, "not run"});
+            line({c.figure, "-", "-", c.floorLabel, "-", "-", "-", "-", "-", target, "not run"});
             continue;
         }
 
-        std::string ratio = "-";
-        std::string spread = "-";
-        std::string result = figure.error;
-        bool met = figure.samples != nullptr;
-        if (figure.samples && floor.samples) {
-            double median = 0.0;
-            if (paired && figure.samples->size() == floor.samples->size()) {
-                std::vector<double> ratios;
-                for (std::size_t i = 0; i < figure.samples->size(); ++i)
-                    if ((*floor.samples)[i] > 0)
-                        ratios.push_back((*figure.samples)[i] / (*floor.samples)[i]);
-                median = Percentile(ratios, 50);
-                spread = Format("%.2f", Percentile(ratios, 5)) + Format("-%.2f", Percentile(ratios, 95));
-            } else if (floor.Median() > 0) {
-                median = figure.Median() / floor.Median();
-            }
-            ratio = Format("%.2fx", median);
-            if (c.maxRatio && !(median <= *c.maxRatio))
-                met = false;
-        } else if (c.maxRatio) {
-            met = false;
-            if (result.empty())
-                result = "floor " + floor.error;
-        }
-        if (figure.samples && c.below && !(figure.Median() < *c.below))
-            met = false;
-        if (result.empty())
-            result = met ? "pass" : "MISSED";
-        missed += met ? 0 : 1;
+        const Judgement judgement = Judge(c, figure.samples, floor.samples, paired);
+        std::string verdict = OutcomeText(judgement.outcome);
+        if (judgement.outcome == Outcome::Failed)
+            verdict = !figure.error.empty() ? figure.error : "floor " + floor.error;
+        // A floor that failed leaves a row without a target only uninformed, not failed.
+        else if (judgement.outcome == Outcome::NoTarget && !floor.error.empty() && !floor.samples)
+            verdict = "floor " + floor.error;
+        missed += judgement.outcome == Outcome::Miss ? 1 : 0;
+        failed += judgement.outcome == Outcome::Failed ? 1 : 0;
+        open += judgement.outcome == Outcome::TooClose ? 1 : 0;
 
+        std::string ratio = "-";
+        std::string interval = "-";
+        if (judgement.ratio) {
+            ratio = Format("%.2fx", judgement.ratio->middle);
+            interval = Format("%.2f", judgement.ratio->low) + Format("-%.2f", judgement.ratio->high);
+        }
         const auto cell = [&](const Side& side, bool p95) {
             if (!side.samples)
                 return side.error.empty() ? std::string("-") : side.error;
             return Value(p95 ? side.P95() : side.Median(), c.quantity);
         };
         line({c.figure, cell(figure, false), figure.samples ? cell(figure, true) : "-", c.floorLabel,
-              cell(floor, false), floor.samples ? cell(floor, true) : "-", ratio, spread, target, result});
+              cell(floor, false), floor.samples ? cell(floor, true) : "-", ratio, interval,
+              std::to_string(judgement.pairs), target, verdict});
     }
-    out << '\n'
-        << (missed == 0 ? std::string("Every target met.")
-                        : std::to_string(missed) + " of " + std::to_string(m_comparisons.size())
-                              + " comparisons missed their target.")
-        << '\n';
-    m_allMet = missed == 0;
+    out << '\n';
+    const std::string of = " of " + std::to_string(m_comparisons.size()) + " comparisons";
+    if (missed == 0 && failed == 0 && open == 0)
+        out << "Every target met.\n";
+    if (missed > 0)
+        out << missed << of << " clearly missed their target.\n";
+    if (open > 0)
+        out << open << of << " too close to their target to call.\n";
+    if (failed > 0)
+        out << failed << of << " could not be measured.\n";
+    m_exitStatus = missed > 0 ? 1 : failed > 0 ? 2 : 0;
     GetOutputStream() << out.str();
     GetOutputStream().flush();
 }

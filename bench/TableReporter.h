@@ -8,30 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/Timing.h"
+#include "bench/Verdict.h"
 
 namespace zunk::bench {
 
-// One line of the closing table: one side of a benchmark beside its floor (or a peer program)
-// and its targets. Sides measured in the same benchmark are paired sample by sample, and the
-// ratio is the median of the per-pair ratios; sides of different benchmarks compare medians.
-struct Comparison {
-    enum class Quantity { Time, Memory };
-
-    std::string figure;         // what is measured, as printed
-    std::string benchmark;      // the benchmark that measures it
-    std::string side = kFigure; // its samples within that benchmark
-    std::string floorLabel;     // what it is compared with, as printed
-    std::string floorBenchmark; // empty: the same benchmark
-    std::string floorSide = kFloor;
-    Quantity quantity = Quantity::Time;
-    std::optional<double> maxRatio; // median ratio figure / floor must not exceed this
-    std::optional<double> below;    // the figure's median must stay under this (seconds or bytes)
-};
-
 // Prints what the console reporter prints, then one table of every comparison: medians and
-// 95th percentiles of both sides, the ratio with its 5th-95th percentile spread, and the
-// verdict. A comparison whose benchmark failed counts as a missed target, and so does one that
-// did not run, unless the run was limited to some benchmarks on purpose (`partial`).
+// 95th percentiles of both sides, the ratio with its confidence interval, the pairs it rests
+// on, and the verdict (see Judge). Its rows are also what tells each benchmark's Rounds when to
+// stop. A comparison whose benchmark failed, or did not run although the run was not limited to
+// some benchmarks on purpose (`partial`), is a failure.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     TableReporter(std::vector<Comparison> comparisons, bool partial);
@@ -41,14 +26,15 @@ public:
     // Prints the table.
     void Finalize() override;
 
-    // True when every target of every comparison was met.
-    bool AllTargetsMet() const { return m_allMet; }
+    // 0 when no target was clearly missed and every row was measured; 1 on a clear miss; 2 when
+    // some row could not be measured (and none clearly missed).
+    int ExitStatus() const { return m_exitStatus; }
 
 private:
     std::vector<Comparison> m_comparisons;
     bool m_partial;
     std::map<std::string, std::string> m_errors;
-    bool m_allMet = false;
+    int m_exitStatus = 2;
 };
 
 } // namespace zunk::bench

@@ -6,13 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/Rounds.h"
 #include "bench/Samples.h"
 
 namespace zunk::bench {
-
-// Sides of a paired benchmark, as the table names them.
-inline constexpr const char* kFigure = "figure";
-inline constexpr const char* kFloor = "floor";
 
 // Seconds taken by one call of op.
 template <class Op>
@@ -24,19 +21,16 @@ double TimeOnce(Op&& op)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Times figure and floor alternately, one call of each per iteration, their order swapped every
-// iteration so neither always runs on the caches the other left. A noisy neighbour then slows
-// both sides of a pair alike, and the table judges the median of the per-pair ratios. Each side's
-// setup runs untimed just before it. The benchmark must UseManualTime(); its samples are recorded
-// under `name`, the benchmark's name.
+// Times figure and floor alternately, one call of each per round, their order swapped every
+// round so neither always runs on the caches the other left. A noisy neighbour then slows both
+// sides of a pair alike, and the table judges the median of the per-pair ratios. Each side's
+// setup runs untimed just before it. Rounds go on as `budget` allows (see Rounds): register the
+// benchmark with ->Iterations(1) and ->UseManualTime(). The samples are recorded under `name`,
+// the benchmark's name.
 template <class FigureSetup, class Figure, class FloorSetup, class Floor>
 void TimePairsAfterSetup(benchmark::State& state, const std::string& name, FigureSetup&& figureSetup, Figure&& figure,
-                         FloorSetup&& floorSetup, Floor&& floor)
+                         FloorSetup&& floorSetup, Floor&& floor, Budget budget = {})
 {
-    std::vector<double> figures;
-    std::vector<double> floors;
-    figures.reserve(static_cast<std::size_t>(state.max_iterations));
-    floors.reserve(static_cast<std::size_t>(state.max_iterations));
     const auto timeFigure = [&] {
         figureSetup();
         return TimeOnce(figure);
@@ -45,8 +39,9 @@ void TimePairsAfterSetup(benchmark::State& state, const std::string& name, Figur
         floorSetup();
         return TimeOnce(floor);
     };
+    Rounds rounds(state, name, budget);
     bool figureFirst = true;
-    for (auto _ : state) {
+    while (rounds.Next()) {
         double a = 0.0;
         double b = 0.0;
         if (figureFirst) {
@@ -57,20 +52,17 @@ void TimePairsAfterSetup(benchmark::State& state, const std::string& name, Figur
             a = timeFigure();
         }
         figureFirst = !figureFirst;
-        state.SetIterationTime(a + b);
-        figures.push_back(a);
-        floors.push_back(b);
+        rounds.Add(kFigure, a);
+        rounds.Add(kFloor, b);
     }
-    Samples::Record(name, kFigure, std::move(figures));
-    Samples::Record(name, kFloor, std::move(floors));
 }
 
 // TimePairsAfterSetup with nothing to set up.
 template <class Figure, class Floor>
-void TimePairs(benchmark::State& state, const std::string& name, Figure&& figure, Floor&& floor)
+void TimePairs(benchmark::State& state, const std::string& name, Figure&& figure, Floor&& floor, Budget budget = {})
 {
     TimePairsAfterSetup(
-        state, name, [] {}, figure, [] {}, floor);
+        state, name, [] {}, figure, [] {}, floor, budget);
 }
 
 } // namespace zunk::bench

@@ -134,22 +134,17 @@ void EncodeAtlas(benchmark::State& state)
         Samples::Record(kAtlasPngBenchmark, SizeSide(encoding.side), {double(bytes.size())});
         state.counters[SizeSide(encoding.side)] = double(bytes.size());
     }
-    std::vector<std::vector<double>> times(encodings.size());
+    // No row here has a target: eight rounds, for the record.
+    Rounds rounds(state, kAtlasPngBenchmark, {.minRounds = 8, .maxRounds = 8});
     std::size_t first = 0;
-    for (auto _ : state) {
-        double round = 0.0;
+    while (rounds.Next()) {
         for (std::size_t k = 0; k < encodings.size(); ++k) {
             const std::size_t i = (first + k) % encodings.size();
             QByteArray bytes;
-            const double seconds = TimeOnce([&] { encodings[i].encode(atlas, bytes); });
-            times[i].push_back(seconds);
-            round += seconds;
+            rounds.Add(encodings[i].side, TimeOnce([&] { encodings[i].encode(atlas, bytes); }));
         }
         first = (first + 1) % encodings.size();
-        state.SetIterationTime(round);
     }
-    for (std::size_t i = 0; i < encodings.size(); ++i)
-        Samples::Record(kAtlasPngBenchmark, encodings[i].side, std::move(times[i]));
 }
 
 } // namespace
@@ -158,7 +153,7 @@ void RegisterAtlasPngBenchmark(std::vector<Comparison>& rows)
 {
     benchmark::RegisterBenchmark(kAtlasPngBenchmark, EncodeAtlas)
         ->UseManualTime()
-        ->Iterations(8)
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     // Every candidate beside Qt's default RGB32 file, in time and in size: the writer should
     // use one that is smaller in both.

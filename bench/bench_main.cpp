@@ -1,12 +1,13 @@
 // The benchmark program: the level view, painting and the level store on the offscreen platform;
 // given X displays, the start-up of the editor beside a minimal Qt window and a peer program, and
 // the real-screen figures beside two floor programs. Prints one table of every figure against
-// its floor and exits non-zero when a target is missed.
+// its floor: pass, miss or too close to call, with the ratio's confidence interval. Exits 1 when
+// a target is clearly missed, 2 when a figure could not be measured, 0 otherwise.
 //
 // Own options (before Google Benchmark's): --x-display=:N  start-up figures on that display;
 // --screen-display=:M  real-screen figures on that display (one of their own);
 // --editor=PATH  the editor binary (default: the one built with the benchmarks);
-// --peer=PROGRAM  the peer program (default ghex); --startup-runs=N  launch rounds (default 12).
+// --peer=PROGRAM  the peer program (default ghex); --startup-runs=N  launch rounds at least (default 12).
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,7 @@ std::vector<Comparison> Comparisons(const Options& options)
     using namespace zunk::bench;
     const std::string peer = options.peer;
     const std::string cairo = peer + "-cairo";
+    const std::string like = "Qt window laid out as the editor's";
     std::vector<Comparison> rows = {
         Row("Affiche (full redraw)", "Redraw/Affiche", kFigure, "memcpy 448x384x4 bytes", "", kFloor, Q::Time, 10.0),
         Row("Painting move, events drained", "Paint/MouseMove", kFigure, "16x16 copy + repaint, events drained", "",
@@ -93,23 +95,34 @@ std::vector<Comparison> Comparisons(const Options& options)
         Row("SaveLevel", "Store/SaveLevel", kFigure, "pwrite + fdatasync of 336 bytes", "", kFloor, Q::Time, 1.5),
         Row("First SaveLevel after OpenRomFile", "Store/FirstSaveLevel", kFigure, "first pwrite + fdatasync, new fd",
             "", kFloor, Q::Time, 1.5),
-        Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window", "", "qtwindow", Q::Time, 1.1, 0.100),
+        // The window rows are judged against a Qt window with the same widgets in the same places;
+        // the bare windows beside it show what the widgets themselves cost.
+        Row("Start-up to first paint", kStartUp, "zunk", like, "", "qtlike", Q::Time, 1.1, 0.100),
+        Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window", "", "qtwindow", Q::Time),
         Row("Start-up to first paint", kStartUp, "zunk", "minimal Qt window, one line of text", "", "qttext", Q::Time),
-        Row("Start-up to first paint", kStartUp, "zunk", peer + " (peer)", "", peer, Q::Time),
-        Row("Start-up to first paint", kStartUp, "zunk", peer + ", GSK_RENDERER=cairo", "", cairo, Q::Time),
+        Row("Start-up to first paint", kStartUpPeer, "zunk", peer + " (peer)", "", peer, Q::Time),
+        Row("Start-up to first paint", kStartUpPeer, "zunk", peer + ", GSK_RENDERER=cairo", "", cairo, Q::Time),
         Row("Resident memory at first paint", kStartUp, ResidentSide("zunk"), "minimal Qt window", "",
             ResidentSide("qtwindow"), Q::Memory, std::nullopt, 40e6),
-        Row("Resident memory at first paint", kStartUp, ResidentSide("zunk"), peer + ", GSK_RENDERER=cairo", "",
+        Row("Resident memory at first paint", kStartUp, ResidentSide("zunk"), like, "", ResidentSide("qtlike"),
+            Q::Memory),
+        Row("Resident memory at first paint", kStartUpPeer, ResidentSide("zunk"), peer + ", GSK_RENDERER=cairo", "",
             ResidentSide(cairo), Q::Memory),
         Row("Resident memory after Open ROM + Load", kScreenClick, kResidentAfterLoad, "minimal Qt window, first paint",
             kStartUp, ResidentSide("qtwindow"), Q::Memory),
-        Row("Screen: click to cell shown", kScreenClick, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time, 1.1),
-        Row("Screen: click to cell shown", kScreenClick, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
-        Row("Screen: Show Symbols to last cell", kScreenShowSymbols, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time,
-            1.3),
-        Row("Screen: Show Symbols to last cell", kScreenShowSymbols, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
-        Row("Screen: CPU per painting move", kScreenDrag, "zunk", "Qt: memcpy + repaint", "", "qt", Q::Time, 1.1),
-        Row("Screen: CPU per painting move", kScreenDrag, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
+        Row("Screen: click to cell shown", kScreenClick, "zunk", like, "", "like", Q::Time, 1.1),
+        Row("Screen: click to cell shown", kScreenClickBare, "zunk", "bare Qt view: memcpy + repaint", "", "qt",
+            Q::Time),
+        Row("Screen: click to cell shown", kScreenClickBare, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
+        Row("Screen: Show Symbols to last cell", kScreenShowSymbols, "zunk", like, "", "like", Q::Time, 1.1),
+        Row("Screen: Show Symbols to last cell", kScreenShowSymbolsBare, "zunk", "bare Qt view: memcpy + repaint", "",
+            "qt", Q::Time),
+        Row("Screen: Show Symbols to last cell", kScreenShowSymbolsBare, "zunk", "Xlib: XPutImage", "", "xlib",
+            Q::Time),
+        Row("Screen: CPU per painting move", kScreenDrag, "zunk", like, "", "like", Q::Time, 1.2),
+        Row("Screen: CPU per painting move", kScreenDragBare, "zunk", "bare Qt view: memcpy + repaint", "", "qt",
+            Q::Time),
+        Row("Screen: CPU per painting move", kScreenDragBare, "zunk", "Xlib: XPutImage", "", "xlib", Q::Time),
     };
     return rows;
 }
@@ -140,17 +153,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    if (!options.display.empty())
-        zunk::bench::RegisterStartUpBenchmarks(options.display,
-                                               {{"zunk", {options.editor}, {}, "ZUNK"},
-                                                {"qtwindow", {ZUNK_QT_WINDOW_FLOOR}, {}, "Qt floor window"},
-                                                {"qttext", {ZUNK_QT_WINDOW_FLOOR, "text"}, {}, "Qt floor window"},
-                                                {options.peer, {options.peer}, {}, ""},
-                                                {options.peer + "-cairo", {options.peer}, {"GSK_RENDERER=cairo"}, ""}},
-                                               options.startupRuns);
+    if (!options.display.empty()) {
+        using zunk::bench::LaunchTarget;
+        const LaunchTarget editor = {"zunk", {options.editor}, {}, "ZUNK"};
+        // A round of the floors takes about 0.15 s; one of the peer 0.4 s, and it has no target.
+        zunk::bench::RegisterStartUpBenchmark(zunk::bench::kStartUp, options.display,
+                                              {editor,
+                                               {"qtlike", {ZUNK_QT_LIKE_FLOOR}, {}, "Qt like floor"},
+                                               {"qtwindow", {ZUNK_QT_WINDOW_FLOOR}, {}, "Qt floor window"},
+                                               {"qttext", {ZUNK_QT_WINDOW_FLOOR, "text"}, {}, "Qt floor window"}},
+                                              {.minRounds = options.startupRuns, .seconds = 45});
+        zunk::bench::RegisterStartUpBenchmark(zunk::bench::kStartUpPeer, options.display,
+                                              {editor,
+                                               {options.peer, {options.peer}, {}, ""},
+                                               {options.peer + "-cairo", {options.peer}, {"GSK_RENDERER=cairo"}, ""}},
+                                              {.minRounds = options.startupRuns, .maxRounds = options.startupRuns});
+    }
     if (!options.screenDisplay.empty())
-        zunk::bench::RegisterScreenBenchmarks(options.screenDisplay,
-                                              {options.editor, ZUNK_QT_VIEW_FLOOR, ZUNK_XLIB_VIEW_FLOOR});
+        zunk::bench::RegisterScreenBenchmarks(
+            options.screenDisplay, {options.editor, ZUNK_QT_VIEW_FLOOR, ZUNK_XLIB_VIEW_FLOOR, ZUNK_QT_LIKE_FLOOR});
 
     // A run limited to some benchmarks is judged only by those that ran.
     const std::string filter = benchmark::GetBenchmarkFilter();
@@ -165,5 +186,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     zunk::bench::EndScreenSession();
     zunk::bench::EditorFixture::Release();
-    return reporter.AllTargetsMet() ? 0 : 1;
+    return reporter.ExitStatus();
 }

@@ -59,7 +59,8 @@ void PaintMouseMove(benchmark::State& state)
             view.repaint(QRect(LevelView::ToWidget(QPoint(x, kCellY)), QSize(kCell, kCell)));
             QCoreApplication::processEvents();
             copyTurn ^= 1;
-        });
+        },
+        {.minRounds = 5000, .seconds = 5});
 
     const int last = moveTurn ^ 1;
     const std::size_t index = std::size_t(kCellY / kCell * zunk::kColumns + kCellX[last] / kCell);
@@ -71,4 +72,4 @@ void PaintMouseMove(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PaintMouseMove)->Name("Paint/MouseMove")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(PaintMouseMove)->Name("Paint/MouseMove")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

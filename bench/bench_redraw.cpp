@@ -35,7 +35,8 @@ void RedrawAffiche(benchmark::State& state)
         [&] {
             std::memcpy(target.data(), source.data(), kViewBytes);
             benchmark::ClobberMemory();
-        });
+        },
+        {.minRounds = 1000, .seconds = 5});
     benchmark::DoNotOptimize(target.data());
 
     if (!window.lblTime->text().endsWith(QStringLiteral(" secs")))
@@ -46,4 +47,4 @@ void RedrawAffiche(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RedrawAffiche)->Name("Redraw/Affiche")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(RedrawAffiche)->Name("Redraw/Affiche")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,12 +1,13 @@
-// The real-screen section: the editor, a minimal Qt program and a bare Xlib program side by side
-// on one X display, each driven through XTest and read back from the server. Each round gives
-// the three the same input in turn (the order rotating), so the per-round ratios compare them
-// under the same load.
+// The real-screen section: the editor, a Qt window with the editor's widgets in the same places,
+// a minimal Qt program and a bare Xlib program side by side on one X display, each driven
+// through XTest and read back from the server. Each round gives the four the same input in turn
+// (the order rotating), so the per-round ratios compare them under the same load.
 
 #include "bench/bench_screen.h"
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "bench/FirstPaintWatch.h"
 #include "bench/Process.h"
+#include "bench/Rounds.h"
 #include "bench/Samples.h"
 #include "bench/XScreen.h"
 #include "bench/floors/FloorLayout.h"
@@ -35,17 +37,20 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCell = 16;
-// The editor's layout in its client area below the menu bar.
-constexpr int kViewX = 8 + 2;
-constexpr int kViewY = 8 + 2;
-constexpr int kPaletteX = 464 + 2;
-constexpr int kPaletteY = 8 + 2;
-constexpr int kPaletteStep = 20;
-constexpr int kPreviewX = 144 + 2;
-constexpr int kPreviewY = 400 + 2;
+// The editor's layout in its client area below the menu bar, which the like floor shares.
+constexpr int kViewX = floors::kViewAt[0] + floors::kBoxBorder;
+constexpr int kViewY = floors::kViewAt[1] + floors::kBoxBorder;
+constexpr int kPaletteX = floors::kPaletteAt[0] + floors::kBoxBorder;
+constexpr int kPaletteY = floors::kPaletteAt[1] + floors::kBoxBorder;
+constexpr int kPaletteStep = floors::kPaletteStep;
+constexpr int kPreviewX = floors::kSelectedAt[0] + floors::kBoxBorder;
+constexpr int kPreviewY = floors::kSelectedAt[1] + floors::kBoxBorder;
+constexpr int kShowSymbolsX = floors::kShowSymbols[0] + 8;
+constexpr int kShowSymbolsY = floors::kShowSymbols[1] + 12;
 // Where the floors' windows go: clear of the centred editor on a 1920 x 1080 screen.
 constexpr std::pair<int, int> kQtFloorAt{40, 40};
 constexpr std::pair<int, int> kXlibFloorAt{40, 560};
+constexpr std::pair<int, int> kLikeFloorAt{1300, 40};
 // The cell clicked, and the row dragged along.
 constexpr int kClickColumn = 10;
 constexpr int kClickRow = 5;
@@ -53,8 +58,14 @@ constexpr int kDragRow = 3;
 constexpr int kDragMoves = 60;
 constexpr auto kDragPace = 4ms;
 
-enum Side { Zunk, Qt, Xlib, kSides };
-constexpr std::array<const char*, kSides> kSideNames = {"zunk", "qt", "xlib"};
+enum Side { Zunk, Like, Qt, Xlib, kSides };
+constexpr std::array<const char*, kSides> kSideNames = {"zunk", "like", "qt", "xlib"};
+
+// The two windows laid out as the editor's, with a menu bar above the client area.
+bool Windowed(int side)
+{
+    return side == Zunk || side == Like;
+}
 
 std::string Join(const std::pair<int, int>& at)
 {
@@ -72,7 +83,9 @@ public:
         if (!WriteRom())
             return;
         const std::vector<std::string> env = {"DISPLAY=" + display};
-        if (!Start(Zunk, {programs.editor}, "ZUNK") || !Start(Qt, {programs.qtFloor, Join(kQtFloorAt)}, "Qt floor")
+        if (!Start(Zunk, {programs.editor}, "ZUNK")
+            || !Start(Like, {programs.likeFloor, Join(kLikeFloorAt)}, "Qt like floor")
+            || !Start(Qt, {programs.qtFloor, Join(kQtFloorAt)}, "Qt floor")
             || !Start(Xlib, {programs.xlibFloor, Join(kXlibFloorAt)}, "Xlib floor"))
             return;
         for (int side = 0; side < kSides; ++side) {
@@ -84,7 +97,8 @@ public:
             }
             m_origins[side] = *origin;
         }
-        if (MeasureMenuHeight())
+        if (MeasureMenuHeight(Zunk, QImage(QString::fromLatin1(zunk::kBlockImage)))
+            && MeasureMenuHeight(Like, CheckedTile()))
             OpenAndLoad();
     }
     ~Session()
@@ -108,7 +122,7 @@ public:
             m_code = m_code == 0 ? 1 : 0;
             if (!SelectCode(m_code))
                 return std::nullopt;
-            const auto [px, py] = Client(kPaletteX, kPaletteY + kPaletteStep * m_code);
+            const auto [px, py] = Client(Zunk, kPaletteX, kPaletteY + kPaletteStep * m_code);
             expected = m_screen.Grab(px, py, kCell, kCell);
         }
         m_screen.MoveTo(x + 7, y + 7);
@@ -120,7 +134,7 @@ public:
             return Fail("the clicked cell already shows the selected code");
         const auto start = Clock::now();
         m_screen.Release();
-        return WaitForChange(x, y, before, expected, start);
+        return WaitForChange(side, x, y, before, expected, start);
     }
 
     // Seconds from the release of a click on Show Symbols (the floors' strip) to the last cell's
@@ -129,8 +143,8 @@ public:
     {
         int bx = 0;
         int by = 0;
-        if (side == Zunk)
-            std::tie(bx, by) = Client(184 + 8, 400 + 12);
+        if (Windowed(side))
+            std::tie(bx, by) = Client(side, kShowSymbolsX, kShowSymbolsY);
         else
             std::tie(bx, by) =
                 std::make_pair(m_origins[side].first + 200, m_origins[side].second + floors::kViewHeight + 16);
@@ -142,7 +156,7 @@ public:
         const std::vector<std::uint32_t> before = m_screen.Grab(x, y, kCell, kCell);
         const auto start = Clock::now();
         m_screen.Release();
-        const auto seconds = WaitForChange(x, y, before, {}, start);
+        const auto seconds = WaitForChange(side, x, y, before, {}, start);
         // Let what is drawn after the view (palette, check box) settle before the next round.
         std::this_thread::sleep_for(40ms);
         return seconds;
@@ -215,33 +229,44 @@ private:
         return true;
     }
 
-    std::pair<int, int> Client(int x, int y) const
+    std::pair<int, int> Client(int side, int x, int y) const
     {
-        return {m_origins[Zunk].first + x, m_origins[Zunk].second + m_menuHeight + y};
+        return {m_origins[side].first + x, m_origins[side].second + m_menuHeights[side] + y};
     }
 
     std::pair<int, int> CellOnScreen(int side, int column, int row) const
     {
-        if (side == Zunk)
-            return Client(kViewX + kCell * column, kViewY + kCell * row);
+        if (Windowed(side))
+            return Client(side, kViewX + kCell * column, kViewY + kCell * row);
         return {m_origins[side].first + kCell * column, m_origins[side].second + kCell * row};
     }
 
-    // The menu bar's height: palette entry 0 shows the block image 2 pixels inside its border.
-    bool MeasureMenuHeight()
+    // The like floor's palette entry 0 at first.
+    static QImage CheckedTile()
     {
-        const QImage block = QImage(QString::fromLatin1(zunk::kBlockImage)).convertToFormat(QImage::Format_RGB32);
+        const std::vector<std::uint32_t> tile = floors::Tile(1);
+        QImage image(kCell, kCell, QImage::Format_RGB32);
+        for (int y = 0; y < kCell; ++y)
+            std::memcpy(image.scanLine(y), tile.data() + y * kCell, kCell * 4);
+        return image;
+    }
+
+    // The menu bar's height of a window laid out as the editor's: palette entry 0 shows the
+    // picture given 2 pixels inside its border.
+    bool MeasureMenuHeight(int side, const QImage& picture)
+    {
+        const QImage entry = picture.convertToFormat(QImage::Format_RGB32);
         std::vector<std::uint32_t> wanted;
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x)
-                wanted.push_back(block.pixel(x, y) & 0xFFFFFFu);
+                wanted.push_back(entry.pixel(x, y) & 0xFFFFFFu);
         const bool found = XScreen::WaitUntil(
             [&] {
                 for (int menu = 1; menu < 80; ++menu) {
                     const auto [x, y] =
-                        std::make_pair(m_origins[Zunk].first + kPaletteX, m_origins[Zunk].second + menu + kPaletteY);
+                        std::make_pair(m_origins[side].first + kPaletteX, m_origins[side].second + menu + kPaletteY);
                     if (m_screen.Grab(x, y, kCell, kCell) == wanted) {
-                        m_menuHeight = menu;
+                        m_menuHeights[side] = menu;
                         return true;
                     }
                 }
@@ -249,14 +274,14 @@ private:
             },
             10s);
         if (!found)
-            m_error = "the editor's palette never showed the block image";
+            m_error = std::string("the palette of ") + kSideNames[side] + " never showed its first entry";
         return found;
     }
 
     bool SelectCode(int code)
     {
-        const auto [px, py] = Client(kPaletteX, kPaletteY + kPaletteStep * code);
-        const auto [sx, sy] = Client(kPreviewX, kPreviewY);
+        const auto [px, py] = Client(Zunk, kPaletteX, kPaletteY + kPaletteStep * code);
+        const auto [sx, sy] = Client(Zunk, kPreviewX, kPreviewY);
         m_screen.ClickAt(px + 8, py + 8);
         const std::vector<std::uint32_t> entry = m_screen.Grab(px, py, kCell, kCell);
         if (!XScreen::WaitUntil([&] { return m_screen.Grab(sx, sy, kCell, kCell) == entry; }, 5s)) {
@@ -269,9 +294,9 @@ private:
     // File / Open ROM, the path typed into the file dialog, level 1, Load: as a user does it.
     void OpenAndLoad()
     {
-        const auto [cx, cy] = Client(kViewX + kCell * (kColumns - 1), kViewY + kCell * (kRows - 1));
+        const auto [cx, cy] = Client(Zunk, kViewX + kCell * (kColumns - 1), kViewY + kCell * (kRows - 1));
         const std::vector<std::uint32_t> empty = m_screen.Grab(cx, cy, kCell, kCell);
-        const auto [fx, fy] = Client(20, -m_menuHeight / 2);
+        const auto [fx, fy] = Client(Zunk, 20, -m_menuHeights[Zunk] / 2);
         m_screen.ClickAt(fx, fy);
         unsigned long menu = 0;
         if (!XScreen::WaitUntil([&] { return (menu = m_screen.FindWindow(0, true)) != 0; }, 5s)) {
@@ -296,11 +321,11 @@ private:
             return;
         }
         std::this_thread::sleep_for(200ms);
-        const auto [tx, ty] = Client(264 + 28, 400 + 12);
+        const auto [tx, ty] = Client(Zunk, floors::kLevelText[0] + 28, floors::kLevelText[1] + 12);
         m_screen.ClickAt(tx, ty);
         std::this_thread::sleep_for(100ms);
         m_screen.Type("1", false);
-        const auto [lx, ly] = Client(328 + 28, 400 + 12);
+        const auto [lx, ly] = Client(Zunk, floors::kLoadButton[0] + 28, floors::kLoadButton[1] + 12);
         m_screen.ClickAt(lx, ly);
         if (!XScreen::WaitUntil([&] { return m_screen.Grab(cx, cy, kCell, kCell) != empty; }, 10s)) {
             Fail("Load drew no level");
@@ -311,7 +336,7 @@ private:
     }
 
     // Polls the cell until it differs from `before` (and equals `expected` when given).
-    std::optional<double> WaitForChange(int x, int y, const std::vector<std::uint32_t>& before,
+    std::optional<double> WaitForChange(int side, int x, int y, const std::vector<std::uint32_t>& before,
                                         const std::vector<std::uint32_t>& expected, Clock::time_point start)
     {
         const auto deadline = start + 5s;
@@ -320,7 +345,7 @@ private:
             if (now != before && (expected.empty() || now == expected))
                 return std::chrono::duration<double>(Clock::now() - start).count();
         }
-        return Fail("the screen did not change within 5 s");
+        return Fail(std::string("the screen of ") + kSideNames[side] + " did not change within 5 s");
     }
 
     std::string m_display;
@@ -328,7 +353,7 @@ private:
     std::array<std::unique_ptr<Process>, kSides> m_processes;
     std::array<unsigned long, kSides> m_windows{};
     std::array<std::pair<int, int>, kSides> m_origins{};
-    int m_menuHeight = 0;
+    std::array<int, kSides> m_menuHeights{};
     int m_code = 0;
     std::string m_romFolder;
     std::string m_romPath;
@@ -345,36 +370,32 @@ Session& Instance(const std::string& display, const ScreenPrograms& programs)
     return *g_session;
 }
 
-// Runs one measure per side per round, the order rotating, and records every side's samples.
+// Runs one measure per side per round, the order rotating, as long as the budget allows.
 void RunRounds(benchmark::State& state, const char* name, Session& session,
-               std::optional<double> (Session::*measure)(int))
+               std::optional<double> (Session::*measure)(int), const std::vector<int>& sides, const Budget& budget)
 {
-    std::array<std::vector<double>, kSides> samples;
-    int round = 0;
-    for (auto _ : state) {
-        double total = 0.0;
-        for (int k = 0; k < kSides; ++k) {
-            const int side = (round + k) % kSides;
+    Rounds rounds(state, name, budget);
+    std::size_t round = 0;
+    while (rounds.Next()) {
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const int side = sides[(round + k) % sides.size()];
             const auto value = (session.*measure)(side);
             if (!value) {
-                state.SkipWithError(session.Error().c_str());
+                rounds.Fail(session.Error());
                 return;
             }
-            samples[std::size_t(side)].push_back(*value);
-            total += *value;
+            rounds.Add(kSideNames[std::size_t(side)], *value);
         }
-        state.SetIterationTime(total);
         ++round;
     }
-    for (int side = 0; side < kSides; ++side)
-        Samples::Record(name, kSideNames[std::size_t(side)], std::move(samples[std::size_t(side)]));
 }
 
 } // namespace
 
 void RegisterScreenBenchmarks(const std::string& display, const ScreenPrograms& programs)
 {
-    const auto add = [&](const char* name, std::optional<double> (Session::*measure)(int), int rounds) {
+    const auto add = [&](const char* name, std::optional<double> (Session::*measure)(int), std::vector<int> sides,
+                         Budget budget) {
         benchmark::RegisterBenchmark(name,
                                      [=](benchmark::State& state) {
                                          Session& session = Instance(display, programs);
@@ -384,15 +405,23 @@ void RegisterScreenBenchmarks(const std::string& display, const ScreenPrograms& 
                                          }
                                          Samples::Record(kScreenClick, kResidentAfterLoad,
                                                          {session.ResidentAfterLoad()});
-                                         RunRounds(state, name, session, measure);
+                                         RunRounds(state, name, session, measure, sides, budget);
                                      })
             ->UseManualTime()
-            ->Iterations(rounds)
-            ->Unit(benchmark::kMicrosecond);
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     };
-    add(kScreenClick, &Session::Click, 80);
-    add(kScreenShowSymbols, &Session::ShowSymbols, 80);
-    add(kScreenDrag, &Session::Drag, 30);
+    // The editor beside the like floor, as long as its rows need; and beside the bare floors,
+    // rows for information only, in a fixed number of rounds. Each side of a click takes about
+    // 40 ms, of Show Symbols 60 ms, of a drag 0.35 s.
+    const std::vector<int> like = {Zunk, Like};
+    const std::vector<int> bare = {Zunk, Qt, Xlib};
+    add(kScreenClick, &Session::Click, like, {.minRounds = 60, .seconds = 40});
+    add(kScreenShowSymbols, &Session::ShowSymbols, like, {.minRounds = 60, .seconds = 90});
+    add(kScreenDrag, &Session::Drag, like, {.minRounds = 24, .seconds = 90});
+    add(kScreenClickBare, &Session::Click, bare, {.minRounds = 40, .maxRounds = 40});
+    add(kScreenShowSymbolsBare, &Session::ShowSymbols, bare, {.minRounds = 40, .maxRounds = 40});
+    add(kScreenDragBare, &Session::Drag, bare, {.minRounds = 12, .maxRounds = 12});
 }
 
 void EndScreenSession()

@@ -9,7 +9,7 @@
 
 #include "bench/FirstPaintWatch.h"
 #include "bench/Process.h"
-#include "bench/Samples.h"
+#include "bench/Rounds.h"
 
 namespace zunk::bench {
 
@@ -49,36 +49,29 @@ Launch LaunchToFirstPaint(const std::string& display, const LaunchTarget& target
 
 } // namespace
 
-void RegisterStartUpBenchmarks(const std::string& display, const std::vector<LaunchTarget>& targets, int runs)
+void RegisterStartUpBenchmark(const std::string& name, const std::string& display,
+                              const std::vector<LaunchTarget>& targets, const Budget& budget)
 {
-    benchmark::RegisterBenchmark(kStartUp,
-                                 [display, targets](benchmark::State& state) {
-                                     std::vector<std::vector<double>> seconds(targets.size());
-                                     std::vector<std::vector<double>> bytes(targets.size());
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [name, display, targets, budget](benchmark::State& state) {
+                                     Rounds rounds(state, name, budget);
                                      std::size_t round = 0;
-                                     for (auto _ : state) {
-                                         double total = 0.0;
+                                     while (rounds.Next()) {
                                          for (std::size_t k = 0; k < targets.size(); ++k) {
                                              const std::size_t i = (round + k) % targets.size();
                                              const Launch launch = LaunchToFirstPaint(display, targets[i]);
                                              if (!launch.error.empty()) {
-                                                 state.SkipWithError(launch.error.c_str());
+                                                 rounds.Fail(launch.error);
                                                  return;
                                              }
-                                             seconds[i].push_back(launch.seconds);
-                                             bytes[i].push_back(launch.residentBytes);
-                                             total += launch.seconds;
+                                             rounds.Add(targets[i].name, launch.seconds);
+                                             rounds.Add(ResidentSide(targets[i].name), launch.residentBytes);
                                          }
-                                         state.SetIterationTime(total);
                                          ++round;
-                                     }
-                                     for (std::size_t i = 0; i < targets.size(); ++i) {
-                                         Samples::Record(kStartUp, targets[i].name, std::move(seconds[i]));
-                                         Samples::Record(kStartUp, ResidentSide(targets[i].name), std::move(bytes[i]));
                                      }
                                  })
         ->UseManualTime()
-        ->Iterations(runs)
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }
 

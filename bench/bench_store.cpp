@@ -74,7 +74,8 @@ void StoreLoadLevel(benchmark::State& state)
         [&] {
             read = ::pread(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && read;
             benchmark::DoNotOptimize(bytes.data());
-        });
+        },
+        {.minRounds = 20000, .seconds = 3});
     if (!loaded)
         state.SkipWithError("LoadLevel failed");
     else if (!read)
@@ -95,7 +96,8 @@ void StoreSaveLevel(benchmark::State& state)
         [&] {
             written = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && written;
             written = ::fdatasync(file.Fd()) == 0 && written;
-        });
+        },
+        {.minRounds = 1000, .seconds = 10});
     if (!saved)
         state.SkipWithError("SaveLevel failed");
     else if (!written)
@@ -128,7 +130,8 @@ void StoreFirstSave(benchmark::State& state)
         [&] {
             written = ::pwrite(file.Fd(), bytes.data(), bytes.size(), kLevelOffset) == ssize_t(bytes.size()) && written;
             written = ::fdatasync(file.Fd()) == 0 && written;
-        });
+        },
+        {.minRounds = 300, .seconds = 10});
     if (!saved)
         state.SkipWithError("reopening, loading or the first SaveLevel failed");
     else if (!written)
@@ -137,10 +140,6 @@ void StoreFirstSave(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(StoreLoadLevel)->Name("Store/LoadLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50000);
-BENCHMARK(StoreSaveLevel)->Name("Store/SaveLevel")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(StoreFirstSave)
-    ->Name("Store/FirstSaveLevel")
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(600);
+BENCHMARK(StoreLoadLevel)->Name("Store/LoadLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StoreSaveLevel)->Name("Store/SaveLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StoreFirstSave)->Name("Store/FirstSaveLevel")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -9,9 +9,11 @@ namespace zunk {
 
 namespace {
 
-// A level's layer is a few kilobytes; real encoders size the window to the content for inputs
-// this small, so anything above 64 KiB is a forged header.
-constexpr int kMaxWindowLog = 16;
+// A level's layer is a few kilobytes, but an encoder that does not know the size beforehand
+// (zstd writing to a pipe, a streaming library) declares the window of its level: 2 MiB at the
+// default level, 8 MiB at the highest levels zstd offers without --long. Decompression holds
+// at most that window, however large the frame claims to be, and stops at the output limit.
+constexpr int kMaxWindowLog = 23;
 
 struct FreeDContext {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
@@ -20,7 +22,7 @@ struct FreeDContext {
 QString Failure(std::size_t rc)
 {
     if (ZSTD_getErrorCode(rc) == ZSTD_error_frameParameter_windowTooLarge)
-        return QStringLiteral("asks for a window of more than %1 KiB").arg((1 << kMaxWindowLog) / 1024);
+        return QStringLiteral("asks for a window of more than %1 MiB").arg((1 << kMaxWindowLog) >> 20);
     return QStringLiteral("is damaged (%1)").arg(QString::fromLatin1(ZSTD_getErrorName(rc)));
 }
 

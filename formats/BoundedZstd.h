@@ -7,11 +7,11 @@
 namespace zunk {
 
 // Streaming Zstandard decompression with a hard limit on the output and on the window a frame
-// may ask for, so a small input can make neither a large output buffer nor a large window.
+// may ask for, so a small input can make neither a large output buffer nor a window above 8 MiB.
 class BoundedZstd {
 public:
     // Decompresses every frame of `input` into `output`. False with `reason` when the data is
-    // damaged or cut short, asks for a window above 64 KiB, or decompresses to more than `limit`
+    // damaged or cut short, asks for a window above 8 MiB, or decompresses to more than `limit`
     // bytes (decompression stops there).
     static bool Decompress(QByteArrayView input, qsizetype limit, QByteArray& output, QString& reason);
 };

@@ -1,5 +1,7 @@
 #include "formats/FormatError.h"
 
+#include <algorithm>
+
 namespace zunk {
 
 QString FormatError::Place() const
@@ -15,8 +17,31 @@ QString FormatError::Place() const
 
 QString FormatError::ToString() const
 {
-    const QString place = Place();
-    return place.isEmpty() ? m_message : place + QStringLiteral(": ") + m_message;
+    const QString place = Escaped(Place());
+    return place.isEmpty() ? Escaped(m_message) : place + QStringLiteral(": ") + Escaped(m_message);
+}
+
+QString FormatError::Escaped(QStringView text)
+{
+    const auto isControl = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return isControl(c.unicode()); }))
+        return text.toString();
+    QString escaped;
+    escaped.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!isControl(u))
+            escaped += c;
+        else if (u == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (u == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (u == u'\t')
+            escaped += QStringLiteral("\\t");
+        else
+            escaped += QString::asprintf("\\x%02X", unsigned{u});
+    }
+    return escaped;
 }
 
 } // namespace zunk

@@ -3,11 +3,13 @@
 #include <utility>
 
 #include <QString>
+#include <QStringView>
 
 namespace zunk {
 
 // What is wrong with an input and where: a file, and a line and column when they are known
-// (1-based; 0 leaves them out). Shown as "file:line:column: message".
+// (1-based; 0 leaves them out). Shown as "file:line:column: message", with every control
+// character of the file name and the message escaped, since both may quote a hostile input.
 class FormatError {
 public:
     FormatError() = default;
@@ -25,6 +27,12 @@ public:
     QString Place() const;
     // Place and message: "level-005.txt:7:12: 'G' is not a hexadecimal digit".
     QString ToString() const;
+
+    // `text` with each control character (C0, DEL and C1, U+0000..U+001F and U+007F..U+009F)
+    // written as an escape, \n, \r, \t or \xNN, so a name from a file cannot move the
+    // cursor, set a terminal's title or start an escape sequence. Printable text, backslashes
+    // included, is kept as it is, so escaping twice changes nothing more.
+    static QString Escaped(QStringView text);
 
 private:
     QString m_file;

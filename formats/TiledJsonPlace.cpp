@@ -17,6 +17,8 @@ public:
 
     qsizetype Position() const { return m_pos; }
 
+    // To the value of the member `name`; of several members of that name, the last, the one
+    // Qt's parser keeps.
     bool EnterMember(const QString& name)
     {
         SkipBlanks();
@@ -24,21 +26,26 @@ public:
             return false;
         ++m_pos;
         const QByteArray wanted = name.toUtf8();
+        qsizetype found = -1;
         while (true) {
             SkipBlanks();
             QByteArrayView key;
             if (!SkipString(&key))
-                return false; // the end of the object, or no key
+                break; // the end of the object, or no key
             SkipBlanks();
             if (Peek() != ':')
-                return false;
+                break;
             ++m_pos;
             SkipBlanks();
             if (key == QByteArrayView(wanted))
-                return true;
+                found = m_pos;
             if (!SkipValue() || !SkipComma())
-                return false;
+                break;
         }
+        if (found < 0)
+            return false;
+        m_pos = found;
+        return true;
     }
 
     bool EnterElement(int index)

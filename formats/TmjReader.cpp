@@ -11,7 +11,7 @@
 #include "formats/TiledJsonDocument.h"
 #include "formats/TiledJsonPlace.h"
 #include "formats/TiledLayerData.h"
-#include "formats/TiledTilesetFile.h"
+#include "formats/TiledTilesetFiles.h"
 #include "formats/TsjReader.h"
 
 namespace zunk {
@@ -37,7 +37,7 @@ Path Joined(Path path, const TiledJsonPlace::Step& step)
 
 class Parser {
 public:
-    Parser(const ImportSource& source, QStringList& notes) : m_source(source), m_notes(notes) {}
+    Parser(const ImportSource& source, QStringList& notes) : m_source(source), m_notes(notes), m_tilesets(source) {}
 
     void Read(Level& level)
     {
@@ -49,8 +49,8 @@ public:
         if (map.value(QStringLiteral("infinite")).toBool())
             throw Error({QStringLiteral("infinite")},
                         QStringLiteral("the map is infinite; a level is a finite map of 28 x 24 tiles"));
-        const int width = map.value(QStringLiteral("width")).toInt();
-        const int height = map.value(QStringLiteral("height")).toInt();
+        const int width = Size(map, {}, QStringLiteral("width"), QStringLiteral("the map's"));
+        const int height = Size(map, {}, QStringLiteral("height"), QStringLiteral("the map's"));
         if (width != kColumns || height != kRows)
             throw Error({width != kColumns ? QStringLiteral("width") : QStringLiteral("height")},
                         QStringLiteral("the map is %1 x %2 tiles; a level is 28 x 24").arg(width).arg(height));
@@ -66,8 +66,10 @@ public:
         const Path& steps = layer.steps;
         const Path dataSteps = Joined(steps, QStringLiteral("data"));
         const QJsonObject& object = layer.object;
-        const int layerWidth = object.value(QStringLiteral("width")).toInt(kColumns);
-        const int layerHeight = object.value(QStringLiteral("height")).toInt(kRows);
+        const int layerWidth =
+            Size(object, steps, QStringLiteral("width"), where + QStringLiteral(": the layer's"), kColumns);
+        const int layerHeight =
+            Size(object, steps, QStringLiteral("height"), where + QStringLiteral(": the layer's"), kRows);
         if (layerWidth != kColumns || layerHeight != kRows)
             throw Error(
                 steps,
@@ -126,6 +128,22 @@ private:
         return m_placedNotes++ < kPlacedNotes ? Error(steps, message) : Error(message);
     }
 
+    // A size member of the object at `steps` ("the map's" width): a whole number, or `absent`
+    // when there is none (0: it must be there).
+    int Size(const QJsonObject& object, const Path& steps, const QString& name, const QString& whose,
+             int absent = 0) const
+    {
+        const QJsonValue value = object.value(name);
+        if (value.isUndefined() && absent > 0)
+            return absent;
+        if (value.isUndefined())
+            throw Error(steps, QStringLiteral("%1 %2 is missing").arg(whose, name));
+        const double number = value.toDouble(-1);
+        if (!value.isDouble() || number < 0 || number > 1e9 || std::floor(number) != number)
+            throw Error(Joined(steps, name), QStringLiteral("%1 %2 is not a whole number").arg(whose, name));
+        return static_cast<int>(number);
+    }
+
     static QString Where(const TileLayer& layer)
     {
         return QStringLiteral("%1 '%2'").arg(layer.path, layer.object.value(QStringLiteral("name")).toString());
@@ -136,10 +154,15 @@ private:
         const double firstGid = object.value(QStringLiteral("firstgid")).toDouble(-1);
         if (firstGid < 1 || firstGid >= double(TiledGidResolver::kFlipBits) || std::floor(firstGid) != firstGid)
             throw Error(steps, QStringLiteral("%1: the tileset has no valid firstgid").arg(where));
-        TiledTilesetInfo info = object.contains(QStringLiteral("source"))
-                                    ? TiledTilesetFile::Load(m_source.path, m_source.shownName,
-                                                             object.value(QStringLiteral("source")).toString())
-                                    : TsjReader::ReadObject(object);
+        if (m_resolver.Count() >= TiledGidResolver::kMaxTilesets)
+            throw Error(steps, QStringLiteral("%1: the map names more than %2 tilesets")
+                                   .arg(where)
+                                   .arg(TiledGidResolver::kMaxTilesets));
+        const QJsonValue source = object.value(QStringLiteral("source"));
+        if (!source.isUndefined() && !source.isString())
+            throw Error(Joined(steps, QStringLiteral("source")),
+                        QStringLiteral("%1: the source is not a string").arg(where));
+        TiledTilesetInfo info = source.isString() ? m_tilesets.Load(source.toString()) : TsjReader::ReadObject(object);
         info.firstGid = static_cast<std::uint32_t>(firstGid);
         m_resolver.Add(info);
     }
@@ -219,6 +242,7 @@ private:
     const ImportSource& m_source;
     QStringList& m_notes;
     TiledGidResolver m_resolver;
+    TiledTilesetFiles m_tilesets;
     std::vector<TileLayer> m_layers;
     int m_placedNotes = 0;
 };

@@ -10,7 +10,8 @@
 #include "formats/TiledCsvData.h"
 #include "formats/TiledGidResolver.h"
 #include "formats/TiledLayerData.h"
-#include "formats/TiledTilesetFile.h"
+#include "formats/TiledTilesetFiles.h"
+#include "formats/TiledXmlText.h"
 #include "formats/TsxReader.h"
 
 namespace zunk {
@@ -41,8 +42,11 @@ constexpr int kMaxGroupDepth = 100;
 class Parser {
 public:
     Parser(const ImportSource& source, QStringList& notes)
-        : m_source(source), m_notes(notes), m_xml(source.bytes), m_text(QString::fromUtf8(source.bytes))
-    {}
+        : m_source(source), m_notes(notes), m_text(TiledXmlText::Decode(source.bytes, source.shownName)),
+          m_tilesets(source)
+    {
+        m_xml.addData(m_text);
+    }
 
     void Read(Level& level)
     {
@@ -57,8 +61,8 @@ public:
         const auto attributes = m_xml.attributes();
         if (attributes.value(QStringLiteral("infinite")) == QLatin1String("1"))
             throw At(mapPlace, QStringLiteral("the map is infinite; a level is a finite map of 28 x 24 tiles"));
-        const int width = attributes.value(QStringLiteral("width")).toInt();
-        const int height = attributes.value(QStringLiteral("height")).toInt();
+        const int width = Size(attributes, QStringLiteral("width"), mapPlace, QStringLiteral("the map's"));
+        const int height = Size(attributes, QStringLiteral("height"), mapPlace, QStringLiteral("the map's"));
         if (width != kColumns || height != kRows)
             throw At(mapPlace, QStringLiteral("the map is %1 x %2 tiles; a level is 28 x 24").arg(width).arg(height));
 
@@ -97,16 +101,45 @@ private:
     }
     FormatError Error(const QString& message) const { return At(Here(), message); }
 
-    // Where the start tag just read begins. Qt tells where it ends, and a tag holds no '<' but its first.
+    // Where the start tag just read begins. Qt tells where it ends, and a tag holds no '<' but
+    // its first. Only the tag itself is looked at, unless it spans lines: then the text back to
+    // the line break before it, which no other tag's look back covers, so a map costs time in
+    // proportion to its length however long its lines are. Line breaks are counted as Qt counts
+    // them: LF, CR LF and a lone CR.
     Place TagStart() const
     {
         const qsizetype end = std::min<qsizetype>(m_xml.characterOffset(), m_text.size());
         const qsizetype start = end > 0 ? m_text.lastIndexOf(u'<', end - 1) : -1;
         if (start < 0)
             return Here();
-        const auto breaks = QStringView(m_text).mid(start, end - start).count(u'\n');
-        const qsizetype lineStart = start == 0 ? 0 : m_text.lastIndexOf(u'\n', start - 1) + 1;
+        const auto isBreak = [&](qsizetype i) { return m_text[i] == u'\n' || m_text[i] == u'\r'; };
+        qsizetype breaks = 0;
+        for (qsizetype i = start; i < end; ++i)
+            if (m_text[i] == u'\r' || (m_text[i] == u'\n' && m_text[i - 1] != u'\r'))
+                ++breaks;
+        qsizetype lineStart = end - m_xml.columnNumber();
+        if (breaks > 0)
+            for (lineStart = start; lineStart > 0 && !isBreak(lineStart - 1);)
+                --lineStart;
         return {static_cast<int>(m_xml.lineNumber() - breaks), static_cast<int>(start - lineStart) + 1};
+    }
+
+    // A size attribute ("the map's" width): a whole number, or `absent` when there is none (0: it
+    // must be there).
+    int Size(const QXmlStreamAttributes& attributes, const QString& name, Place place, const QString& whose,
+             int absent = 0) const
+    {
+        if (!attributes.hasAttribute(name)) {
+            if (absent > 0)
+                return absent;
+            throw At(place, QStringLiteral("%1 %2 is missing").arg(whose, name));
+        }
+        const auto text = attributes.value(name);
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (!ok)
+            throw At(place, QStringLiteral("%1 %2 '%3' is not a whole number").arg(whose, name, text.left(20)));
+        return value;
     }
 
     // As readNextStartElement, remembering where the start tag begins.
@@ -161,10 +194,11 @@ private:
         if (!ok || firstGid == 0 || firstGid > TiledGidResolver::kFlipBits - 1)
             throw At(place, QStringLiteral("the tileset has no valid firstgid ('%1')")
                                 .arg(attributes.value(QStringLiteral("firstgid")).left(20)));
+        if (m_resolver.Count() >= TiledGidResolver::kMaxTilesets)
+            throw At(place, QStringLiteral("the map names more than %1 tilesets").arg(TiledGidResolver::kMaxTilesets));
         TiledTilesetInfo info;
         if (attributes.hasAttribute(QStringLiteral("source"))) {
-            info = TiledTilesetFile::Load(m_source.path, m_source.shownName,
-                                          attributes.value(QStringLiteral("source")).toString());
+            info = m_tilesets.Load(attributes.value(QStringLiteral("source")).toString());
             m_xml.skipCurrentElement();
         } else {
             info = TsxReader::ReadElement(m_xml);
@@ -179,15 +213,16 @@ private:
         layer.place = m_tagStart;
         const auto attributes = m_xml.attributes();
         layer.name = attributes.value(QStringLiteral("name")).toString();
-        if (attributes.hasAttribute(QStringLiteral("width")))
-            layer.width = attributes.value(QStringLiteral("width")).toInt();
-        if (attributes.hasAttribute(QStringLiteral("height")))
-            layer.height = attributes.value(QStringLiteral("height")).toInt();
+        const QString whose = QStringLiteral("layer '%1': its").arg(layer.name);
+        layer.width = Size(attributes, QStringLiteral("width"), layer.place, whose, kColumns);
+        layer.height = Size(attributes, QStringLiteral("height"), layer.place, whose, kRows);
         while (NextStartElement()) {
-            if (m_xml.name() == QLatin1String("data") && !layer.hasData)
-                ReadData(layer);
-            else
+            if (m_xml.name() != QLatin1String("data"))
                 m_xml.skipCurrentElement();
+            else if (layer.hasData)
+                throw At(m_tagStart, QStringLiteral("layer '%1' has a second <data>; a layer has one").arg(layer.name));
+            else
+                ReadData(layer);
         }
         m_layers.push_back(std::move(layer));
     }
@@ -303,8 +338,9 @@ private:
 
     const ImportSource& m_source;
     QStringList& m_notes;
+    QString m_text; // the map as the XML reader reads it, to find where a start tag begins
     QXmlStreamReader m_xml;
-    QString m_text; // the map as text, to find where a start tag begins
+    TiledTilesetFiles m_tilesets;
     TiledGidResolver m_resolver;
     std::vector<TileLayer> m_layers;
     Place m_tagStart; // of the start tag NextStartElement stopped at

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ; // declared by no standard header on every system
+
 namespace zunk {
 
 namespace {
@@ -84,8 +86,11 @@ bool StartCleanDetached(const std::string& program, const std::vector<std::strin
     argv.push_back(nullptr);
 
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    if (::pipe(report) != 0)
         return false;
+    // Not pipe2: it is missing on some systems, and nothing else here starts processes meanwhile.
+    (void)::fcntl(report[0], F_SETFD, FD_CLOEXEC);
+    (void)::fcntl(report[1], F_SETFD, FD_CLOEXEC);
     const pid_t middle = ::fork();
     if (middle < 0) {
         ::close(report[0]);

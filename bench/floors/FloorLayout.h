@@ -36,6 +36,23 @@ inline std::vector<std::uint32_t> Picture(int p)
     return pixels;
 }
 
+// The editor's window, which the like-for-like floor copies: its outer size and, in its client
+// area below the menu bar, the places of its boxes and controls ({x, y, width, height}).
+inline constexpr int kWindowSize = 500;
+inline constexpr int kStatusHeight = 17;
+inline constexpr int kBoxBorder = 2;
+inline constexpr int kViewAt[2] = {8, 8};
+inline constexpr int kPaletteAt[2] = {464, 8};
+inline constexpr int kPaletteEntries = 16;
+inline constexpr int kPaletteStep = kCell + 2 * kBoxBorder;
+inline constexpr int kPositionLabel[4] = {8, 400, 65, 25};
+inline constexpr int kSelectedLabel[4] = {88, 400, 49, 17};
+inline constexpr int kSelectedAt[2] = {144, 400};
+inline constexpr int kShowSymbols[4] = {184, 400, 73, 25};
+inline constexpr int kLevelText[4] = {264, 400, 57, 25};
+inline constexpr int kLoadButton[4] = {328, 400, 57, 25};
+inline constexpr int kSaveButton[4] = {392, 400, 57, 25};
+
 // The cell origin under a pointer position in view pixels.
 inline int Snap(int v)
 {

@@ -188,6 +188,8 @@ void TestProcessLauncher::startsWithCleanSignals()
 #if defined(_WIN32)
     QSKIP("POSIX signals");
 #else
+    if (!QFile::exists(QStringLiteral("/proc/self/status")))
+        QSKIP("the viewer reads its signals from /proc/self/status, which this system does not have");
     const QString folder = m_dir.filePath(QStringLiteral("signals viewer"));
     QVERIFY(QDir().mkpath(folder));
     const QString viewer = folder + QStringLiteral("/hardinfo2");

@@ -1,6 +1,6 @@
 // Finding a value's line and column in JSON text along a path: strings that hold brackets,
-// commas and escaped quotes are stepped over whole, columns count characters, and a path the
-// text does not have is not found.
+// commas and escaped quotes are stepped over whole, columns count characters, a key given twice
+// is found where the parser takes it from (the last), and a path the text does not have is not found.
 #include <QtTest>
 
 #include "formats/TiledJsonPlace.h"
@@ -52,6 +52,11 @@ private slots:
         QTest::newRow("cut short") << QByteArray("{\"a\": \"never ends") << Path{QStringLiteral("b")} << 0 << 0;
         QTest::newRow("backslash at the end") << QByteArray("{\"a\": \"\\") << Path{QStringLiteral("b")} << 0 << 0;
         QTest::newRow("empty") << QByteArray() << Path{QStringLiteral("x")} << 0 << 0;
+        QTest::newRow("a key twice: the last")
+            << QByteArray("{\"x\": 1, \"y\": 0, \"x\": 2}") << Path{QStringLiteral("x")} << 1 << 23;
+        QTest::newRow("a key twice, then into the last")
+            << QByteArray("{\"a\": {\"x\": 1},\n \"a\": {\"y\": 3, \"x\": 2}}")
+            << Path{QStringLiteral("a"), QStringLiteral("x")} << 2 << 21;
     }
 
     void find()

@@ -2,7 +2,11 @@
 // level in every layer encoding; what Tiled may write (other tilesets, groups, object layers,
 // per-tile XML) reads; every map a level cannot be is refused at its place, leaving the level.
 #include <zlib.h>
+#define ZSTD_STATIC_LINKING_ONLY // the frame header, to check the windows the fixtures ask for
 #include <zstd.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -134,6 +138,44 @@ QByteArray ZstdSmallWindow(const QByteArray& raw)
     return out;
 }
 
+// A Zstandard frame as a streaming encoder writes it: no content size in the header, so the
+// window is the level's own (2 MiB at level 3, 8 MiB at 19) or the one asked for.
+QByteArray ZstdStreamed(const QByteArray& raw, int level, int windowLog = 0)
+{
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
+    if (windowLog > 0)
+        ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, windowLog);
+    QByteArray out(static_cast<qsizetype>(ZSTD_compressBound(static_cast<size_t>(raw.size()))) + 64, '\0');
+    ZSTD_inBuffer in{raw.constData(), static_cast<size_t>(raw.size()), 0};
+    ZSTD_outBuffer to{out.data(), static_cast<size_t>(out.size()), 0};
+    // Ending in the first call would tell the encoder the size; a stream is fed first, then ended.
+    while (in.pos < in.size)
+        ZSTD_compressStream2(context, &to, &in, ZSTD_e_continue);
+    while (ZSTD_compressStream2(context, &to, &in, ZSTD_e_end) != 0) {
+    }
+    ZSTD_freeCCtx(context);
+    out.truncate(static_cast<qsizetype>(to.pos));
+    return out;
+}
+
+// The window a Zstandard frame's header asks for.
+unsigned long long ZstdWindow(const QByteArray& frame)
+{
+    ZSTD_frameHeader header{};
+    ZSTD_getFrameHeader(&header, frame.constData(), static_cast<size_t>(frame.size()));
+    return header.windowSize;
+}
+
+// `count` attributes for a start tag: a0="0" a1="1" ...
+QString Attributes(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral(" a%1=\"%1\"").arg(i);
+    return text;
+}
+
 QString Tmj(const QString& layers, const QString& tilesets = QStringLiteral(R"({"firstgid":1,"source":"ours.tsj"})"),
             const QString& map = QStringLiteral(R"("width":28,"height":24,"infinite":false)"))
 {
@@ -213,6 +255,33 @@ private slots:
             "properties":[{"name":"zunk-tile-codes","type":"bool","value":true}]})");
         WriteFile(QStringLiteral("foreign.tsx"),
                   QString::fromLatin1(kTsx).arg(QStringLiteral("terrain"), QString()).toUtf8());
+
+        // Files a map may name that are no tilesets: whatever they hold must not be quoted.
+        WriteFile(QStringLiteral("passwd"), "root:x:0:0:hidden:/root:/bin/sh\n");
+        WriteFile(QStringLiteral("other.xml"), "<?xml version=\"1.0\"?>\n<hidden-root name=\"hidden\"/>\n");
+        WriteFile(QStringLiteral("declared.xml"), "<?xml version=\"1.0\" encoding=\"hidden-code\"?>\n<x/>\n");
+        WriteFile(QStringLiteral("map.tsj"), R"({"type":"map","name":"hidden","width":28})");
+        WriteFile(QStringLiteral("untyped.tsj"), R"({"name":"hidden","tilecount":16})");
+        // A tileset from before Tiled wrote a type: its tile size says what it is.
+        WriteFile(QStringLiteral("old.tsj"), R"({"name":"zunk-plain","tilewidth":16,"tileheight":16,"tilecount":16,
+            "properties":[{"name":"zunk-tile-codes","type":"bool","value":true}]})");
+        WriteFile(QStringLiteral("crowded.tsx"),
+                  QStringLiteral("<tileset name=\"x\"%1>\n</tileset>\n").arg(Attributes(65)).toUtf8());
+        QDir().mkpath(m_dir.filePath(QStringLiteral("folder.tsx")));
+        QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.tsx"))).constData(), 0600) == 0);
+        QVERIFY(QFile::link(QStringLiteral("loop-b.tsx"), m_dir.filePath(QStringLiteral("loop-a.tsx"))));
+        QVERIFY(QFile::link(QStringLiteral("loop-a.tsx"), m_dir.filePath(QStringLiteral("loop-b.tsx"))));
+        QVERIFY(QFile::link(QStringLiteral("ours.tsx"), m_dir.filePath(QStringLiteral("link-to-ours.tsx"))));
+        QVERIFY(::link(QFile::encodeName(m_dir.filePath(QStringLiteral("ours.tsx"))).constData(),
+                       QFile::encodeName(m_dir.filePath(QStringLiteral("hard-ours.tsx"))).constData())
+                == 0);
+        // Distinct tilesets of almost 1 MiB each (a comment makes them long): one more than the
+        // budget of one map's tilesets holds.
+        const QByteArray padded =
+            QString::fromLatin1(kTsx).arg(QStringLiteral("zunk-plain"), QString::fromLatin1(kMarker)).toUtf8() + "<!--"
+            + QByteArray((1 << 20) - 4096, ' ') + "-->\n";
+        for (int i = 0; i <= 16; ++i)
+            WriteFile(QStringLiteral("big/%1.tsx").arg(i), padded);
     }
 
     void refused_data()
@@ -422,9 +491,20 @@ private slots:
         QTest::newRow("zstd bomb, small window") << "a.tmx" << tmx(TmxBase64Data(ZstdSmallWindow(bomb), "zstd"))
                                                  << "zstd layer data inflates to more than 2688 bytes"
                                                  << "";
-        QTest::newRow("zstd bomb, large window") << "a.tmx" << tmx(TmxBase64Data(Zstd(bomb), "zstd"))
-                                                 << "zstd layer data asks for a window of more than 64 KiB"
-                                                 << "<data encoding=\"base64\" compression=\"zstd\"";
+        // zstd's highest levels, and a streaming encoder's, ask for windows of up to 8 MiB.
+        QTest::newRow("zstd bomb, large window")
+            << "a.tmx" << tmx(TmxBase64Data(Zstd(bomb), "zstd")) << "zstd layer data inflates to more than 2688 bytes"
+            << "<data encoding=\"base64\" compression=\"zstd\"";
+        const QByteArray window8 = ZstdStreamed(bomb, 19);
+        QCOMPARE(ZstdWindow(window8), 8ull << 20);
+        QTest::newRow("zstd bomb, streamed, 8 MiB window")
+            << "a.tmx" << tmx(TmxBase64Data(window8, "zstd")) << "zstd layer data inflates to more than 2688 bytes"
+            << "<data encoding=\"base64\" compression=\"zstd\"";
+        const QByteArray window16 = ZstdStreamed(raw, 3, 24);
+        QCOMPARE(ZstdWindow(window16), 16ull << 20);
+        QTest::newRow("zstd, 16 MiB window")
+            << "a.tmx" << tmx(TmxBase64Data(window16, "zstd")) << "zstd layer data asks for a window of more than 8 MiB"
+            << "<data encoding=\"base64\" compression=\"zstd\"";
         QTest::newRow("zstd cut short") << "a.tmx" << tmx(TmxBase64Data(Zstd(raw).left(12), "zstd"))
                                         << "zstd layer data (is damaged|ends too soon)"
                                         << "";
@@ -544,6 +624,205 @@ private slots:
             << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"bad.tsj"})").toUtf8()
             << "^bad.tsj:1:\\d+: malformed JSON"
             << "";
+
+        // Sizes that are no numbers, and a key given twice: the last is the one read, and the place.
+        QTest::newRow("json width a string")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})",
+                   R"("width":"28","height":24,"infinite":false)")
+                   .toUtf8()
+            << "^a.tmj:1:\\d+: the map's width is not a whole number$"
+            << "\"28\"";
+        QTest::newRow("json height missing") << "a.tmj"
+                                             << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                                                    R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28)")
+                                                    .toUtf8()
+                                             << "the map's height is missing"
+                                             << "{";
+        QTest::newRow("json layer width a string")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)).replace("\"width\":28", "\"width\":\"20\"")).toUtf8()
+            << "layers\\[0\\] 'level': the layer's width is not a whole number"
+            << "\"20\"";
+        QTest::newRow("json key twice, the last wrong")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})",
+                   R"("width":28,"height":24,"infinite":false,"height":25)")
+                   .toUtf8()
+            << "the map is 28 x 25 tiles"
+            << "25";
+        QTest::newRow("json source not a string")
+            << "a.tmj" << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":7})").toUtf8()
+            << "tilesets\\[0\\]: the source is not a string"
+            << "7";
+        QTest::newRow("json 1025 tilesets")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                   QStringList(1025, QStringLiteral(R"({"firstgid":1,"source":"ours.tsj"})")).join(QLatin1Char(',')))
+                   .toUtf8()
+            << "tilesets\\[1024\\]: the map names more than 1024 tilesets"
+            << "{\"firstgid\":1,";
+
+        // Control characters a map quotes are escaped; none reaches a terminal.
+        QTest::newRow("json tileset source with ESC and BEL")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                   "{\"firstgid\":1,\"source\":\"\\u001b]0;title\\u0007.tsj\"}")
+                   .toUtf8()
+            << "^\\\\x1B\\]0;title\\\\x07\\.tsj: the tileset cannot be read: no such file$"
+            << "";
+        QTest::newRow("json tileset name with ESC")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                   "{\"firstgid\":1,\"name\":\"\\u001b[2J\\u009b1m\",\"tilecount\":64}")
+                   .toUtf8()
+            << "tileset '\\\\x1B\\[2J\\\\x9B1m', which is not ZUNK's"
+            << "";
+        QTest::newRow("json layer name, CSI and a line break")
+            << "a.tmj"
+            << Tmj(TmjLayer("level\\u009b2J\\n", "\"data\":" + JsonGids(gids)).replace("\"width\":28", "\"width\":20"))
+                   .toUtf8()
+            << "layers\\[0\\] 'level\\\\x9B2J\\\\n' is 20 x 24 tiles"
+            << "{\"type\":\"tilelayer\"";
+        QTest::newRow("json layer encoding with ESC") << "a.tmj" << tmj("\"encoding\":\"\\u001b[31m\",\"data\":\"00\"")
+                                                      << "unknown layer encoding '\\\\x1B\\[31m'"
+                                                      << "\"\\u001b";
+        QTest::newRow("json map type with DEL")
+            << "a.tmj" << QByteArray("{\"type\":\"\\u007fmap\"}") << "its type is '\\\\x7Fmap'"
+            << "\"\\u007f";
+
+        // XML names with C1 controls, which XML allows.
+        QTest::newRow("tmx layer name with CSI")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("lev\u009b2Jel", TmxCsvData(gids)).replace(R"(width="28")", R"(width="20")"))
+                   .toUtf8()
+            << "layer 'lev\\\\x9B2Jel' is 20 x 24"
+            << "<layer ";
+        QTest::newRow("tmx layer encoding with CSI") << "a.tmx"
+                                                     << tmx("<data encoding=\"\xC2\x9B"
+                                                            "31m\">00</data>")
+                                                     << "unknown layer encoding '\\\\x9B31m'"
+                                                     << "<data encoding=";
+
+        // What a tileset source may name: only a regular file is read, and nothing of a file
+        // that is not a tileset is quoted.
+        const auto source = [&](const QString& name) {
+            return Tmx(QStringLiteral(R"( <tileset firstgid="1" source="%1"/>)").arg(name)
+                       + Layer("level", TmxCsvData(gids)))
+                .toUtf8();
+        };
+        QTest::newRow("tileset a folder")
+            << "a.tmx" << source("folder.tsx") << "^folder.tsx: the tileset cannot be read: it is a folder, not a file$"
+            << "";
+        QTest::newRow("tileset /dev/zero")
+            << "a.tmx" << source("/dev/zero") << "^/dev/zero: the tileset cannot be read: it is a device, not a file$"
+            << "";
+        QTest::newRow("tileset /dev/urandom")
+            << "a.tmx" << source("/dev/urandom")
+            << "^/dev/urandom: the tileset cannot be read: it is a device, not a file$"
+            << "";
+        QTest::newRow("tileset a FIFO") << "a.tmx" << source("fifo.tsx")
+                                        << "^fifo.tsx: the tileset cannot be read: it is a pipe, not a file$"
+                                        << "";
+        QTest::newRow("tileset a link loop")
+            << "a.tmx" << source("loop-a.tsx")
+            << "^loop-a.tsx: the tileset cannot be read: its path is a loop of symbolic links$"
+            << "";
+        QTest::newRow("tileset a text file")
+            << "a.tmx" << source("passwd")
+            << "^passwd:\\d+:\\d+: not a tileset: it is not XML with a <tileset> root element$"
+            << "";
+        QTest::newRow("tileset another XML file")
+            << "a.tmx" << source("other.xml")
+            << "^other.xml:2:\\d+: not a tileset: it is not XML with a <tileset> root element$"
+            << "";
+        QTest::newRow("tileset declaring an unknown encoding")
+            << "a.tmx" << source("declared.xml")
+            << "^declared.xml:1:1: malformed XML: the declaration names an encoding that is not supported$"
+            << "";
+        QTest::newRow("tileset a JSON map")
+            << "a.tmx" << source("map.tsj") << "^map.tsj:1:\\d+: not a tileset: its \"type\" is not \"tileset\"$"
+            << "";
+        QTest::newRow("tileset JSON without a type")
+            << "a.tmx" << source("untyped.tsj")
+            << "^untyped.tsj:1:1: not a tileset: it has no \"type\" and no tile size$"
+            << "";
+
+        // Bounds on the work one map makes: tilesets, the bytes of their files, attributes.
+        QString many;
+        for (int i = 0; i < 1025; ++i)
+            many += QStringLiteral(R"(<tileset firstgid="%1" name="t" tilecount="1"/>)").arg(i + 1);
+        QTest::newRow("1025 tilesets") << "a.tmx" << Tmx(many + Layer("level", TmxCsvData(gids))).toUtf8()
+                                       << "the map names more than 1024 tilesets"
+                                       << "<tileset firstgid=\"1025\"";
+        QString budget;
+        for (int i = 0; i <= 16; ++i)
+            budget += QStringLiteral(R"( <tileset firstgid="%1" source="big/%2.tsx"/>)").arg(i * 16 + 1).arg(i);
+        QTest::newRow("tileset files above 16 MiB together")
+            << "a.tmx" << Tmx(budget + Layer("level", TmxCsvData(gids))).toUtf8()
+            << "^big/16.tsx: the tileset files of the map come to more than 16777216 bytes"
+            << "";
+        QTest::newRow("65 attributes")
+            << "a.tmx" << tmx(TmxCsvData(gids)).replace("<layer ", "<layer" + Attributes(61).toUtf8() + " ")
+            << "^a.tmx:\\d+:\\d+: an element with more than 64 attributes"
+            << "<layer a0=";
+        QTest::newRow("65 attributes brought in by an entity")
+            << "a.tmx"
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY e '<x" + Attributes(65).toUtf8() + "/>'>\n]>\n"
+                   + tmx(TmxCsvData(gids)).mid(39)
+            << "^a.tmx:3:\\d+: an element with more than 64 attributes"
+            << "<x a0=";
+        QTest::newRow("65 attributes in a tileset file")
+            << "a.tmx" << source("crowded.tsx") << "^crowded.tsx:1:1: an element with more than 64 attributes"
+            << "";
+        QTest::newRow("second data") << "a.tmx" << tmx(TmxCsvData(gids) + "\n  " + TmxCsvData(gids))
+                                     << "layer 'level' has a second <data>"
+                                     << "<data encoding=\"csv\">";
+        QTest::newRow("width not a number")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28x" height="24" infinite="0")").toUtf8()
+            << "the map's width '28x' is not a whole number"
+            << "<map ";
+        QTest::newRow("width missing")
+            << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(height="24" infinite="0")").toUtf8()
+            << "the map's width is missing"
+            << "<map ";
+        QTest::newRow("layer height not a number")
+            << "a.tmx" << tmx(TmxCsvData(gids)).replace(R"(height="24">)", R"(height="">)")
+            << "layer 'level': its height '' is not a whole number"
+            << "<layer ";
+        QTest::newRow("not UTF-8") << "a.tmx" << tmx(TmxCsvData(gids)).replace("name=\"level\"", "name=\"l\xFFvel\"")
+                                   << "malformed XML: a NUL or a byte sequence that is not UTF-8"
+                                   << "\xEF\xBF\xBD";
+
+        // Places in maps of one long line, and of lines that end in a lone CR.
+        const auto oneLine = [](QByteArray map) { return map.replace('\n', ' '); };
+        const auto crOnly = [](QByteArray map) { return map.replace('\n', '\r'); };
+        const QByteArray narrow =
+            tmx(TmxCsvData(gids)).replace(R"(name="level" width="28")", R"(name="level" width="20")");
+        QTest::newRow("one line, layer 20 x 24")
+            << "a.tmx" << oneLine(narrow) << "^a.tmx:1:\\d+: layer 'level' is 20 x 24"
+            << "<layer ";
+        QTest::newRow("CR only, layer 20 x 24") << "a.tmx" << crOnly(narrow) << "^a.tmx:4:2: layer 'level' is 20 x 24"
+                                                << "<layer ";
+        QTest::newRow("CR only, a tag over two lines")
+            << "a.tmx" << crOnly(narrow).replace("<layer id=\"1\"", "<layer\rid=\"1\"")
+            << "^a.tmx:4:2: layer 'level' is 20 x 24"
+            << "<layer";
+        QTest::newRow("CR only, empty cell")
+            << "a.tmx" << crOnly(tmx(TmxCsvData(with(3, 7, 0)))) << "row 3, column 7: the cell is empty"
+            << ",0,";
+        QTest::newRow("one line, empty cell")
+            << "a.tmx" << oneLine(tmx(TmxCsvData(with(3, 7, 0)))) << "^a.tmx:1:\\d+: row 3, column 7: the cell is empty"
+            << ",0,";
+        QTest::newRow("one line, flipped tile")
+            << "a.tmx" << oneLine(tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))))
+            << "^a.tmx:1:\\d+: row 1, column 2: the tile is flipped"
+            << "<tile gid=\"2147483649\"";
+        QTest::newRow("CR LF, flipped tile")
+            << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))).replace("\n", "\r\n")
+            << "row 1, column 2: the tile is flipped"
+            << "<tile gid=\"2147483649\"";
     }
 
     // Refused at its place; the level handed in keeps its cells.
@@ -563,9 +842,13 @@ private slots:
         QVERIFY(level == before);
         const QString shown = error.ToString();
         QVERIFY2(QRegularExpression(message).match(shown).hasMatch(), qPrintable(shown));
+        for (const QChar c : shown)
+            QVERIFY2(c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F), qPrintable(shown));
         if (!token.isEmpty()) {
             QVERIFY2(error.Line() > 0 && error.Column() > 0, qPrintable(shown));
-            const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+            // Lines end as XML readers count them: LF, CR LF or a lone CR.
+            const QStringList lines =
+                QString::fromUtf8(content).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
             QVERIFY(error.Line() <= lines.size());
             // The token may start one before the place (the comma before the value).
             const QString at = (lines[error.Line() - 1] + QLatin1Char('\n')).mid(error.Column() - 1);
@@ -659,6 +942,44 @@ private slots:
         QTest::newRow("the only tile layer, any name")
             << "a.tmx" << Tmx(OurTileset() + Layer("Tile Layer 1", TmxCsvData(gids))).toUtf8() << QStringList();
 
+        // What a streaming zstd encoder writes: no content size, the window of its level.
+        const QByteArray window2 = ZstdStreamed(raw, 3);
+        QCOMPARE(ZstdWindow(window2), 2ull << 20);
+        QTest::newRow("zstd streamed, 2 MiB window") << "a.tmx" << tmx(TmxBase64Data(window2, "zstd")) << QStringList();
+        const QByteArray window8 = ZstdStreamed(raw, 19);
+        QCOMPARE(ZstdWindow(window8), 8ull << 20);
+        QTest::newRow("zstd streamed, 8 MiB window") << "a.tmx" << tmx(TmxBase64Data(window8, "zstd")) << QStringList();
+
+        // Line ends and encodings Tiled's reader takes too.
+        QTest::newRow("one line") << "a.tmx" << tmx(TmxCsvData(gids)).replace('\n', ' ') << QStringList();
+        QTest::newRow("CR only") << "a.tmx" << tmx(TmxCsvData(gids)).replace('\n', '\r') << QStringList();
+        const QString utf16 = QString::fromUtf8(tmx(TmxCsvData(gids)).replace("UTF-8", "UTF-16"));
+        QTest::newRow("UTF-16 with a byte-order mark")
+            << "a.tmx"
+            << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)
+            << QStringList();
+
+        // At the bounds: as many attributes as an element may have, more inside a comment, one
+        // tileset named again and again, a JSON tileset from before Tiled wrote its type.
+        QTest::newRow("64 attributes")
+            << "a.tmx" << tmx(TmxCsvData(gids)).replace("<layer ", "<layer" + Attributes(60).toUtf8() + " ")
+            << QStringList();
+        QTest::newRow("attributes in a comment and CDATA")
+            << "a.tmx"
+            << tmx(TmxCsvData(gids))
+                   .replace("<layer ", "<!-- <x" + Attributes(100).toUtf8() + "> --><![CDATA[<y"
+                                           + Attributes(100).toUtf8() + ">]]><layer ")
+            << QStringList();
+        QString again;
+        for (int i = 0; i < 40; ++i)
+            again += QStringLiteral(R"( <tileset firstgid="%1" source="ours.tsx"/>)").arg(i * 16 + 1);
+        QTest::newRow("one tileset named 40 times")
+            << "a.tmx" << Tmx(again + Layer("level", TmxCsvData(shifted(39 * 16)))).toUtf8() << QStringList();
+        QTest::newRow("json tileset without a type")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"old.tsj"})").toUtf8()
+            << QStringList();
+
         // The same in JSON.
         QTest::newRow("json csv") << "a.tmj" << tmj("\"data\":" + JsonGids(gids)) << QStringList();
         QTest::newRow("json zstd") << "a.tmj"
@@ -698,6 +1019,60 @@ private slots:
         QCOMPARE(told.size(), notes.size());
         for (qsizetype i = 0; i < notes.size(); ++i)
             QVERIFY2(QRegularExpression(notes[i]).match(told[i]).hasMatch(), qPrintable(told[i]));
+    }
+
+    void filesRead_data()
+    {
+        QTest::addColumn<QByteArray>("tilesets"); // the map's <tileset> elements
+        QTest::addColumn<QStringList>("read");    // the files the map's read reports, in order
+        QTest::addColumn<bool>("ok");
+        const auto refs = [](QStringList sources) {
+            QByteArray elements;
+            for (qsizetype i = 0; i < sources.size(); ++i)
+                elements += QStringLiteral(R"( <tileset firstgid="%1" source="%2"/>)")
+                                .arg(1 + 16 * (sources.size() - 1 - i))
+                                .arg(sources[i])
+                                .toUtf8();
+            return elements;
+        };
+        QTest::newRow("embedded only") << QByteArray(
+                                              R"( <tileset firstgid="1" name="zunk" tilecount="16"><properties>)")
+                                              + kMarker + "</properties></tileset>"
+                                       << QStringList() << true;
+        QTest::newRow("one file named three times")
+            << refs({"ours.tsx", "ours.tsx", "ours.tsx"}) << QStringList{"ours.tsx"} << true;
+        QTest::newRow("one file by its links")
+            << refs({"ours.tsx", "link-to-ours.tsx", "hard-ours.tsx"}) << QStringList{"ours.tsx"} << true;
+        QTest::newRow("TSX and JSON") << refs({"ours.tsj", "ours.tsx", "ours.tsj"})
+                                      << QStringList{"ours.tsj", "ours.tsx"} << true;
+        QTest::newRow("the file that fails too")
+            << refs({"ours.tsx", "bad.tsx"}) << QStringList{"ours.tsx", "bad.tsx"} << false;
+    }
+
+    // A read tells which files besides the map it read, each once, with the identity of the
+    // file read: what a command compares its outputs with.
+    void filesRead()
+    {
+        QFETCH(QByteArray, tilesets);
+        QFETCH(QStringList, read);
+        QFETCH(bool, ok);
+        const QString path =
+            WriteFile(QStringLiteral("read.tmx"),
+                      Tmx(QString::fromUtf8(tilesets) + Layer("level", TmxCsvData(GidsOf(Level(5))))).toUtf8());
+        std::vector<AlsoRead> alsoRead;
+        ImportSource source{path, QStringLiteral("read.tmx"), zunk::test::RomFixture::Read(path), &alsoRead};
+        Level level(5);
+        FormatError error;
+        QStringList notes;
+        QCOMPARE(BuiltInFormats().ByName(QStringLiteral("tmx"))->Read(source, level, error, notes), ok);
+        QCOMPARE(alsoRead.size(), static_cast<std::size_t>(read.size()));
+        for (std::size_t i = 0; i < alsoRead.size(); ++i) {
+            QCOMPARE(alsoRead[i].path, m_dir.filePath(read[static_cast<qsizetype>(i)]));
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(alsoRead[i].path).constData(), &st) == 0);
+            QCOMPARE(alsoRead[i].identity.device, static_cast<std::uint64_t>(st.st_dev));
+            QCOMPARE(alsoRead[i].identity.file, static_cast<std::uint64_t>(st.st_ino));
+        }
     }
 
     void exportRefused_data()

@@ -60,6 +60,8 @@ class EditorWindow:
         self.menu_height = wait_until(self._measure_menu_height, "palette entry 0 to show the block image")
 
     def _frame_settled(self):
+        if not self.session.window_manager:
+            return self.session.geometry(self.window)[2:] == (OUTER_SIZE, OUTER_SIZE)  # no frame
         extents = self.session.property_values(self.window, "_NET_FRAME_EXTENTS")
         if len(extents) != 4:
             return False
@@ -144,9 +146,11 @@ class EditorWindow:
         self.session.xdotool("key", key)
 
     def wait_active(self, window):
-        """Waits until the window manager has given a window the keyboard, as after a dialog closes."""
+        """Waits until the window manager has given a window the keyboard, as after a dialog closes. Without a
+        window manager nobody gives it, so the test does, as a person's click into the window would."""
         def active():
             self.check_running()
+            self._focus_without_window_manager(window)
             return self.session.active_window() == window
 
         wait_until(active, f"window {window} to have the keyboard focus")
@@ -194,11 +198,21 @@ class EditorWindow:
                     continue
                 if caption is not None and self.session.property_text(window, "_NET_WM_NAME") != caption:
                     continue
+                self._focus_without_window_manager(window)
                 if self.session.active_window() == window:
                     return window
             return None
 
         return wait_until(shown, what)
+
+    def _focus_without_window_manager(self, window):
+        if not self.session.window_manager and self.session.active_window() != window:
+            self.session.tool_ok(["xdotool", "windowfocus", str(window)])
+
+    def visible_dialogs(self):
+        """The program's dialogs on the screen."""
+        return [window for window in self.session.visible_windows(self.process.pid)
+                if window != self.window and "_NET_WM_WINDOW_TYPE_DIALOG" in self.session.window_types(window)]
 
     def wait_gone(self, window, what):
         """Waits until a window is no longer on the screen."""
@@ -220,7 +234,13 @@ class EditorWindow:
     def click_text_box(self, rect):
         """Clicks into a text box and waits until it shows that it has the focus."""
         self.click_control(rect)
-        wait_until(lambda: self.has_focus_frame(grab(self.session), rect), "the text box to take the focus")
+        try:
+            wait_until(lambda: self.has_focus_frame(grab(self.session), rect), "the text box to take the focus",
+                       timeout=8)
+        except Failure:
+            # On a heavily loaded machine a click can be lost; a second one takes the focus.
+            self.click_control(rect)
+            wait_until(lambda: self.has_focus_frame(grab(self.session), rect), "the text box to take the focus")
 
     def wait_no_tooltip(self):
         """Waits until no tooltip of the program is on the screen."""

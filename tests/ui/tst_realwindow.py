@@ -29,6 +29,12 @@ CELLS = COLUMNS * ROWS
 TIME_LIMIT = 240  # seconds for the whole run; the CTest timeout lies above it so the clean-up always runs
 
 QUESTION_CAPTION = "ZUNK, Save ?"
+MESSAGE_CAPTION = "ZUNK"
+SHORT_SIZE = 30000  # a file that ends before level SHORT_LEVEL begins
+SHORT_LEVEL = 100
+# A stand-in System Information viewer: it hands over to grep, which writes the signal lines of its own
+# status (exec keeps the blocked and the ignored signals) and its parent next to the script.
+SIGNAL_REPORTER = "#!/bin/sh\nexec grep -E '^(Sig|PPid)' /proc/self/status > \"$(dirname \"$0\")/signals\"\n"
 ABOUT_CAPTION = "About ZUNK 0.6\u00df"
 
 CLICK_CODE = 9    # painted with a single click: black in the plain look, a T in the symbol look
@@ -107,6 +113,22 @@ class Scenario:
         with open(self.rom_path, "wb") as rom_file:
             rom_file.write(self.rom.data)
         self.grid = self.rom.grid()  # what the level view should show, painting included
+        # A second ROM, into which the level is saved without a Load, and a file too short for a level.
+        self.other_rom = SyntheticRom(args.seed + 1, level)
+        self.other_path = os.path.join(home, "roms", "other.nes")
+        with open(self.other_path, "wb") as rom_file:
+            rom_file.write(self.other_rom.data)
+        self.short_path = os.path.join(home, "roms", "short.nes")
+        self.short_data = bytes(rng.randrange(256) for _ in range(SHORT_SIZE))
+        with open(self.short_path, "wb") as rom_file:
+            rom_file.write(self.short_data)
+        self.viewer_dir = os.path.join(home, "viewer")
+        os.makedirs(self.viewer_dir)
+        viewer = os.path.join(self.viewer_dir, "hardinfo2")
+        with open(viewer, "w", encoding="ascii") as script:
+            script.write(SIGNAL_REPORTER)
+        os.chmod(viewer, 0o755)
+        self.bare_session = None
 
     def plan_painting(self, rng):
         """Chooses the cells to paint and gives them codes that painting visibly and bytewise changes."""
@@ -153,7 +175,7 @@ class Scenario:
         step(f'how the window manager draws the caption "{QUESTION_CAPTION}" when it has room')
         self.question_glyphs = CaptionGlyphs(self.session, QUESTION_CAPTION)
         step(f"start {self.args.program}")
-        process = self.session.spawn_program("zunk", [self.args.program], cwd=self.home)
+        process = self.session.spawn_program("zunk", [self.args.program], cwd=self.home, path_first=self.viewer_dir)
         self.editor = EditorWindow(self.session, process, self.images)
         self.editor.find()
 
@@ -164,19 +186,13 @@ class Scenario:
         self.expect_preview(self.images.block, "the block image of code 0")
 
         step('File / "Open ROM", type the path, Enter')
-        self.editor.choose_file_menu("Open ROM")
-        dialog = self.editor.wait_for_dialog("the file dialog to open with the focus")
-        self.editor.type_text(self.rom_path, dialog)
-        self.editor.press_key("Return", dialog)
-        self.editor.wait_gone(dialog, "the file dialog to close")
+        self.open_rom(self.rom_path)
         self.expect_buttons(load=True, save=False, when="with the ROM open")
 
         step(f'level {self.rom.level}, "Load"')
-        self.editor.click_text_box(LEVEL_TEXT)
-        self.editor.type_text(str(self.rom.level))
-        self.editor.click_control(LOAD_BUTTON)
-        self.editor.rest_pointer()
+        self.load(self.rom.level)
         self.expect_cells(symbols=False, what=f"level {self.rom.level} as the ROM holds it")
+        self.expect_no_dialog("after loading a level that lies wholly inside the file")
         self.expect_buttons(load=True, save=True, when="with the level loaded")
         self.expect_palette(symbols=False)
 
@@ -226,6 +242,8 @@ class Scenario:
         self.expect(f'the title bar of the question to show "{QUESTION_CAPTION}" whole',
                     lambda shot: [] if self.question_glyphs.found_in(shot, frame_title_bar(self.session, question))
                     else ["the caption is not drawn as it is in a window wide enough for it"], timeout=5)
+        self.expect_question_stays(self.editor, question)
+        self.expect_rom(saved, "while the save question is up", settle=True)
         self.editor.press_key("Return", question)
         self.editor.wait_gone(question, "the save question to close")
         self.expect_buttons(load=False, save=False, when="with the ROM closed")
@@ -233,6 +251,8 @@ class Scenario:
         self.expect_rom(final, "after Yes to the save question")
         self.expect_cells(symbols=True, what="the last level still shown after the ROM is closed")
 
+        self.save_into_another_rom(final)
+        self.load_past_the_end()
         self.about_dialog()
 
         step('File / "Exit"')
@@ -244,9 +264,165 @@ class Scenario:
         self.expect_rom(final, "after Exit")
 
         self.close_with_about_open()
+        self.question_without_window_manager()
 
         if self.soft_failures:
             raise Failure("\n".join(self.soft_failures))
+
+    def open_rom(self, path, editor=None):
+        """File / "Open ROM", the path typed over whatever name the dialog offers, Enter."""
+        editor = editor or self.editor
+        editor.choose_file_menu("Open ROM")
+        dialog = editor.wait_for_dialog("the file dialog to open with the focus")
+        editor.press_key("ctrl+a", dialog)
+        editor.type_text(path, dialog)
+        editor.press_key("Return", dialog)
+        editor.wait_gone(dialog, "the file dialog to close")
+
+    def load(self, level, editor=None):
+        """The level number typed over what the box holds, then "Load"."""
+        editor = editor or self.editor
+        editor.wait_active(editor.window)
+        editor.click_text_box(LEVEL_TEXT)
+        editor.press_key("ctrl+a")
+        editor.type_text(str(level))
+        editor.click_control(LOAD_BUTTON)
+        editor.rest_pointer()
+
+    def close_rom(self, key, what):
+        """File / "Close ROM", answering the save question with a key."""
+        self.editor.choose_file_menu("Close ROM")
+        question = self.editor.wait_for_dialog('the question "Save Before Closing ?"', caption=QUESTION_CAPTION)
+        self.editor.press_key(key, question)
+        self.editor.wait_gone(question, f"the save question to close after {what}")
+
+    def expect_no_dialog(self, when):
+        time.sleep(0.5)  # a message would come at once; nothing to wait for when none comes
+        shown = self.editor.visible_dialogs()
+        if shown:
+            captions = [self.session.property_text(window, "_NET_WM_NAME") for window in shown]
+            raise Failure(f"a dialog is shown {when}: {captions}")
+
+    def expect_question_stays(self, editor, question):
+        """Nothing but Yes or No answers the save question: not Escape, not the window manager's close
+        (its key, or a pager's request), not the close request a window manager passes on."""
+        session = editor.session
+        attempts = [("Escape", lambda: editor.press_key("Escape", question))]
+        if session.window_manager:
+            # Openbox offers a close whatever the window asks for; the close must do nothing then.
+            attempts += [("Alt+F4", lambda: editor.press_key("alt+F4", question)),
+                         ("a pager's close request", lambda: session.request_close(question, True))]
+        attempts.append(("the close message to the program", lambda: session.request_close(question, False)))
+        for what, attempt in attempts:
+            attempt()
+            time.sleep(0.5)  # a refused close has nothing to wait for
+            editor.check_running()
+            if not session.is_viewable(question):
+                raise Failure(f"{what} closed the save question")
+
+    def save_into_another_rom(self, final):
+        """The level outlasts the ROM file: Save ROM before the next Load writes it into the file open now."""
+        step('File / "Open ROM" of another ROM, then File / "Save ROM" without "Load"')
+        self.open_rom(self.other_path)
+        self.expect_buttons(load=True, save=False, when="with the other ROM open")
+        self.editor.choose_file_menu("Save ROM")
+        copied = self.other_rom.copy()
+        base = copied.base
+        copied.data[base:base + LEVEL_BYTES] = final.data[base:base + LEVEL_BYTES]
+        self.expect_rom(copied, 'after "Save ROM" into the other ROM', path=self.other_path, settle=True)
+        self.expect_no_dialog('after "Save ROM" into the other ROM')
+        self.expect_rom(final, "while the other ROM is open")
+        step('File / "Close ROM", Yes')
+        self.close_rom("Return", "Yes")
+        self.expect_rom(copied, "after Yes to the save question", path=self.other_path)
+
+    def load_past_the_end(self):
+        """A level past the end of a short file loads as code 0, then one message says so."""
+        step(f'File / "Open ROM" of a {SHORT_SIZE}-byte file, level {SHORT_LEVEL}, "Load"')
+        self.open_rom(self.short_path)
+        self.load(SHORT_LEVEL)
+        message = self.editor.wait_for_dialog("the message that the file is too short", caption=MESSAGE_CAPTION)
+        self.editor.press_key("Return", message)
+        self.editor.wait_gone(message, "the message to close")
+        self.grid = [0] * CELLS
+        self.expect_cells(symbols=True, what=f"level {SHORT_LEVEL} with every cell as code 0")
+        self.expect_no_dialog("once the message is closed")
+        step('File / "Close ROM", No')
+        self.close_rom("n", "No")
+        with open(self.short_path, "rb") as rom_file:
+            if rom_file.read() != self.short_data:
+                raise Failure("the short file changed")
+
+    def system_info(self, about):
+        """System Info starts the viewer clean: no signal blocked or ignored (the editor ignores SIGXFSZ),
+        and not as a child of the editor."""
+        step('"System Info..." with a stand-in viewer')
+        report_path = os.path.join(self.viewer_dir, "signals")
+        self.editor.press_key("alt+s", about)
+
+        def report():
+            try:
+                with open(report_path, encoding="ascii") as report_file:
+                    text = report_file.read()
+            except OSError:
+                return None
+            return text if "SigCgt:" in text and text.endswith("\n") else None
+
+        text = wait_until(report, "the viewer to report its signals")
+        lines = dict(line.split(":", 1) for line in text.splitlines() if ":" in line)
+        problems = [f"{name} is {lines.get(name, '').strip()}" for name in ("SigBlk", "SigIgn")
+                    if lines.get(name, "").strip() != "0" * 16]
+        if lines.get("PPid", "").strip() == str(self.editor.process.pid):
+            problems.append("it is a child of the editor")
+        if problems:
+            raise Failure("the System Information viewer started with " + "; ".join(problems))
+
+    def question_without_window_manager(self):
+        """The save question on a display without a window manager: only Yes or No answers it there too."""
+        step("without a window manager: zunk, a ROM, a level, one painted cell")
+        home = os.path.join(self.home, "bare")
+        os.makedirs(os.path.join(home, "roms"))
+        rom = SyntheticRom(self.args.seed + 2, self.rom.level)
+        path = os.path.join(home, "roms", "bare.nes")
+        with open(path, "wb") as rom_file:
+            rom_file.write(rom.data)
+        self.bare_session = XSession(home, window_manager=False)
+        self.bare_session.start()
+        process = self.bare_session.spawn_program("zunk", [self.args.program], cwd=home)
+        editor = EditorWindow(self.bare_session, process, self.images)
+        editor.find()
+        self.open_rom(path, editor)
+        self.load(rom.level, editor)
+        cell = self.click_cell
+        code = (rom.code(cell) + 8) % 16
+        editor.click_palette(code)
+        column, row = cell % COLUMNS, cell // COLUMNS
+        editor.click_at(*editor.view_point(16 * column + 7, 16 * row + 9))
+        editor.rest_pointer()
+        x, y = editor.cell_origin(column, row)
+        image = self.images.plain(code)
+        self.expect(f"cell ({column}, {row}) painted", lambda shot: [] if shot.matches(x, y, image) else
+                    [f"it shows {self.images.identify(shot.region(x, y, 16, 16))}"], editor=editor)
+        step('File / "Close ROM": Escape and the close message do nothing, then Yes')
+        editor.choose_file_menu("Close ROM")
+        question = editor.wait_for_dialog('the question "Save Before Closing ?"', caption=QUESTION_CAPTION)
+        self.expect_question_stays(editor, question)
+        editor.press_key("Return", question)
+        editor.wait_gone(question, "the save question to close")
+        painted = rom.copy()
+        painted.set_code(cell, code)
+        self.expect_rom(painted, "after Yes to the save question", path=path, original=rom)
+        editor.choose_file_menu("Exit")
+        exit_code = wait_until(lambda: process.poll() is not None and (process.returncode,),
+                               "zunk to end after Exit", timeout=20)[0]
+        if exit_code != 0:
+            raise Failure(f"zunk ended with exit code {exit_code} after Exit")
+
+    def close(self):
+        """Stops everything started on both displays."""
+        if self.bare_session:
+            self.bare_session.close()
+        self.session.close()
 
     def close_with_about_open(self):
         """Closing the main window leaves an open About dialog, and the program, running: on the screen,
@@ -288,6 +464,7 @@ class Scenario:
         if problems:
             raise Failure("the About dialog: " + "; ".join(problems))
         self.expect_on_screen(about, "the About dialog on the screen")
+        self.system_info(about)
 
         step("minimise the About dialog, as a title-bar button or a pager would")
         self.session.xdotool("windowminimize", about)
@@ -371,13 +548,14 @@ class Scenario:
             raise Failure("the main window: " + "; ".join(problems))
         print(f"  window {window}: frame {width}x{height}+{x}+{y}, menu bar {self.editor.menu_height} px")
 
-    def expect(self, what, problems_in, timeout=20.0):
+    def expect(self, what, problems_in, timeout=20.0, editor=None):
         """Polls the screen until problems_in(shot) finds nothing; fails with its last findings."""
         last = []
+        editor = editor or self.editor
 
         def clean():
-            self.editor.check_running()
-            shot = grab(self.session)
+            editor.check_running()
+            shot = grab(editor.session)
             last[:] = problems_in(shot)
             return not last
 
@@ -481,19 +659,23 @@ class Scenario:
             rom.set_code(self.late_cell, LATE_CODE)
         return rom
 
-    def expect_rom(self, rom, when, settle=False):
-        """Waits until the file holds exactly rom's bytes; with settle, makes sure it stays so for a moment."""
+    def expect_rom(self, rom, when, settle=False, path=None, original=None):
+        """Waits until the file (the ROM unless given) holds exactly rom's bytes; with settle, makes sure it
+        stays so for a moment."""
+        path = path or self.rom_path
+        original = original or (self.original if path == self.rom_path else None)
+
         def problems():
-            with open(self.rom_path, "rb") as rom_file:
+            with open(path, "rb") as rom_file:
                 data = rom_file.read()
             if len(data) != len(rom.data):
                 return [f"the file is {len(data)} bytes long, not {len(rom.data)}"]
             found = []
             for offset in (i for i in range(len(data)) if data[i] != rom.data[i]):
                 inside = 0 <= offset - rom.base < LEVEL_BYTES
+                was = f" (was 0x{original.data[offset]:02X})" if original else ""
                 found.append(f"byte {offset}{' (level byte %d)' % (offset - rom.base) if inside else ''} is "
-                             f"0x{data[offset]:02X}, expected 0x{rom.data[offset]:02X}"
-                             f" (was 0x{self.original.data[offset]:02X})")
+                             f"0x{data[offset]:02X}, expected 0x{rom.data[offset]:02X}{was}")
             return found
 
         last = []
@@ -503,14 +685,14 @@ class Scenario:
             return not last
 
         try:
-            wait_until(clean, f"the ROM file {when}", timeout=20)
+            wait_until(clean, f"the file {os.path.basename(path)} {when}", timeout=20)
         except Failure as error:
             raise Failure(f"{error}: " + "; ".join(last[:8])) from None
         if settle:
             deadline = time.monotonic() + 0.5
             while time.monotonic() < deadline:
                 if problems():
-                    raise Failure(f"the ROM file changed {when}: " + "; ".join(problems()[:8]))
+                    raise Failure(f"the file {os.path.basename(path)} changed {when}: " + "; ".join(problems()[:8]))
                 time.sleep(0.05)
 
 
@@ -560,7 +742,7 @@ def main():
             return 1
         finally:
             signal.alarm(0)
-            scenario.session.close()
+            scenario.close()
     print("PASS")
     return 0
 

@@ -46,10 +46,12 @@ def wait_until(probe, what, timeout=20.0, interval=0.03):
 
 
 class XSession:
-    """Xvfb on a free display with openbox on it, and the processes started on that display."""
+    """Xvfb on a free display with openbox on it (or with no window manager at all), and the processes
+    started on that display."""
 
-    def __init__(self, home):
+    def __init__(self, home, window_manager=True):
         self.home = home
+        self.window_manager = window_manager
         self.display = None
         self._processes = []  # (name, Popen), stopped in reverse order
         self._logs = []
@@ -63,7 +65,8 @@ class XSession:
             # The launcher prints the display once the server and the window manager are up, and
             # keeps both until it is stopped or its standard input closes. A TERM, not a KILL,
             # when the test dies, so that it still stops what it started.
-            self._spawn("Xvfb", ["bash", LAUNCHER, "--wm", "--size", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "--serve"],
+            wm = ["--wm"] if self.window_manager else []
+            self._spawn("Xvfb", ["bash", LAUNCHER, *wm, "--size", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "--serve"],
                         env=self._base_env(), stdin=subprocess.PIPE, stdout=write_end,
                         death_signal=signal.SIGTERM)
             os.close(write_end)
@@ -75,11 +78,16 @@ class XSession:
                 os.close(write_end)
         wait_until(lambda: self.tool_ok(["xprop", "-root", "-notype", "_NET_SUPPORTED"]) is not None,
                    "the X server to accept clients")
-        wait_until(self._window_manager_name, "the window manager to take the display")
+        if self.window_manager:
+            wait_until(self._window_manager_name, "the window manager to take the display")
 
-    def spawn_program(self, name, argv, cwd):
-        """Starts a program on the display with a user's environment and nothing else; returns its Popen."""
-        return self._spawn(name, argv, env=self.user_env(), cwd=cwd)
+    def spawn_program(self, name, argv, cwd, path_first=None):
+        """Starts a program on the display with a user's environment and nothing else; returns its Popen.
+        path_first is a folder searched before the system's on PATH (a stand-in for an installed program)."""
+        env = self.user_env()
+        if path_first:
+            env["PATH"] = path_first + os.pathsep + env["PATH"]
+        return self._spawn(name, argv, env=env, cwd=cwd)
 
     def close(self):
         """Stops every process started here, the newest first: TERM, then KILL after a grace time."""
@@ -222,10 +230,82 @@ class XSession:
         return self.property_values(window, "_NET_WM_WINDOW_TYPE")
 
     def active_window(self):
-        """The window that the window manager reports as active, as a decimal id string, or None."""
+        """The window that the window manager reports as active (without one, the window with the X input
+        focus), as a decimal id string, or None."""
+        if not self.window_manager:
+            out = (self.tool_ok(["xdotool", "getwindowfocus"]) or "").strip()
+            return out or None
         out = self.tool_ok(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"]) or ""
         match = re.search(r"window id # (0x[0-9a-f]+)", out)
         return str(int(match.group(1), 16)) if match else None
+
+    def request_close(self, window, through_window_manager):
+        """Asks for a window to close as the desktop does: through the window manager (_NET_CLOSE_WINDOW, as a
+        pager or a taskbar sends it), or straight to the program (WM_DELETE_WINDOW, as a window manager sends
+        it on a click of the close button)."""
+        with _XDisplay(self.display) as x:
+            if through_window_manager:
+                x.send_client_message(x.root, window, "_NET_CLOSE_WINDOW", [0, 2, 0, 0, 0], to_root=True)
+            else:
+                x.send_client_message(int(window), window, "WM_PROTOCOLS",
+                                      [x.atom("WM_DELETE_WINDOW"), 0, 0, 0, 0], to_root=False)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class _XDisplay:
+    """A short connection of our own to the X server through Xlib, for what no X tool here sends."""
+
+    CLIENT_MESSAGE = 33
+    SUBSTRUCTURE_NOTIFY_AND_REDIRECT = (1 << 19) | (1 << 20)
+
+    def __init__(self, display):
+        self._xlib = ctypes.CDLL("libX11.so.6")
+        self._xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self._xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._xlib.XInternAtom.restype = ctypes.c_ulong
+        self._xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self._xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self._xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self._xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                          ctypes.POINTER(_XEvent)]
+        self._xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self._xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._display = self._xlib.XOpenDisplay(display.encode())
+        if not self._display:
+            raise Failure(f"cannot open the display {display} through Xlib")
+        self.root = self._xlib.XDefaultRootWindow(self._display)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self._xlib.XCloseDisplay(self._display)
+
+    def atom(self, name):
+        return self._xlib.XInternAtom(self._display, name.encode(), 0)
+
+    def send_client_message(self, destination, window, message, data, to_root):
+        event = _XEvent()
+        event.xclient.type = self.CLIENT_MESSAGE
+        event.xclient.send_event = 1
+        event.xclient.window = int(window)
+        event.xclient.message_type = self.atom(message)
+        event.xclient.format = 32
+        for index, value in enumerate(data):
+            event.xclient.data[index] = value
+        mask = self.SUBSTRUCTURE_NOTIFY_AND_REDIRECT if to_root else 0
+        if not self._xlib.XSendEvent(self._display, destination, 0, mask, ctypes.byref(event)):
+            raise Failure(f"XSendEvent of {message} failed")
+        self._xlib.XSync(self._display, 0)
 
 
 def _unescape(text):

@@ -1,0 +1,173 @@
+// The like-for-like floor of the editor's window: the same widgets in the same places, made the
+// plain Qt way, with nothing of the editor behind them. A menu bar with the same menus and items,
+// a 448 x 384 picture box, 16 palette boxes, the position label, "Selected:" and its box, the
+// check box, the text box, two buttons and the status bar. A click on the view toggles the cell
+// between two tiles, a move with the left button held copies a tile to the cell under the
+// pointer, every move over the view writes the position into the label, and the check box puts
+// the other whole picture in the view and the other look on the palette. Argument: x,y of the
+// window; without one it is centred, as the editor centres itself.
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "bench/floors/FloorBox.h"
+#include "bench/floors/FloorLayout.h"
+
+using namespace zunk::floors;
+
+namespace {
+
+QRect Place(const int* at)
+{
+    return QRect(at[0], at[1], at[2], at[3]);
+}
+
+// Palette entry k of look `look` (0 plain, 1 the other): entry 0 of the plain look shows the
+// checked tile, which the benchmark looks for to find the menu bar's height.
+void FillEntry(QImage& image, int k, int look)
+{
+    if (k == 0 && look == 0) {
+        const std::vector<std::uint32_t> tile = Tile(1);
+        for (int y = 0; y < kCell; ++y)
+            std::memcpy(image.scanLine(y), tile.data() + y * kCell, kCell * 4);
+        return;
+    }
+    image.fill(QColor::fromHsv(k * 360 / kPaletteEntries, look == 0 ? 160 : 255, look == 0 ? 200 : 120));
+}
+
+class LikeWindow : public QMainWindow {
+public:
+    LikeWindow()
+    {
+        setWindowTitle(QStringLiteral("Qt like floor"));
+        QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+        file->addAction(QStringLiteral("Open ROM"));
+        file->addAction(QStringLiteral("Close ROM"));
+        file->addAction(QStringLiteral("Save ROM"));
+        file->addAction(QStringLiteral("Exit"), qApp, &QApplication::quit);
+        menuBar()->addAction(QStringLiteral("About"));
+
+        auto* client = new QWidget(this);
+        setCentralWidget(client);
+        QFont font = client->font();
+        font.setPixelSize(11);
+        font.setStretch(QFont::Condensed);
+        client->setFont(font);
+
+        m_view = new FloorBox(QSize(kViewWidth, kViewHeight), client);
+        m_view->move(kViewAt[0], kViewAt[1]);
+        m_view->setMouseTracking(true);
+        ShowPicture(0);
+        m_view->onPress = [this](QMouseEvent*, QPoint) { m_dragged = false; };
+        m_view->onMove = [this](QMouseEvent* event, QPoint at) { Moved(event, at); };
+        m_view->onRelease = [this](QMouseEvent* event, QPoint at) { Released(event, at); };
+        for (int k = 0; k < kPaletteEntries; ++k) {
+            m_palette[k] = new FloorBox(QSize(kCell, kCell), client);
+            m_palette[k]->move(kPaletteAt[0], kPaletteAt[1] + k * kPaletteStep);
+            FillEntry(m_palette[k]->Surface(), k, 0);
+        }
+
+        m_position = new QLabel(client);
+        m_position->setGeometry(Place(kPositionLabel));
+        (new QLabel(QStringLiteral("Selected:"), client))->setGeometry(Place(kSelectedLabel));
+        auto* selected = new FloorBox(QSize(kCell, kCell), client);
+        selected->move(kSelectedAt[0], kSelectedAt[1]);
+        FillEntry(selected->Surface(), 0, 0);
+        auto* symbols = new QCheckBox(QStringLiteral("Show Symbols"), client);
+        symbols->setGeometry(Place(kShowSymbols));
+        connect(symbols, &QCheckBox::toggled, this, [this](bool on) { SwitchLook(on ? 1 : 0); });
+        (new QLineEdit(client))->setGeometry(Place(kLevelText));
+        for (const auto& [caption, at] : {std::pair{"Load", kLoadButton}, std::pair{"Save", kSaveButton}}) {
+            auto* button = new QPushButton(QString::fromLatin1(caption), client);
+            button->setGeometry(Place(at));
+            button->setAutoDefault(false);
+        }
+
+        auto* status = new QStatusBar(this);
+        status->setSizeGripEnabled(false);
+        status->setFixedHeight(kStatusHeight);
+        setStatusBar(status);
+        setFixedSize(kWindowSize, kWindowSize);
+    }
+
+private:
+    void ShowPicture(int p)
+    {
+        const std::vector<std::uint32_t> picture = Picture(p);
+        std::memcpy(m_view->Surface().bits(), picture.data(), picture.size() * 4);
+    }
+    void CopyTile(int t, QPoint at)
+    {
+        const int x = Snap(at.x());
+        const int y = Snap(at.y());
+        if (x + kCell > kViewWidth || y + kCell > kViewHeight)
+            return;
+        QImage& surface = m_view->Surface();
+        const std::vector<std::uint32_t>& tile = m_tiles[t];
+        for (int row = 0; row < kCell; ++row)
+            std::memcpy(surface.scanLine(y + row) + x * 4, tile.data() + row * kCell, kCell * 4);
+        m_view->Show(QRect(x, y, kCell, kCell));
+    }
+    void Moved(QMouseEvent* event, QPoint at)
+    {
+        if (event->buttons() & Qt::LeftButton) {
+            m_dragged = true;
+            CopyTile(0, at);
+        }
+        m_position->setText(
+            QStringLiteral("X:%1 Y:%2\nX:%3 Y:%4").arg(Snap(at.x())).arg(Snap(at.y())).arg(at.x()).arg(at.y()));
+    }
+    void Released(QMouseEvent* event, QPoint at)
+    {
+        if (event->button() != Qt::LeftButton || m_dragged)
+            return;
+        m_toggle ^= 1;
+        CopyTile(m_toggle, at);
+    }
+    void SwitchLook(int look)
+    {
+        ShowPicture(look);
+        m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
+        for (int k = 0; k < kPaletteEntries; ++k) {
+            FillEntry(m_palette[k]->Surface(), k, look);
+            m_palette[k]->update();
+        }
+    }
+
+    FloorBox* m_view = nullptr;
+    std::array<FloorBox*, kPaletteEntries> m_palette{};
+    QLabel* m_position = nullptr;
+    const std::array<std::vector<std::uint32_t>, 2> m_tiles = {Tile(0), Tile(1)};
+    int m_toggle = 0;
+    bool m_dragged = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    LikeWindow window;
+    if (argc > 1) {
+        int x = 0;
+        int y = 0;
+        std::sscanf(argv[1], "%d,%d", &x, &y);
+        window.move(x, y);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.x() + (area.width() - kWindowSize) / 2, area.y() + (area.height() - kWindowSize) / 2);
+    }
+    window.show();
+    return app.exec();
+}
