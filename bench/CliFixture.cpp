@@ -88,7 +88,9 @@ CliFixture::CliFixture()
     const QByteArray rom = test::RomFixture::MakeBytes(test::kTypicalRomSize, 1);
     m_files.Write("rom.nes", rom);
     m_files.Write("edited.nes", EditOneLevel(rom, kEditedLevel));
-    m_files.Write("import.nes", rom);
+    // Every level other than the maps' (another seed), put back before each import of them.
+    m_files.Write("import.nes", test::RomFixture::MakeBytes(test::kTypicalRomSize, 3));
+    m_files.Write("import-before.nes", test::RomFixture::MakeBytes(test::kTypicalRomSize, 3));
 
     // The big pair differs in one level and in a few bytes every 256 KiB, so that both tools
     // have to look through the whole file.

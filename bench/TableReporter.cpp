@@ -143,7 +143,9 @@ void TableReporter::Finalize()
               cell(floor, false), floor.samples ? cell(floor, true) : "-", ratio, interval,
               std::to_string(judgement.pairs), target, verdict});
     }
-    out << '\n';
+    out << '\n'
+        << Format("A measured ratio's %.0f%% interval must clear its target by ", kConfidence * 100)
+        << Format("%.0f%% either way for a verdict.\n", kMargin * 100);
     const std::string of = " of " + std::to_string(m_comparisons.size()) + " comparisons";
     if (missed == 0 && failed == 0 && open == 0)
         out << "Every target met.\n";

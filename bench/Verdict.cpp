@@ -10,12 +10,16 @@ namespace zunk::bench {
 
 namespace {
 
-// How a target fares against an interval of what it bounds.
+// How a target fares against an interval of what it bounds. An interval of no width is an exact
+// figure (a size, or samples that never varied): it is compared as it is.
 Outcome Against(const Interval& interval, double limit, bool strict)
 {
-    if (strict ? interval.high < limit : interval.high <= limit)
+    const bool exact = interval.low == interval.high;
+    const double passBelow = exact ? limit : limit / (1.0 + kMargin);
+    const double missAbove = exact ? limit : limit * (1.0 + kMargin);
+    if (strict ? interval.high < passBelow : interval.high <= passBelow)
         return Outcome::Pass;
-    if (strict ? interval.low >= limit : interval.low > limit)
+    if (strict ? interval.low >= missAbove : interval.low > missAbove)
         return Outcome::Miss;
     return Outcome::TooClose;
 }

@@ -31,6 +31,11 @@ struct Comparison {
 // times before it stops (see Rounds), so each look is held to more than the usual 95%.
 inline constexpr double kConfidence = 0.99;
 
+// What a ratio moves between runs on a busy machine, beyond its interval within one run: the
+// load of the neighbours changes from one minute to the next. A measured interval must clear the
+// target by this share either way to decide the row. Exact figures (sizes) need no margin.
+inline constexpr double kMargin = 0.03;
+
 // An estimate and the confidence interval around it.
 struct Interval {
     double low = 0.0;
@@ -46,9 +51,9 @@ struct Interval {
 Interval MedianInterval(std::vector<double> values, double level = kConfidence);
 
 enum class Outcome {
-    Pass,     // the whole interval meets every target
-    Miss,     // the whole interval misses a target
-    TooClose, // some interval straddles a target: more samples might tell, these do not
+    Pass,     // the whole interval meets every target, by the margin
+    Miss,     // the whole interval misses a target, by the margin
+    TooClose, // some interval reaches within the margin of a target
     NoTarget, // shown for information
     Failed,   // the figure or its floor was not measured
 };

@@ -142,11 +142,17 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
                        {"tmxrasterizer", f.Path("one/level.tmx"), f.Path("out/tiled.png")}, 1.0, 15));
     // Tiled's rasterizer is a Qt program too: it gets the display-free platform.
     rows.back().env = {"QT_QPA_PLATFORM=offscreen"};
+    // Both flushed to the disk: every map and the tileset in one flush and the folder once; the
+    // 112 changed levels, then the ROM once. On a disk, not tmpfs, where the flushes cost.
     rows.push_back(Row("zunk-cli export all -f tmx", "Cli/ExportTmx",
                        {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps"), "--force"},
-                       floorLabel, {floor}, std::nullopt, 10));
-    rows.push_back(Row("zunk-cli import of 112 maps", "Cli/ImportTmx",
-                       {cli, "import", f.Path("import.nes"), f.Path("maps")}, floorLabel, {floor}, std::nullopt));
+                       floorLabel, {floor}, 5.0, 10));
+    const std::string restore = ZUNK_RESTORE_THEN;
+    rows.push_back(Row("zunk-cli import of 112 changed levels", "Cli/ImportTmx",
+                       {restore, f.Path("import-before.nes"), f.Path("import.nes"), cli, "import", f.Path("import.nes"),
+                        f.Path("maps")},
+                       floorLabel + ", after the same copy",
+                       {restore, f.Path("import-before.nes"), f.Path("import.nes"), floor}, 3.0));
     rows.push_back(Row(
         "zunk-cli patch create, 4 MiB BPS", "Cli/PatchCreate",
         {cli, "patch", "create", f.Path("big.nes"), f.Path("big-edited.nes"), "-o", f.Path("out/big.bps"), "--force"},
@@ -181,6 +187,7 @@ std::vector<Comparison> RegisterCliBenchmarks()
     renderPng.floorSide = "zunk";
     rows.push_back(renderPng);
     RegisterAtlasPngBenchmark(rows);
+    RegisterMapImportBenchmarks(rows);
 
     benchmark::RegisterBenchmark(kPatchSizeBenchmark, [](benchmark::State& state) {
         if (FixtureReady(state))

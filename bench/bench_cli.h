@@ -18,4 +18,7 @@ std::vector<Comparison> RegisterCliBenchmarks();
 // The atlas encoding's benchmark and its lines of the table (bench_cli_png.cpp).
 void RegisterAtlasPngBenchmark(std::vector<Comparison>& rows);
 
+// Imports of Tiled maps of the readers' worst shapes and their lines of the table (bench_cli_maps.cpp).
+void RegisterMapImportBenchmarks(std::vector<Comparison>& rows);
+
 } // namespace zunk::bench

@@ -7,9 +7,35 @@
 
 namespace zunk::cli {
 
+namespace {
+
+// The bytes of a name as a message can show them: printable ASCII as it is, any other byte as \xNN.
+QString ShownBytes(const QByteArray& bytes)
+{
+    QString shown;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\')
+            shown += QLatin1Char(c);
+        else
+            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+} // namespace
+
 QString PathArgument(const std::string& argument)
 {
-    return QFile::decodeName(QByteArray::fromStdString(argument));
+    // Every file is then reached through this text: a name that does not come back as the same
+    // bytes would reach another file (a look-alike with U+FFFD in it), so it is refused instead.
+    const QByteArray bytes = QByteArray::fromStdString(argument);
+    const QString path = QFile::decodeName(bytes);
+    if (QFile::encodeName(path) != bytes)
+        throw CommandFailure(ShownBytes(bytes), QStringLiteral("the name is not valid in the system's encoding of file "
+                                                               "names (UTF-8), so zunk-cli cannot be sure to reach "
+                                                               "this very file; rename it"));
+    return path;
 }
 
 std::vector<int> LevelsArgument(const std::string& argument)

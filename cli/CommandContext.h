@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include <QString>
+
 #include "cli/ExitCode.h"
 
 namespace zunk::cli {
@@ -9,9 +11,14 @@ namespace zunk::cli {
 // What every command writes to, and the exit code it leaves; main passes std::cout and std::cerr,
 // tests their own streams.
 struct CommandContext {
+    CommandContext(std::ostream& output, std::ostream& errors) : out(output), err(errors) {}
+
     std::ostream& out;
     std::ostream& err;
     ExitCode exitCode = ExitCode::Ok;
+    // What the command wrote into files, as a failure of standard output afterwards must tell:
+    // "out.nes was written". Empty while nothing was.
+    QString written;
 };
 
 } // namespace zunk::cli

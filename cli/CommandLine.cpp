@@ -58,7 +58,11 @@ int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
     }
     context.out.flush();
     if (!context.out) {
-        PrintMessage(context.err, QStringLiteral("standard output could not be written"));
+        // The files stay as written: the user must not take the missing report for "nothing happened".
+        PrintMessage(context.err,
+                     context.written.isEmpty()
+                         ? QStringLiteral("standard output could not be written")
+                         : QStringLiteral("standard output could not be written; %1").arg(context.written));
         return static_cast<int>(ExitCode::Trouble);
     }
     return static_cast<int>(context.exitCode);

@@ -1,21 +1,24 @@
 #include "cli/Commands.h"
 
+#include <charconv>
 #include <memory>
-
-#include <QFileInfo>
+#include <ostream>
+#include <string>
+#include <string_view>
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
-#include "cli/Messages.h"
-#include "cli/RomImage.h"
+#include "cli/RomBlocks.h"
 #include "formats/LevelDifferences.h"
 
 namespace zunk::cli {
 
 namespace {
 
-// Both files are held in memory; a ROM of the console is a few MiB at most.
+// Files are compared a block at a time; this only keeps the sizes in a range every user means.
 constexpr std::uint64_t kMaxRomSize = std::uint64_t{256} << 20;
+
+constexpr char kDigits[] = "0123456789ABCDEF";
 
 struct DiffRequest {
     std::string first;
@@ -23,75 +26,123 @@ struct DiffRequest {
     std::string levels;
 };
 
-QByteArray WholeRom(const QString& path)
-{
-    const RomImage rom(path, path);
-    if (rom.Length() > kMaxRomSize)
-        throw CommandFailure(path, QStringLiteral("%1 bytes, more than the %2 a ROM file compared may have")
-                                       .arg(rom.Length())
-                                       .arg(kMaxRomSize));
-    return rom.ReadBytes(0, rom.Length());
-}
+// The report, formatted straight into a buffer that goes out whenever it fills: a report of a
+// million lines costs what writing them costs.
+class ReportWriter {
+public:
+    explicit ReportWriter(std::ostream& out) : m_out(out) { m_text.reserve(kFlushAt + 256); }
+    ~ReportWriter() { Flush(); }
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
 
-std::span<const std::uint8_t> Bytes(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
-}
-
-QChar Digit(int code)
-{
-    return QLatin1Char("0123456789ABCDEF"[code & 0x0F]);
-}
-
-QString Offset(std::uint64_t offset)
-{
-    return QStringLiteral("0x%1")
-        .arg(offset, 8, 16, QLatin1Char('0'))
-        .toUpper()
-        .replace(QLatin1String("0X"), QLatin1String("0x"));
-}
-
-QString Plural(std::uint64_t n, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
-
-QString Report(const LevelDifferences& d, const QString& firstName, const QString& secondName)
-{
-    QString text;
-    for (const LevelDifferences::Cell& c : d.cells)
-        text += QStringLiteral("level %1 row %2 column %3: %4 -> %5\n")
-                    .arg(c.level)
-                    .arg(c.row)
-                    .arg(c.column)
-                    .arg(Digit(c.from))
-                    .arg(Digit(c.to));
-    for (const LevelDifferences::Count& c : d.counts)
-        text +=
-            QStringLiteral("level %1: %2\n")
-                .arg(c.level)
-                .arg(c.cells == 1 ? QStringLiteral("1 cell differs") : QStringLiteral("%1 cells differ").arg(c.cells));
-    for (int level : d.onlyInFirst)
-        text += QStringLiteral("level %1: only in %2; %3 ends before it\n").arg(level).arg(firstName, secondName);
-    for (int level : d.onlyInSecond)
-        text += QStringLiteral("level %1: only in %2; %3 ends before it\n").arg(level).arg(secondName, firstName);
-    if (d.firstSize != d.secondSize)
-        text += QStringLiteral("sizes differ: %1 has %2 bytes, %3 has %4\n")
-                    .arg(firstName)
-                    .arg(d.firstSize)
-                    .arg(secondName)
-                    .arg(d.secondSize);
-    if (d.outsideBytes > 0) {
-        text += QStringLiteral("outside the levels: %1 in %2\n")
-                    .arg(Plural(d.outsideBytes, "byte differs", "bytes differ"),
-                         Plural(d.outside.size(), "range", "ranges"));
-        for (const ByteRange& r : d.outside)
-            text +=
-                r.length == 1
-                    ? QStringLiteral("  %1 (1 byte)\n").arg(Offset(r.offset))
-                    : QStringLiteral("  %1-%2 (%3 bytes)\n").arg(Offset(r.offset), Offset(r.End() - 1)).arg(r.length);
+    ReportWriter& operator<<(std::string_view text)
+    {
+        m_text += text;
+        return *this;
     }
-    return text;
+    ReportWriter& operator<<(char c)
+    {
+        m_text += c;
+        return *this;
+    }
+    ReportWriter& operator<<(std::uint64_t n) { return Put(n, 10, 0); }
+    // "0x" and at least eight upper-case hexadecimal digits.
+    ReportWriter& Offset(std::uint64_t offset) { return *this << "0x", Put(offset, 16, 8); }
+    // "1 byte differs", "2 bytes differ".
+    ReportWriter& Plural(std::uint64_t n, std::string_view one, std::string_view many)
+    {
+        return *this << n << ' ' << (n == 1 ? one : many);
+    }
+    // The end of a line: the buffer goes out once it holds enough.
+    ReportWriter& End()
+    {
+        m_text += '\n';
+        if (m_text.size() >= kFlushAt)
+            Flush();
+        return *this;
+    }
+    void Flush()
+    {
+        m_out.write(m_text.data(), std::streamsize(m_text.size()));
+        m_text.clear();
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 64 * 1024;
+
+    ReportWriter& Put(std::uint64_t n, int base, int width)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n, base).ptr;
+        const auto length = std::size_t(end - digits);
+        if (length < std::size_t(width))
+            m_text.append(std::size_t(width) - length, '0');
+        for (const char* d = digits; d != end; ++d)
+            m_text += base == 16 && *d >= 'a' ? char(*d - 'a' + 'A') : *d;
+        return *this;
+    }
+
+    std::ostream& m_out;
+    std::string m_text;
+};
+
+void WriteReport(std::ostream& out, const LevelDifferences& d, const QString& firstPath, const QString& secondPath)
+{
+    const QByteArray firstBytes = firstPath.toUtf8();
+    const QByteArray secondBytes = secondPath.toUtf8();
+    const std::string_view firstName(firstBytes.constData(), std::size_t(firstBytes.size()));
+    const std::string_view secondName(secondBytes.constData(), std::size_t(secondBytes.size()));
+    ReportWriter w(out);
+    for (const LevelDifferences::Cell& c : d.cells)
+        (w << "level " << std::uint64_t(c.level) << " row " << std::uint64_t(c.row) << " column "
+           << std::uint64_t(c.column) << ": " << kDigits[c.from & 0x0F] << " -> " << kDigits[c.to & 0x0F])
+            .End();
+    for (const LevelDifferences::Count& c : d.counts)
+        (w << "level " << std::uint64_t(c.level) << ": ")
+            .Plural(std::uint64_t(c.cells), "cell differs", "cells differ")
+            .End();
+    for (int level : d.onlyInFirst)
+        (w << "level " << std::uint64_t(level) << ": only in " << firstName << "; " << secondName << " ends before it")
+            .End();
+    for (int level : d.onlyInSecond)
+        (w << "level " << std::uint64_t(level) << ": only in " << secondName << "; " << firstName << " ends before it")
+            .End();
+    if (d.firstSize != d.secondSize)
+        (w << "sizes differ: " << firstName << " has " << d.firstSize << " bytes, " << secondName << " has "
+           << d.secondSize)
+            .End();
+    if (d.outside.Empty())
+        return;
+    w << "outside the levels: ";
+    w.Plural(d.outside.Bytes(), "byte differs", "bytes differ") << " in ";
+    w.Plural(d.outside.Count(), "range", "ranges").End();
+    for (const ByteRange& r : d.outside.Listed()) {
+        w << "  ";
+        w.Offset(r.offset);
+        if (r.length == 1) {
+            (w << " (1 byte)").End();
+            continue;
+        }
+        w << '-';
+        w.Offset(r.End() - 1) << " (" << r.length << " bytes)";
+        w.End();
+    }
+    if (d.outside.UnlistedCount() > 0) {
+        w << "  and " << d.outside.UnlistedCount() << " more " << (d.outside.UnlistedCount() == 1 ? "range" : "ranges")
+          << " (";
+        w.Plural(d.outside.UnlistedBytes(), "byte", "bytes") << ')';
+        w.End();
+    }
+}
+
+RomBlocks OpenRom(const QString& path)
+{
+    RomBlocks rom(path, path);
+    if (rom.Size() > kMaxRomSize)
+        throw CommandFailure(
+            path,
+            QStringLiteral("%1 bytes, more than the %2 a ROM file compared may have").arg(rom.Size()).arg(kMaxRomSize));
+    return rom;
 }
 
 void Run(CommandContext& context, const DiffRequest& request)
@@ -100,19 +151,19 @@ void Run(CommandContext& context, const DiffRequest& request)
     const std::vector<int> levels = LevelsArgument(chosen ? request.levels : std::string("all"));
     const QString firstPath = PathArgument(request.first);
     const QString secondPath = PathArgument(request.second);
-    const QByteArray first = WholeRom(firstPath);
-    const QByteArray second = WholeRom(secondPath);
-    const LevelDifferences d = LevelDifferences::Compare(Bytes(first), Bytes(second), levels);
+    RomBlocks first = OpenRom(firstPath);
+    RomBlocks second = OpenRom(secondPath);
+    const LevelDifferences d = LevelDifferences::Compare(first, second, levels);
     // Levels neither file holds are only an error when they were asked for by number.
     if (chosen && !d.inNeither.empty())
         throw CommandFailure(QString(),
                              QStringLiteral("level %1 lies beyond the end of both files (%2 has %3 bytes, %4 has %5)")
                                  .arg(d.inNeither.front())
                                  .arg(firstPath)
-                                 .arg(first.size())
+                                 .arg(first.Size())
                                  .arg(secondPath)
-                                 .arg(second.size()));
-    Print(context.out, Report(d, firstPath, secondPath));
+                                 .arg(second.Size()));
+    WriteReport(context.out, d, firstPath, secondPath);
     context.exitCode = d.Any() ? ExitCode::Differences : ExitCode::Ok;
 }
 
@@ -126,11 +177,13 @@ void AddDiffCommand(CLI::App& app, CommandContext& context)
     command->add_option("A", request->first, "the first ROM file (only read)")->required();
     command->add_option("B", request->second, "the second ROM file (only read)")->required();
     command->add_option("LEVELS", request->levels, "the levels to compare: 5, 1-16, 3,7,9-12 or all (the default)");
-    command->footer("Each cell that differs is one line, 'level 5 row 3 column 7: 1 -> 9' (rows and columns count from "
-                    "0, codes in hexadecimal as in the text format), then a count per level. Bytes outside all 112 "
-                    "levels that differ are counted and their ranges listed. Prints nothing when the files are equal.\n"
-                    "Exit status: 0 equal, 1 different, 2 trouble. Example:\n"
-                    "  zunk-cli diff original.nes edited.nes 1-16");
+    command->footer(
+        "Each cell that differs is one line, 'level 5 row 3 column 7: 1 -> 9' (rows and columns count from "
+        "0, codes in hexadecimal as in the text format), then a count per level. Bytes outside all 112 "
+        "levels that differ are counted and the first 1000 of their ranges listed. Prints nothing when the files "
+        "are equal.\n"
+        "Exit status: 0 equal, 1 different, 2 trouble. Example:\n"
+        "  zunk-cli diff original.nes edited.nes 1-16");
     command->callback([&context, request] { Run(context, *request); });
 }
 

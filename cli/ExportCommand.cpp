@@ -7,6 +7,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/CommandInputs.h"
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
@@ -40,9 +41,11 @@ const LevelFormat& WritableFormat(const std::string& name)
 
 // The levels as they are in the ROM, with what a header comment tells of the ROM. Every level is
 // checked to lie inside the file before any is read.
-std::vector<Level> ReadLevels(const QString& romPath, const std::vector<int>& numbers, ExportOptions& options)
+std::vector<Level> ReadLevels(const QString& romPath, const std::vector<int>& numbers, ExportOptions& options,
+                              CommandInputs& inputs)
 {
     RomImage rom(romPath, romPath);
+    inputs.Add(rom.Identity(), romPath);
     for (int number : numbers)
         rom.RequireLevel(number);
     std::vector<Level> levels;
@@ -98,7 +101,8 @@ void Run(CommandContext& context, const ExportRequest& request)
     options.layerEncoding = QString::fromStdString(request.encoding);
     const QString romPath = PathArgument(request.rom);
     const QString output = PathArgument(request.output);
-    const std::vector<Level> levels = ReadLevels(romPath, numbers, options);
+    CommandInputs inputs;
+    const std::vector<Level> levels = ReadLevels(romPath, numbers, options, inputs);
 
     if (output == QLatin1String("-")) {
         WriteToStandardOutput(context, format, levels, options);
@@ -107,11 +111,12 @@ void Run(CommandContext& context, const ExportRequest& request)
     // One level may go to a file of any name; otherwise PATH is the folder of level-NNN files.
     const bool toOneFile =
         levels.size() == 1 && !output.isEmpty() && !QFileInfo(output).isDir() && !output.endsWith(QLatin1Char('/'));
-    const QString folder = output.isEmpty() ? QStringLiteral(".") : toOneFile ? QFileInfo(output).path() : output;
-    OutputFiles files(folder, output.isEmpty() ? QString() : toOneFile ? QFileInfo(output).path() : output);
+    QString oneName;
+    OutputFiles files = toOneFile ? OutputFiles::ForFolderOf(output, oneName)
+                                  : OutputFiles(output.isEmpty() ? QStringLiteral(".") : output, output);
+    files.MakeFolder(true);
     for (const Level& level : levels) {
-        options.fileName = toOneFile ? QFileInfo(output).fileName()
-                                     : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
+        options.fileName = toOneFile ? oneName : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
         FormatError error;
         if (!format.Write(level, options, produced, error))
@@ -119,7 +124,7 @@ void Run(CommandContext& context, const ExportRequest& request)
         for (const OutputFile& file : produced)
             files.Add(file);
     }
-    files.WriteAll(request.force);
+    files.WriteAll(request.force, inputs);
 }
 
 } // namespace

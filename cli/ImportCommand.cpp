@@ -1,17 +1,19 @@
 #include "cli/Commands.h"
 
 #include <memory>
+#include <optional>
 
 #include <QFileInfo>
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/CommandInputs.h"
 #include "cli/LevelInputs.h"
 #include "cli/LevelList.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
-#include "formats/InputFile.h"
+#include "formats/TiledTilesetFiles.h"
 
 namespace zunk::cli {
 
@@ -53,26 +55,32 @@ std::vector<LevelInput> FindInputs(const ImportRequest& request)
 }
 
 // Reads every input; each one that is not sound gets its message, and then nothing goes on.
-std::vector<Level> ReadInputs(CommandContext& context, const std::vector<LevelInput>& inputs)
+std::vector<Level> ReadInputs(CommandContext& context, const std::vector<LevelInput>& inputs, CommandInputs& identities)
 {
     std::vector<Level> levels;
     int failures = 0;
+    TiledTilesetFiles tilesets; // read once for all the maps that name them
     for (const LevelInput& input : inputs) {
-        ImportSource source{input.path, input.shownName, {}};
+        ImportSource source{input.path, input.shownName, {}, &tilesets};
         FormatError error;
         Level level(input.level);
         QStringList notes;
-        if (!ReadInputFile(input.path, input.shownName, input.format->MaxInputSize(), source.bytes, error)
-            || !input.format->Read(source, level, error, notes)) {
+        std::optional<FileIdentity> identity;
+        if (!ReadLevelInput(input, source.bytes, identity, error) || !input.format->Read(source, level, error, notes)) {
             PrintError(context.err, error);
             ++failures;
             continue;
         }
+        if (identity)
+            identities.Add(*identity, input.shownName);
         for (const QString& note : notes)
             PrintMessage(context.err, note); // a note names its own place: file:line:column
         level.SetNumber(input.level);
         levels.push_back(level);
     }
+    // A map's tilesets are inputs too: the ROM may not be one of them.
+    for (const auto& file : tilesets.FilesRead())
+        identities.Add(file.identity, file.path);
     if (failures > 0)
         throw CommandFailure(
             QString(), failures == 1 ? QStringLiteral("nothing was written")
@@ -85,44 +93,129 @@ QString Cells(int count)
     return count == 1 ? QStringLiteral("1 cell") : QStringLiteral("%1 cells").arg(count);
 }
 
+// "level 5", "levels 1-32, 40".
+QString LevelNames(const std::vector<int>& numbers)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        parts << (j == i ? QString::number(numbers[i]) : QStringLiteral("%1-%2").arg(numbers[i]).arg(numbers[j]));
+        i = j + 1;
+    }
+    return (numbers.size() == 1 ? QStringLiteral("level ") : QStringLiteral("levels "))
+           + parts.join(QStringLiteral(", "));
+}
+
+// Writes each changed level, then flushes them all to the disk at once. When a write or the flush
+// fails, the levels already written get their old bytes back, the last first, so the ROM is as it
+// was; otherwise the message names the levels that stay changed.
+void WriteLevels(RomImage& rom, const std::vector<const Level*>& levels, const std::vector<Level>& previous)
+{
+    rom.DeferFlushes();
+    std::size_t written = 0;
+    std::optional<CommandFailure> failure;
+    try {
+        for (; written < levels.size(); ++written)
+            rom.WriteLevel(*levels[written]);
+        rom.Flush();
+        return;
+    } catch (const CommandFailure& e) {
+        failure = e;
+    }
+    if (written == 0)
+        throw *failure;
+    std::vector<int> kept;
+    QString reason;
+    for (std::size_t i = written; i-- > 0;) {
+        try {
+            rom.WriteLevel(previous[i]);
+        } catch (const CommandFailure& again) {
+            kept.insert(kept.begin(), previous[i].Number());
+            reason = again.Error().Message();
+        }
+    }
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < written; ++i)
+        numbers.push_back(levels[i]->Number());
+    if (kept.empty()) {
+        try {
+            rom.Flush();
+        } catch (const CommandFailure& again) {
+            kept = numbers;
+            reason = again.Error().Message();
+        }
+    }
+    const QString outcome =
+        kept.empty()
+            ? QStringLiteral("; %1 got back the bytes %2 had, so the ROM is as it was")
+                  .arg(LevelNames(numbers), numbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"))
+            : QStringLiteral("; %1 could not be put back as they were (%2) and may stay changed")
+                  .arg(LevelNames(kept), reason);
+    QString first = failure->Error().Message();
+    if (first.endsWith(QLatin1Char('.')))
+        first.chop(1);
+    throw CommandFailure(failure->Error().File(), first + outcome);
+}
+
 void Run(CommandContext& context, const ImportRequest& request)
 {
     const QString romPath = PathArgument(request.rom);
     if (!QFileInfo::exists(romPath))
         throw CommandFailure(romPath,
                              QStringLiteral("no such file (import writes into an existing ROM, it never makes one)"));
-    const std::vector<Level> levels = ReadInputs(context, FindInputs(request));
+    CommandInputs inputs;
+    const std::vector<Level> levels = ReadInputs(context, FindInputs(request), inputs);
 
     RomImage rom(romPath, romPath);
+    if (const CommandInputs::Input* same = inputs.Find(rom.Identity()))
+        throw CommandFailure(same->shownName,
+                             QStringLiteral("is the ROM itself, which import writes into; nothing was written"));
     for (const Level& level : levels)
         rom.RequireLevel(level.Number());
     std::vector<int> changes;
-    for (const Level& level : levels)
-        changes.push_back(rom.ReadLevel(level.Number()).CountChangedCells(level));
+    std::vector<const Level*> toWrite;
+    std::vector<Level> previous;
+    for (const Level& level : levels) {
+        Level old = rom.ReadLevel(level.Number());
+        changes.push_back(old.CountChangedCells(level));
+        // A level that stays as it is needs no write.
+        if (changes.back() > 0) {
+            toWrite.push_back(&level);
+            previous.push_back(std::move(old));
+        }
+    }
+    if (!request.dryRun && !toWrite.empty()) {
+        WriteLevels(rom, toWrite, previous);
+        std::vector<int> numbers;
+        for (const Level* level : toWrite)
+            numbers.push_back(level->Number());
+        context.written = QStringLiteral("%1 of %2 written").arg(LevelNames(numbers), romPath);
+    }
 
+    // The report follows the writes: nothing is said to be written before it is.
     int levelsChanged = 0;
     int cellsChanged = 0;
+    QString report;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        const Level& level = levels[i];
         const int changed = changes[i];
-        // A level that stays as it is needs no write.
-        if (changed > 0 && !request.dryRun)
-            rom.WriteLevel(level);
-        QString line = QStringLiteral("level %1: ").arg(level.Number());
+        report += QStringLiteral("level %1: ").arg(levels[i].Number());
         if (changed == 0)
-            line += request.dryRun ? QStringLiteral("no cell would change") : QStringLiteral("no cell changed");
+            report += request.dryRun ? QStringLiteral("no cell would change") : QStringLiteral("no cell changed");
         else
-            line += Cells(changed) + (request.dryRun ? QStringLiteral(" would change") : QStringLiteral(" changed"));
-        Print(context.out, line + QLatin1Char('\n'));
+            report += Cells(changed) + (request.dryRun ? QStringLiteral(" would change") : QStringLiteral(" changed"));
+        report += QLatin1Char('\n');
         levelsChanged += changed > 0 ? 1 : 0;
         cellsChanged += changed;
     }
-    Print(context.out, QStringLiteral("%1 of %2 levels %3, %4 in all%5\n")
-                           .arg(levelsChanged)
-                           .arg(levels.size())
-                           .arg(request.dryRun ? QStringLiteral("would change") : QStringLiteral("changed"))
-                           .arg(Cells(cellsChanged))
-                           .arg(request.dryRun ? QStringLiteral(" (dry run: nothing was written)") : QString()));
+    report += QStringLiteral("%1 of %2 levels %3, %4 in all%5\n")
+                  .arg(levelsChanged)
+                  .arg(levels.size())
+                  .arg(request.dryRun ? QStringLiteral("would change") : QStringLiteral("changed"))
+                  .arg(Cells(cellsChanged))
+                  .arg(request.dryRun ? QStringLiteral(" (dry run: nothing was written)") : QString());
+    Print(context.out, report);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -11,6 +12,17 @@
 #include "cli/CommandFailure.h"
 #include "formats/FormatRegistry.h"
 #include "level/mdl_Const.h"
+
+#if !defined(_WIN32)
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include "formats/InputFile.h"
+#endif
 
 namespace zunk::cli {
 
@@ -58,7 +70,7 @@ std::vector<LevelInput> FindFolderInputs(const QString& folder, const std::vecto
             throw CommandFailure(shown, QStringLiteral("level %1 is also given by %2; keep one of them")
                                             .arg(level)
                                             .arg(known->second.shownName));
-        found[level] = LevelInput{level, dir.filePath(name), shown, format};
+        found[level] = LevelInput{level, dir.filePath(name), shown, format, true};
     }
 
     std::vector<LevelInput> inputs;
@@ -101,5 +113,86 @@ LevelInput FileInput(int level, const QString& path, const QString& formatName)
     }
     return LevelInput{level, path, path, format};
 }
+
+#if defined(_WIN32)
+
+bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
+                    FormatError& error)
+{
+    identity.reset();
+    if (input.fromFolder && !QFileInfo(input.path).isFile()) {
+        error = FormatError(input.shownName, QStringLiteral("is not a regular file; a folder's level files must be"));
+        return false;
+    }
+    return ReadInputFile(input.path, input.shownName, input.format->MaxInputSize(), bytes, error);
+}
+
+#else
+
+namespace {
+
+QString TooLarge(qint64 size, qint64 limit)
+{
+    return QStringLiteral("%1 bytes, more than the %2 an input of this kind may have").arg(size).arg(limit);
+}
+
+} // namespace
+
+bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
+                    FormatError& error)
+{
+    bytes.clear();
+    identity.reset();
+    const auto fail = [&](const QString& message) {
+        error = FormatError(input.shownName, message);
+        bytes.clear();
+        return false;
+    };
+    const auto failWithErrno = [&] { return fail(QString::fromStdString(std::system_category().message(errno))); };
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (input.fromFolder ? O_NONBLOCK : 0);
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(input.path).constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return failWithErrno();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return failWithErrno();
+    if (S_ISDIR(st.st_mode))
+        return fail(QStringLiteral("is a folder, not a file"));
+    if (input.fromFolder && !S_ISREG(st.st_mode))
+        return fail(QStringLiteral("is not a regular file (a FIFO, a device or a socket); a folder's level files "
+                                   "must be regular files"));
+    identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    const qint64 limit = input.format->MaxInputSize();
+    if (S_ISREG(st.st_mode) && st.st_size > limit)
+        return fail(TooLarge(st.st_size, limit));
+    if (input.fromFolder)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // No more than limit + 1 bytes: a pipe or device has no size to look at first.
+    bytes.resize(limit + 1);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failWithErrno();
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > limit)
+        return fail(QStringLiteral("more than the %1 bytes an input of this kind may have").arg(limit));
+    bytes.resize(got);
+    return true;
+}
+
+#endif
 
 } // namespace zunk::cli

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 #include "formats/LevelFormat.h"
+#include "level/RomFileHandle.h"
 
 namespace zunk::cli {
 
@@ -14,7 +17,15 @@ struct LevelInput {
     QString path;
     QString shownName;
     const LevelFormat* format = nullptr;
+    // Found in a folder: it must be a regular file. A file named alone may be a pipe (/dev/stdin).
+    bool fromFolder = false;
 };
+
+// The bytes of an input, read whole within its format's limit, and the file they came from.
+// A folder's file is opened without waiting (a FIFO named like a level would block forever) and
+// refused unless it is a regular file. Returns false with the error set.
+bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
+                    FormatError& error);
 
 // Finds the inputs of an import. In a folder, the files named level-NNN.EXT with EXT a format that
 // can be read (case-insensitive) are inputs, any other file is left alone; a number outside 1..112

@@ -1,16 +1,76 @@
 #include "cli/OutputFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include "cli/CommandFailure.h"
-#include "cli/WholeFile.h"
+
+#if defined(_WIN32)
+#include <filesystem>
+#include <optional>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#else
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/TemporaryNames.h"
+#endif
 
 namespace zunk::cli {
+
+namespace {
+
+const QString kNothingWritten = QStringLiteral("; nothing was written");
+
+QString Refusal()
+{
+    return QStringLiteral("already exists; nothing was written (--force replaces it)");
+}
+
+bool IsPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/'));
+}
+
+} // namespace
 
 OutputFiles::OutputFiles(QString folder, QString shownFolder)
     : m_folder(std::move(folder)), m_shownFolder(std::move(shownFolder))
 {}
+
+OutputFiles OutputFiles::ForFolderOf(const QString& path, QString& name)
+{
+    // Split as the bytes are, not cleaned: "x/../rom.nes" is rom.nes in the folder x/.., which the
+    // system resolves as it would for any other program.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    name = path.mid(slash + 1);
+    return OutputFiles(slash < 0    ? QStringLiteral(".")
+                       : slash == 0 ? QStringLiteral("/")
+                                    : path.left(slash),
+                       path.left(slash + 1));
+}
+
+OutputFiles OutputFiles::ForFile(const QString& path, const QByteArray& bytes)
+{
+    QString name;
+    OutputFiles files = ForFolderOf(path, name);
+    files.m_files.push_back(OutputFile{name, bytes});
+    return files;
+}
 
 void OutputFiles::Add(const OutputFile& file)
 {
@@ -25,9 +85,10 @@ void OutputFiles::Add(const OutputFile& file)
     m_files.push_back(file);
 }
 
-QString OutputFiles::Path(const QString& name) const
+QString OutputFiles::ShownFolder() const
 {
-    return QDir(m_folder).filePath(name);
+    return m_shownFolder.size() > 1 && m_shownFolder.endsWith(QLatin1Char('/')) ? m_shownFolder.chopped(1)
+                                                                                : m_shownFolder;
 }
 
 QString OutputFiles::Shown(const QString& name) const
@@ -37,40 +98,496 @@ QString OutputFiles::Shown(const QString& name) const
     return m_shownFolder.endsWith(QLatin1Char('/')) ? m_shownFolder + name : m_shownFolder + QLatin1Char('/') + name;
 }
 
-void OutputFiles::WriteAll(bool replace) const
-{
-    // Cleaned, so "maps/" is the folder maps and its parent the current folder.
-    const QFileInfo folder(QDir::cleanPath(m_folder));
-    if (folder.exists() && !folder.isDir())
-        throw CommandFailure(m_shownFolder, QStringLiteral("is not a folder; nothing was written"));
-    if (!folder.exists() && !QFileInfo(folder.absolutePath()).isDir())
-        throw CommandFailure(
-            m_shownFolder, QStringLiteral("cannot be made, as its parent folder does not exist; nothing was written"));
-    if (!replace) {
-        for (const OutputFile& file : m_files) {
-            const QFileInfo target(Path(file.name));
-            if (target.exists() || target.isSymLink())
-                throw CommandFailure(Shown(file.name),
-                                     QStringLiteral("already exists; nothing was written (--force replaces it)"));
-        }
-    }
-    if (!folder.exists() && !QDir().mkdir(m_folder))
-        throw CommandFailure(m_shownFolder, QStringLiteral("could not be made; nothing was written"));
+#if defined(_WIN32)
 
+// Windows: the same checks by Qt's file information and the store's file IDs, and QSaveFile's
+// temporary file renamed into place, one file after another.
+namespace {
+
+std::optional<FileIdentity> IdentityAt(const QString& path)
+{
+    std::string reason;
+    if (const auto handle = OpenPlatformRomFile(std::filesystem::path(path.toStdWString()), reason))
+        return handle->Identity();
+    return std::nullopt;
+}
+
+} // namespace
+
+void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
+{
+    for (const OutputFile& file : m_files)
+        if (!IsPlainName(file.name))
+            throw CommandFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
+    const QFileInfo folder(m_folder);
+    if (folder.exists() && !folder.isDir())
+        throw CommandFailure(ShownFolder(), QStringLiteral("is not a folder") + kNothingWritten);
+    if (!folder.exists()) {
+        if (!m_makeFolder)
+            throw CommandFailure(Shown(m_files.empty() ? QString() : m_files.front().name),
+                                 QStringLiteral("its folder does not exist") + kNothingWritten);
+        return; // a new folder holds nothing yet
+    }
+    for (const OutputFile& file : m_files) {
+        const QString path = m_folder + QLatin1Char('/') + file.name;
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if (const auto identity = IdentityAt(path))
+            if (const CommandInputs::Input* input = inputs.Find(*identity))
+                throw CommandFailure(Shown(file.name),
+                                     QStringLiteral("is the same file as %1, which this command "
+                                                    "reads; nothing was written (write to another file)")
+                                         .arg(input->shownName));
+        if (info.isSymLink() || !info.isFile())
+            throw CommandFailure(Shown(file.name), QStringLiteral("is not a regular file; nothing was written "
+                                                                  "(zunk-cli replaces only a regular file)"));
+        if (!replace)
+            throw CommandFailure(Shown(file.name), Refusal());
+    }
+}
+
+std::optional<FileIdentity> OutputFiles::IdentityToReplace(const QString& path)
+{
+    return QFileInfo(path).isSymLink() ? std::nullopt : IdentityAt(path);
+}
+
+void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
+{
+    Check(replace, inputs);
+    if (!QFileInfo(m_folder).isDir() && !QDir().mkdir(m_folder))
+        throw CommandFailure(ShownFolder(), QStringLiteral("could not be made") + kNothingWritten);
     int written = 0;
     for (const OutputFile& file : m_files) {
-        FormatError error;
-        if (!WriteWholeFile(Path(file.name), Shown(file.name), file.bytes, replace, error)) {
-            if (written == 0)
-                throw CommandFailure(error);
-            // The files before this one are complete; say how many, so the user knows what to look at.
-            throw CommandFailure(FormatError(
-                error.File(),
-                error.Message()
-                    + QStringLiteral(" (%1 of %2 files were written before it)").arg(written).arg(m_files.size())));
+        QSaveFile out(m_folder + QLatin1Char('/') + file.name);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit()) {
+            QString message = out.errorString() + kNothingWritten;
+            if (written > 0)
+                message += QStringLiteral(" (%1 of %2 files were written before it)").arg(written).arg(m_files.size());
+            throw CommandFailure(Shown(file.name), message);
         }
         ++written;
     }
 }
+
+#else
+
+namespace {
+
+QString ErrnoText(int error)
+{
+    return QString::fromStdString(std::system_category().message(error));
+}
+
+int Retrying(const auto& call)
+{
+    int rc;
+    do {
+        rc = call();
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+FileIdentity IdentityOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    // Closes now, for the error close reports.
+    int Close()
+    {
+        const int rc = m_fd >= 0 ? ::close(m_fd) : 0;
+        m_fd = -1;
+        return rc;
+    }
+
+private:
+    void Reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd;
+};
+
+// What a name of the folder is now, looked at without following a link.
+struct Existing {
+    bool exists = false;
+    mode_t permissions = 0; // of a regular file: its own bits, never setuid, setgid or sticky
+};
+
+// Refuses anything but a missing name or, with `replace`, a regular file that is not an input.
+Existing Inspect(int folder, const QByteArray& name, const QString& shown, bool replace, const CommandInputs& inputs)
+{
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return {};
+        throw CommandFailure(shown, ErrnoText(errno) + kNothingWritten);
+    }
+    // Even with --force: no flag makes the command write over what it reads.
+    if (const CommandInputs::Input* input = inputs.Find(IdentityOf(st)))
+        throw CommandFailure(shown, QStringLiteral("is the same file as %1, which this command reads; nothing was "
+                                                   "written (write to another file)")
+                                        .arg(input->shownName));
+    if (S_ISLNK(st.st_mode))
+        throw CommandFailure(shown, QStringLiteral("is a symbolic link; nothing was written (zunk-cli replaces only "
+                                                   "a regular file, and never writes through a link)"));
+    if (S_ISDIR(st.st_mode))
+        throw CommandFailure(shown, QStringLiteral("is a folder") + kNothingWritten);
+    if (!S_ISREG(st.st_mode)) {
+        const QString kind = S_ISFIFO(st.st_mode)                         ? QStringLiteral("a FIFO")
+                             : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("a device")
+                             : S_ISSOCK(st.st_mode)                       ? QStringLiteral("a socket")
+                                                                          : QStringLiteral("not a regular file");
+        throw CommandFailure(shown, QStringLiteral("is %1; nothing was written (zunk-cli replaces only a regular file; "
+                                                   "-o - writes to standard output)")
+                                        .arg(kind));
+    }
+    if (!replace)
+        throw CommandFailure(shown, Refusal());
+    return Existing{true, static_cast<mode_t>(st.st_mode & 0777)};
+}
+
+// The folder as the system resolves the path, or none when it does not exist.
+Descriptor OpenFolder(const QByteArray& path, const QString& shown)
+{
+    // Read access lets the folder be flushed; a folder that may only be searched is still written into.
+    int fd = Retrying([&] { return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+#if defined(O_PATH)
+    if (fd < 0 && errno == EACCES)
+        fd = Retrying([&] { return ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+#endif
+    if (fd >= 0)
+        return Descriptor(fd);
+    if (errno == ENOENT)
+        return Descriptor();
+    throw CommandFailure(shown, errno == ENOTDIR ? QStringLiteral("is not a folder; nothing was written")
+                                                 : ErrnoText(errno) + kNothingWritten);
+}
+
+std::string RandomSuffix()
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(8, 'x');
+    for (char& c : suffix)
+        c = kDigits[rng() % (sizeof kDigits - 1)];
+    return suffix;
+}
+
+// A name of the folder for the moment between a file's writing and its move into place, removed
+// on an interrupting signal while it exists.
+class TemporaryName {
+public:
+    TemporaryName() = default;
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    ~TemporaryName() { Remove(); }
+
+    // Picks a fresh name beside `target` and calls make(name) until it does not fail with EEXIST.
+    int Make(int folder, const QByteArray& target, const auto& make)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_name = "." + target.left(200).toStdString() + "." + RandomSuffix();
+            m_slot = TemporaryNames::Register(folder, m_name.c_str());
+            m_folder = folder;
+            const int rc = make(m_name.c_str());
+            if (rc >= 0)
+                return rc;
+            const int error = errno;
+            TemporaryNames::Release(m_slot);
+            m_name.clear();
+            if (error != EEXIST) {
+                errno = error;
+                return -1;
+            }
+        }
+        errno = EEXIST;
+        return -1;
+    }
+    const char* Name() const { return m_name.c_str(); }
+    // The name was moved to its place: nothing to remove any more.
+    void Forget()
+    {
+        TemporaryNames::Release(m_slot);
+        m_name.clear();
+    }
+    void Remove()
+    {
+        if (m_name.empty())
+            return;
+        ::unlinkat(m_folder, m_name.c_str(), 0);
+        Forget();
+    }
+
+private:
+    int m_folder = -1;
+    int m_slot = -1;
+    std::string m_name;
+};
+
+// One file on its way: written to a temporary file of the folder, unnamed where the system can.
+struct Pending {
+    const OutputFile* file = nullptr;
+    QByteArray name;
+    QString shown;
+    Existing existing;
+    Descriptor fd;
+    bool unnamed = false;    // O_TMPFILE: it has no name until it is linked
+    TemporaryName temporary; // the named temporary file, or an unnamed one's name before its rename
+};
+
+bool WriteBytes(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// 0666 less the umask: what a new file gets.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+void Create(int folder, Pending& pending, mode_t newFileMode)
+{
+#if defined(O_TMPFILE)
+    const int fd = Retrying([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+    if (fd >= 0) {
+        pending.fd = Descriptor(fd);
+        pending.unnamed = true;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+        throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
+    }
+#endif
+    if (!pending.fd.IsOpen()) {
+        const int fd = pending.temporary.Make(folder, pending.name, [folder](const char* name) {
+            return Retrying([&] { return ::openat(folder, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666); });
+        });
+        if (fd < 0)
+            throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
+        pending.fd = Descriptor(fd);
+    }
+    // A new file has 0666 less the umask from its making; a replaced one gets its own bits.
+    if (pending.existing.exists && pending.existing.permissions != newFileMode
+        && ::fchmod(pending.fd.Get(), pending.existing.permissions) != 0)
+        throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
+    if (!WriteBytes(pending.fd.Get(), pending.file->bytes))
+        throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
+}
+
+// Every file's bytes reach the disk before any file takes its name. The write-back of every file
+// is started first, and then a few threads flush them, so that each flush is asked for before the
+// others are waited for and the disk takes them as one batch: measured on an export of every
+// level as maps, that is about a tenth faster than one flush after another. (One syncfs of the
+// file system would cost about the same, but it also waits for whatever any other program has
+// left to write there: 0.9 s once, for an export of 60 ms, on a busy machine.)
+void FlushAll(std::vector<Pending>& pending)
+{
+#if defined(__linux__)
+    for (Pending& p : pending)
+        ::sync_file_range(p.fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    std::vector<int> errors(pending.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto flushSome = [&] {
+        for (std::size_t i; (i = next++) < pending.size();) {
+#if defined(__APPLE__)
+            const int rc = Retrying([&] { return ::fsync(pending[i].fd.Get()); });
+#else
+            const int rc = Retrying([&] { return ::fdatasync(pending[i].fd.Get()); });
+#endif
+            errors[i] = rc == 0 ? 0 : errno;
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t i = 1; i < std::min<std::size_t>(pending.size(), 4); ++i)
+            helpers.emplace_back(flushSome);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one flushes them all.
+    }
+    flushSome();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        if (errors[i] != 0)
+            throw CommandFailure(pending[i].shown, ErrnoText(errors[i]) + kNothingWritten);
+}
+
+int LinkUnnamed(int fd, int folder, const char* name)
+{
+#if defined(AT_EMPTY_PATH)
+    // Directly where the process may (it needs CAP_DAC_READ_SEARCH), else through /proc.
+    static bool direct = true;
+    if (direct) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return -1;
+        direct = false;
+    }
+#endif
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+}
+
+// Gives the finished file its name. Without `replace` the system refuses a name that is taken,
+// also by a file that appeared after the check.
+int MoveIntoPlace(int folder, Pending& p, bool replace)
+{
+    if (p.unnamed && !replace)
+        return LinkUnnamed(p.fd.Get(), folder, p.name.constData());
+    if (p.unnamed) {
+        // A link cannot replace a name: a temporary name first, then the rename replaces the old file at once.
+        if (p.temporary.Make(folder, p.name, [&](const char* name) { return LinkUnnamed(p.fd.Get(), folder, name); })
+            < 0)
+            return -1;
+    }
+    if (replace) {
+        if (::renameat(folder, p.temporary.Name(), folder, p.name.constData()) != 0)
+            return -1;
+        p.temporary.Forget();
+        return 0;
+    }
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(folder, p.temporary.Name(), folder, p.name.constData(), RENAME_NOREPLACE) == 0) {
+        p.temporary.Forget();
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    // A hard link refuses an existing name too; the temporary name then goes.
+    if (::linkat(folder, p.temporary.Name(), folder, p.name.constData(), 0) != 0)
+        return -1;
+    p.temporary.Remove();
+    return 0;
+}
+
+} // namespace
+
+std::optional<FileIdentity> OutputFiles::IdentityToReplace(const QString& path)
+{
+    const OutputFiles files = ForFile(path, QByteArray());
+    try {
+        const Descriptor folder = OpenFolder(QFile::encodeName(files.m_folder), files.m_shownFolder);
+        struct stat st {};
+        if (folder.IsOpen()
+            && ::fstatat(folder.Get(), QFile::encodeName(files.m_files.front().name).constData(), &st,
+                         AT_SYMLINK_NOFOLLOW)
+                   == 0)
+            return IdentityOf(st);
+    } catch (const CommandFailure&) {
+    }
+    return std::nullopt;
+}
+
+void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
+{
+    for (const OutputFile& file : m_files)
+        if (!IsPlainName(file.name))
+            throw CommandFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
+    const Descriptor folder = OpenFolder(QFile::encodeName(m_folder), ShownFolder());
+    if (!folder.IsOpen()) {
+        if (!m_makeFolder)
+            throw CommandFailure(Shown(m_files.empty() ? QString() : m_files.front().name),
+                                 QStringLiteral("its folder does not exist") + kNothingWritten);
+        return; // a new folder holds nothing yet
+    }
+    for (const OutputFile& file : m_files)
+        Inspect(folder.Get(), QFile::encodeName(file.name), Shown(file.name), replace, inputs);
+}
+
+void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
+{
+    Check(replace, inputs);
+    const QByteArray folderPath = QFile::encodeName(m_folder);
+    Descriptor folder = OpenFolder(folderPath, ShownFolder());
+    if (!folder.IsOpen()) {
+        if (::mkdir(folderPath.constData(), 0777) != 0 && errno != EEXIST)
+            throw CommandFailure(ShownFolder(),
+                                 errno == ENOENT
+                                     ? QStringLiteral("cannot be made, as its parent folder does not exist")
+                                           + kNothingWritten
+                                     : QStringLiteral("could not be made: ") + ErrnoText(errno) + kNothingWritten);
+        folder = OpenFolder(folderPath, ShownFolder());
+        if (!folder.IsOpen())
+            throw CommandFailure(ShownFolder(), QStringLiteral("could not be made") + kNothingWritten);
+    }
+
+    const mode_t newFileMode = NewFileMode();
+    std::vector<Pending> pending(m_files.size());
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        Pending& p = pending[i];
+        p.file = &m_files[i];
+        p.name = QFile::encodeName(m_files[i].name);
+        p.shown = Shown(m_files[i].name);
+        p.existing = Inspect(folder.Get(), p.name, p.shown, replace, inputs);
+        Create(folder.Get(), p, newFileMode);
+    }
+    FlushAll(pending);
+
+    std::size_t written = 0;
+    for (Pending& p : pending) {
+        // Looked at again just before: what the name holds now is what the move replaces.
+        const auto fail = [&](const QString& message) {
+            throw CommandFailure(p.shown, written == 0
+                                              ? message
+                                              : message
+                                                    + QStringLiteral(" (%1 of %2 files were written before it)")
+                                                          .arg(written)
+                                                          .arg(pending.size()));
+        };
+        try {
+            Inspect(folder.Get(), p.name, p.shown, replace, inputs);
+        } catch (const CommandFailure& failure) {
+            fail(failure.Error().Message());
+        }
+        if (MoveIntoPlace(folder.Get(), p, replace) != 0)
+            fail(errno == EEXIST ? Refusal() : ErrnoText(errno) + kNothingWritten);
+        ++written;
+    }
+    // The names themselves reach the disk with the folder.
+    if (::fsync(folder.Get()) != 0 && errno != EBADF && errno != EINVAL)
+        throw CommandFailure(ShownFolder().isEmpty() ? QStringLiteral(".") : ShownFolder(),
+                             QStringLiteral("the files were written, but the system could not confirm that the "
+                                            "folder reached the disk: ")
+                                 + ErrnoText(errno));
+}
+
+#endif
 
 } // namespace zunk::cli

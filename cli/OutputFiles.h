@@ -1,36 +1,61 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QString>
 
+#include "cli/CommandInputs.h"
 #include "formats/LevelFormat.h"
 
 namespace zunk::cli {
 
-// The files one command writes, gathered whole in memory before the first is written: a name
-// that appears twice must have the same bytes (a tileset shared by every map) and is written once.
+// The files one command writes into one folder, gathered whole in memory before the first is
+// written: a name that appears twice must have the same bytes (a tileset shared by every map) and
+// is written once.
+//
+// The folder is resolved by the system as the path says (links and ".." included) and every name
+// is then looked at and written inside that very folder, never through a link: a name may be new,
+// or with `replace` a regular file, and never one of the command's inputs. A replaced file keeps
+// its own permission bits (without setuid, setgid or sticky); a new one gets 0666 less the umask.
 class OutputFiles {
 public:
-    // `folder` is where relative names go; `shownFolder` is how messages name it.
+    // `folder` is where the names go; `shownFolder` is how messages name it (empty: the current folder).
     OutputFiles(QString folder, QString shownFolder);
+
+    // One file of these bytes at path: "a/b/c.nes" is c.nes in the folder a/b, "c.nes" is in the
+    // current folder. Messages name it as path.
+    static OutputFiles ForFile(const QString& path, const QByteArray& bytes);
+    // No files yet, in the folder of path as ForFile takes it; `name` is the last part of path.
+    static OutputFiles ForFolderOf(const QString& path, QString& name);
+
+    // The file that writing path would replace: its folder as the system resolves it, then the
+    // name itself, a link not followed. None when nothing is there.
+    static std::optional<FileIdentity> IdentityToReplace(const QString& path);
 
     // Throws CommandFailure when the name is taken by other bytes in this set.
     void Add(const OutputFile& file);
-    bool IsEmpty() const { return m_files.empty(); }
-    std::size_t Count() const { return m_files.size(); }
+    // Makes a missing folder when the files are written (its parent must exist); off by default.
+    void MakeFolder(bool make) { m_makeFolder = make; }
 
-    // Throws CommandFailure, before anything is written, when a file exists and `replace` is not
-    // set, or when the folder is not a folder. Then makes the folder when it is missing and writes
-    // every file whole (a temporary file renamed into place); a failure names what was written.
-    void WriteAll(bool replace) const;
+    // Throws CommandFailure when the files could not all be written: the folder is not there (and
+    // is not to be made) or is no folder; a name is a link, a folder, a FIFO, a device or a socket;
+    // a file exists and `replace` is not set; a file is one of `inputs`.
+    void Check(bool replace, const CommandInputs& inputs) const;
+
+    // Checks, then writes every file whole: each into a temporary file of the folder, all flushed
+    // to the disk together, then each moved to its name, and the folder flushed once. A file is
+    // thus either all of its bytes or what was there before. Throws CommandFailure; a failure after
+    // the first file reached its name says how many did.
+    void WriteAll(bool replace, const CommandInputs& inputs) const;
 
 private:
-    QString Path(const QString& name) const;
     QString Shown(const QString& name) const;
+    QString ShownFolder() const;
 
     QString m_folder;
     QString m_shownFolder;
+    bool m_makeFolder = false;
     std::vector<OutputFile> m_files;
 };
 

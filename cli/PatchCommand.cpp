@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -9,8 +10,9 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
-#include "cli/FsPath.h"
+#include "cli/CommandInputs.h"
 #include "cli/Messages.h"
+#include "cli/OutputFiles.h"
 #include "cli/PatchFile.h"
 #include "cli/PatchReport.h"
 #include "cli/WholeFile.h"
@@ -34,19 +36,20 @@ std::span<const std::uint8_t> View(const QByteArray& bytes)
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
 
-QByteArray ToBytes(const Bytes& bytes)
+// The bytes as they are, for writing out: no copy of a result that may be tens of MiB.
+QByteArray Unowned(const Bytes& bytes)
 {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-// A whole input: a ROM or a patch, refused from its size when it is larger than any the commands
-// accept.
-QByteArray ReadInput(const std::string& argument)
+// A whole input, refused from its size when it is larger than any the commands accept: a ROM,
+// or a patch, which may be a little larger than the largest ROM.
+QByteArray ReadInput(const std::string& argument, std::uint64_t limit = kMaxPatchedFileSize)
 {
     const QString path = PathArgument(argument);
     QByteArray bytes;
     FormatError error;
-    if (!ReadInputFile(path, path, qint64(kMaxPatchedFileSize), bytes, error))
+    if (!ReadInputFile(path, path, qint64(limit), bytes, error))
         throw CommandFailure(error);
     return bytes;
 }
@@ -60,20 +63,30 @@ PatchFile ParsePatch(const QByteArray& bytes, const QString& shownName)
     }
 }
 
-// Two names for the same file (a link, another spelling, a hard link): apply would replace the ROM
-// it reads.
-bool SameFile(const QString& a, const QString& b)
+// Two names for the same file (a link, another spelling, a hard link, a path through ".."):
+// writing output would replace the input.
+bool SameFile(const QString& input, const QString& output)
 {
-    std::error_code error;
-    return std::filesystem::equivalent(FsPath(a), FsPath(b), error) && !error;
+    CommandInputs inputs;
+    inputs.AddPath(input, input);
+    const std::optional<FileIdentity> target = OutputFiles::IdentityToReplace(output);
+    return target && inputs.Find(*target) != nullptr;
 }
 
-void WriteResult(const std::string& argument, const Bytes& bytes, bool force)
+void WriteResult(const std::string& argument, const Bytes& bytes, bool force, const CommandInputs& inputs)
 {
     const QString path = PathArgument(argument);
     FormatError error;
-    if (!WriteWholeFile(path, path, ToBytes(bytes), force, error))
+    if (!WriteWholeFile(path, Unowned(bytes), force, inputs, error))
         throw CommandFailure(error);
+}
+
+CommandInputs Inputs(const std::string& first, const std::string& second)
+{
+    CommandInputs inputs;
+    for (const std::string* argument : {&first, &second})
+        inputs.AddPath(PathArgument(*argument), PathArgument(*argument));
+    return inputs;
 }
 
 QString Plural(std::uint64_t count, const char* one, const char* many)
@@ -108,12 +121,15 @@ void Create(CommandContext& context, const CreateOptions& o)
     const QByteArray modified = ReadInput(o.modified);
     InitLevelOffsets();
 
-    Bytes target(modified.begin(), modified.end());
+    // The modified file itself is the target, unless only the levels go into the patch.
+    Bytes levelsOnly;
+    std::span<const std::uint8_t> target = View(modified);
     QString leftOut;
     if (o.levelsOnly) {
-        target = KeepLevelChangesOnly(View(original), View(modified));
+        levelsOnly = KeepLevelChangesOnly(View(original), View(modified));
+        target = levelsOnly;
         const LevelTouches change = LevelTouches::FromChange(View(original), View(modified));
-        if (!change.Outside().empty())
+        if (!change.Outside().Empty())
             leftOut =
                 QStringLiteral("left out: %1 outside the levels\n").arg(Plural(change.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(change.Outside(), QStringLiteral("  "));
@@ -126,14 +142,15 @@ void Create(CommandContext& context, const CreateOptions& o)
         throw CommandFailure(PathArgument(o.modified),
                              QString::fromStdString(e.what()) + QStringLiteral("; nothing was written"));
     }
-    WriteResult(o.output, patch, o.force);
+    WriteResult(o.output, patch, o.force, Inputs(o.original, o.modified));
+    context.written = outPath + QStringLiteral(" was written");
 
     const LevelTouches touches = LevelTouches::FromChange(View(original), target);
     QString text =
         QStringLiteral("wrote %1: %2 patch, %3\n")
             .arg(outPath, QLatin1String(PatchFile::FormatName(*format)), Plural(patch.size(), "byte", "bytes"));
     text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
-    if (!touches.Outside().empty())
+    if (!touches.Outside().Empty())
         text += QStringLiteral("outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
     Print(context.out, text + leftOut);
@@ -155,7 +172,7 @@ void Apply(CommandContext& context, const ApplyOptions& o)
             outPath,
             QStringLiteral("is the ROM itself; apply never changes the ROM (write the result to another file)"));
     const QByteArray rom = ReadInput(o.rom);
-    const QByteArray patchBytes = ReadInput(o.patch);
+    const QByteArray patchBytes = ReadInput(o.patch, kMaxPatchFileSize);
     const QString patchName = PathArgument(o.patch);
     const PatchFile patch = ParsePatch(patchBytes, patchName);
     Bytes result;
@@ -164,7 +181,8 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     } catch (const PatchError& e) {
         throw CommandFailure(patchName, QString::fromStdString(e.what()));
     }
-    WriteResult(o.output, result, o.force);
+    WriteResult(o.output, result, o.force, Inputs(o.rom, o.patch));
+    context.written = outPath + QStringLiteral(" was written");
     // IPS cannot tell the ROM it was made for; a patch that grows the file hints at another one.
     if (patch.GetFormat() == PatchFile::Format::Ips && result.size() > std::size_t(rom.size()))
         PrintMessage(
@@ -214,7 +232,7 @@ QString DescribeBps(const BpsPatch& bps)
 void Info(CommandContext& context, const std::string& patchArgument, const std::string& romArgument)
 {
     const QString patchName = PathArgument(patchArgument);
-    const QByteArray patchBytes = ReadInput(patchArgument);
+    const QByteArray patchBytes = ReadInput(patchArgument, kMaxPatchFileSize);
     const PatchFile patch = ParsePatch(patchBytes, patchName);
     QByteArray rom;
     if (!romArgument.empty())
@@ -227,9 +245,10 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     text += patch.GetFormat() == PatchFile::Format::Ips ? DescribeIps(patch.Ips()) : DescribeBps(patch.Bps());
 
     if (romArgument.empty()) {
-        const LevelTouches touches = LevelTouches::FromWrites(patch.WrittenRanges());
+        LevelTouches touches;
+        patch.ForEachWrittenRange([&touches](const ByteRange& r) { touches.AddWritten(r); });
         text += QStringLiteral("levels written:\n") + PatchReport::Levels(touches);
-        if (!touches.Outside().empty())
+        if (!touches.Outside().Empty())
             text +=
                 QStringLiteral("written outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
@@ -265,7 +284,7 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
             + QStringLiteral("result: %1, CRC32 %2\n")
                   .arg(Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result)));
     text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
-    if (!touches.Outside().empty())
+    if (!touches.Outside().Empty())
         text += QStringLiteral("changed outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
                 + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
     Print(context.out, text);

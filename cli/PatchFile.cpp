@@ -52,9 +52,15 @@ const char* PatchFile::FormatName(Format format)
     return format == Format::Ips ? "IPS" : "BPS";
 }
 
-std::vector<ByteRange> PatchFile::WrittenRanges() const
+void PatchFile::ForEachWrittenRange(const std::function<void(const ByteRange&)>& visit) const
 {
-    return m_format == Format::Ips ? m_ips->WrittenRanges() : m_bps->WrittenRanges();
+    if (m_format == Format::Bps) {
+        m_bps->ForEachWrittenRange(visit);
+        return;
+    }
+    // IPS records may come in any order and overlap: they are sorted and joined first.
+    for (const ByteRange& r : m_ips->WrittenRanges())
+        visit(r);
 }
 
 std::vector<std::uint8_t> PatchFile::Apply(std::span<const std::uint8_t> source) const

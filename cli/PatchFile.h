@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,7 +30,8 @@ public:
     const IpsPatch& Ips() const { return *m_ips; }
     const BpsPatch& Bps() const { return *m_bps; }
 
-    std::vector<ByteRange> WrittenRanges() const;
+    // Every byte the patch writes, joined into runs, in order.
+    void ForEachWrittenRange(const std::function<void(const ByteRange&)>& visit) const;
     std::vector<std::uint8_t> Apply(std::span<const std::uint8_t> source) const;
 
 private:

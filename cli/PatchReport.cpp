@@ -57,24 +57,19 @@ QString PatchReport::Levels(const LevelTouches& touches)
     return text;
 }
 
-QString PatchReport::Ranges(const std::vector<ByteRange>& ranges, const QString& indent)
+QString PatchReport::Ranges(const RangeTally& ranges, const QString& indent)
 {
     QString text;
-    std::uint64_t restBytes = 0;
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const ByteRange& r = ranges[i];
-        if (i >= kListedRanges) {
-            restBytes += r.length;
-            continue;
-        }
+    for (const ByteRange& r : ranges.Listed()) {
         const QString span = r.length == 1 ? Hex(r.offset) : Hex(r.offset) + QLatin1Char('-') + Hex(r.End() - 1);
         text += indent + QStringLiteral("%1 (%2)\n").arg(span, Plural(r.length, "byte", "bytes"));
     }
-    if (ranges.size() > kListedRanges)
+    if (ranges.UnlistedCount() > 0)
         text += indent
-                + QStringLiteral("and %1 more (%2)\n")
-                      .arg(Plural(ranges.size() - kListedRanges, "range", "ranges"))
-                      .arg(Plural(restBytes, "byte", "bytes"));
+                + QStringLiteral("and %1 more %2 (%3)\n")
+                      .arg(ranges.UnlistedCount())
+                      .arg(QLatin1String(ranges.UnlistedCount() == 1 ? "range" : "ranges"),
+                           Plural(ranges.UnlistedBytes(), "byte", "bytes"));
     return text;
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/CommandInputs.h"
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
 #include "formats/AtlasRows.h"
@@ -45,17 +46,23 @@ void Run(CommandContext& context, const RenderRequest& request)
                                  .arg(atlas.Height())
                                  .arg(kMaxPixels));
     const QString output = PathArgument(request.output);
-    const QFileInfo info(output);
+    const QString romPath = PathArgument(request.rom);
+    CommandInputs inputs;
+    inputs.AddPath(romPath, romPath);
+    const bool toFile = output != QLatin1String("-");
     // Said before the drawing, which takes the most time; the writing checks again.
-    if (output != QLatin1String("-") && info.isDir())
-        throw CommandFailure(output, QStringLiteral("is a folder; -o names the picture file"));
-    if (output != QLatin1String("-") && !request.force && (info.exists() || info.isSymLink()))
-        throw CommandFailure(output, QStringLiteral("already exists; nothing was written (--force replaces it)"));
+    if (toFile) {
+        if (QFileInfo(output).isDir())
+            throw CommandFailure(output, QStringLiteral("is a folder; -o names the picture file"));
+        OutputFiles check = OutputFiles::ForFile(output, QByteArray());
+        check.MakeFolder(true);
+        check.Check(request.force, inputs);
+    }
 
     std::vector<Level> levels;
     {
-        const QString romPath = PathArgument(request.rom);
         RomImage rom(romPath, romPath);
+        inputs.Add(rom.Identity(), romPath);
         for (int number : numbers)
             rom.RequireLevel(number);
         for (int number : numbers)
@@ -87,9 +94,9 @@ void Run(CommandContext& context, const RenderRequest& request)
         context.out.write(bytes.constData(), bytes.size());
         return;
     }
-    OutputFiles files(info.path(), info.path());
-    files.Add({info.fileName(), bytes});
-    files.WriteAll(request.force);
+    OutputFiles files = OutputFiles::ForFile(output, bytes);
+    files.MakeFolder(true);
+    files.WriteAll(request.force, inputs);
 }
 
 } // namespace

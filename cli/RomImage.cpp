@@ -39,8 +39,14 @@ RomImage::RomImage(const QString& path, const QString& shownName) : m_shownName(
 
 RomImage::~RomImage()
 {
+    SetRomFlushDeferred(false);
     BindCurLevel(nullptr);
     CloseRomFile();
+}
+
+FileIdentity RomImage::Identity() const
+{
+    return RomFileIdentity().value_or(FileIdentity{});
 }
 
 bool RomImage::HoldsLevel(int number) const
@@ -105,6 +111,17 @@ void RomImage::WriteLevel(const Level& level)
     if (const Status st = SaveLevel(); !st.ok())
         throw CommandFailure(m_shownName,
                              QStringLiteral("level %1 was not written: ").arg(level.Number()) + FromStatus(st));
+}
+
+void RomImage::DeferFlushes()
+{
+    SetRomFlushDeferred(true);
+}
+
+void RomImage::Flush()
+{
+    if (const Status st = FlushRomFile(); !st.ok())
+        throw CommandFailure(m_shownName, FromStatus(st));
 }
 
 } // namespace zunk::cli

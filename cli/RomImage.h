@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "formats/Level.h"
+#include "level/RomFileHandle.h"
 
 namespace zunk::cli {
 
@@ -21,6 +22,8 @@ public:
     RomImage& operator=(const RomImage&) = delete;
 
     const QString& ShownName() const { return m_shownName; }
+    // The file opened (device and inode; volume and file ID on Windows).
+    FileIdentity Identity() const;
     std::uint64_t Length() const { return m_length; }
 
     // The level lies wholly inside the file.
@@ -32,8 +35,13 @@ public:
     QByteArray ReadBytes(std::uint64_t offset, std::uint64_t size) const;
     // CRC32 of the bytes from offset to the end of the file.
     std::uint32_t Crc32From(std::uint64_t offset) const;
-    // Writes the level's 336 bytes through the store (one write, flushed); throws CommandFailure.
+    // Writes the level's 336 bytes through the store (one write, flushed unless DeferFlushes was
+    // called); throws CommandFailure.
     void WriteLevel(const Level& level);
+    // From now on WriteLevel leaves the flush to Flush, so that many levels cost one.
+    void DeferFlushes();
+    // Forces every level written so far to the disk; throws CommandFailure.
+    void Flush();
 
 private:
     QString m_shownName;

@@ -3,15 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include "cli/CommandInputs.h"
 #include "formats/FormatError.h"
 
 namespace zunk::cli {
 
 // Writes bytes to path so that path afterwards holds either all of them or what it held before
-// (nothing, for a new file): a temporary file in the same folder, flushed to the disk, then renamed
-// over path. Without `replace` an existing path is refused, also one that appears meanwhile.
-// Errors name the file as `shownName`.
-bool WriteWholeFile(const QString& path, const QString& shownName, const QByteArray& bytes, bool replace,
+// (nothing, for a new file), as OutputFiles writes one file: only a new name or, with `replace`,
+// a regular file that is none of `inputs`; never through a link. Errors name the file as path.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, bool replace, const CommandInputs& inputs,
                     FormatError& error);
 
 } // namespace zunk::cli

@@ -165,18 +165,29 @@ void BpsPatch::ForEachStep(const std::function<void(const Step&)>& visit) const
     WalkSteps(m_bytes, m_actionsAt, m_sourceSize, m_targetSize, visit);
 }
 
-std::vector<ByteRange> BpsPatch::WrittenRanges() const
+void BpsPatch::ForEachWrittenRange(const std::function<void(const ByteRange&)>& visit) const
 {
-    std::vector<ByteRange> ranges;
-    ForEachStep([&ranges](const Step& step) {
+    ByteRange run;
+    ForEachStep([&run, &visit](const Step& step) {
         // A copy from the same offset of the source changes nothing, whatever the action's name.
         if (step.action == Action::SourceRead || (step.action == Action::SourceCopy && step.from == step.targetOffset))
             return;
-        if (!ranges.empty() && ranges.back().End() == step.targetOffset)
-            ranges.back().length += step.length;
-        else
-            ranges.push_back({step.targetOffset, step.length});
+        if (run.length > 0 && run.End() == step.targetOffset) {
+            run.length += step.length;
+            return;
+        }
+        if (run.length > 0)
+            visit(run);
+        run = {step.targetOffset, step.length};
     });
+    if (run.length > 0)
+        visit(run);
+}
+
+std::vector<ByteRange> BpsPatch::WrittenRanges() const
+{
+    std::vector<ByteRange> ranges;
+    ForEachWrittenRange([&ranges](const ByteRange& r) { ranges.push_back(r); });
     return ranges; // actions write the target in order, so these are sorted and apart
 }
 

@@ -40,7 +40,9 @@ public:
     const std::string& Metadata() const { return m_metadata; }
     // How many actions of each kind, indexed by Action.
     const std::array<std::size_t, kActionKinds>& ActionCounts() const { return m_actionCounts; }
-    // The target bytes that do not come from the same place of the source, joined into runs.
+    // The target bytes that do not come from the same place of the source, joined into runs, in
+    // order, one at a time: a patch of millions of actions needs no list of them.
+    void ForEachWrittenRange(const std::function<void(const ByteRange&)>& visit) const;
     std::vector<ByteRange> WrittenRanges() const;
 
     // The target. Throws PatchError when the source is not the one the patch was made for (size

@@ -10,7 +10,7 @@ struct ByteRange {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
 
-    std::uint64_t End() const { return offset + length; }
+    constexpr std::uint64_t End() const { return offset + length; }
     friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
 

@@ -1,42 +1,35 @@
 #include "formats/LevelDifferences.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
+#include "formats/DifferingRuns.h"
 #include "formats/Level.h"
+#include "formats/LevelArea.h"
 
 namespace zunk {
 
 namespace {
 
-bool Holds(std::span<const std::uint8_t> file, int level)
+// Large enough that a read costs little beside its bytes, small enough that both blocks stay in
+// the processor's cache while they are compared.
+constexpr std::size_t kBlockSize = std::size_t(256) << 10;
+
+bool Holds(const ByteSource& file, int level)
 {
-    return static_cast<std::uint64_t>(LevelOffset(level)) + kPackedLevelSize <= file.size();
+    return static_cast<std::uint64_t>(LevelOffset(level)) + kPackedLevelSize <= file.Size();
 }
 
-Level LevelOf(std::span<const std::uint8_t> file, int level)
+Level LevelOf(ByteSource& file, int level)
 {
-    return Level::FromPacked(level,
-                             file.subspan(static_cast<std::size_t>(LevelOffset(level))).first<kPackedLevelSize>());
+    Level::Packed packed{};
+    file.Read(static_cast<std::uint64_t>(LevelOffset(level)), packed);
+    return Level::FromPacked(level, packed);
 }
 
-} // namespace
-
-bool LevelDifferences::InAnyLevel(std::uint64_t offset)
+void CompareLevels(ByteSource& first, ByteSource& second, const std::vector<int>& levels, LevelDifferences& d)
 {
-    if (offset < static_cast<std::uint64_t>(kHeaderSize))
-        return false;
-    const std::uint64_t inside = offset - kHeaderSize;
-    const std::uint64_t group = inside / kGroupStride;
-    const std::uint64_t lastGroup = (kLevelCount - 1) / kLevelsPerGroup;
-    return group <= lastGroup && inside % kGroupStride < std::uint64_t{kLevelsPerGroup} * kPackedLevelSize;
-}
-
-LevelDifferences LevelDifferences::Compare(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
-                                           const std::vector<int>& levels)
-{
-    LevelDifferences d;
-    d.firstSize = first.size();
-    d.secondSize = second.size();
     for (int level : levels) {
         const bool inFirst = Holds(first, level);
         const bool inSecond = Holds(second, level);
@@ -51,35 +44,41 @@ LevelDifferences LevelDifferences::Compare(std::span<const std::uint8_t> first, 
             for (int column = 0; column < kColumns; ++column) {
                 if (a.Cell(row, column) == b.Cell(row, column))
                     continue;
-                d.cells.push_back({level, row, column, a.Cell(row, column), b.Cell(row, column)});
+                d.cells.push_back({std::uint8_t(level), std::uint8_t(row), std::uint8_t(column),
+                                   std::uint8_t(a.Cell(row, column)), std::uint8_t(b.Cell(row, column))});
                 ++count;
             }
         }
         if (count > 0)
             d.counts.push_back({level, count});
     }
+}
 
-    // Bytes one file has and the other lacks differ too.
-    const std::size_t common = std::min(first.size(), second.size());
-    const std::size_t longest = std::max(first.size(), second.size());
-    ByteRange run;
-    bool open = false;
-    for (std::size_t offset = 0; offset < longest; ++offset) {
-        const bool differs = offset >= common || first[offset] != second[offset];
-        if (differs && !InAnyLevel(offset)) {
-            ++d.outsideBytes;
-            if (open && run.End() == offset) {
-                ++run.length;
-            } else {
-                if (open)
-                    d.outside.push_back(run);
-                run = {offset, 1};
-                open = true;
-            }
-        }
+} // namespace
+
+LevelDifferences LevelDifferences::Compare(ByteSource& first, ByteSource& second, const std::vector<int>& levels)
+{
+    LevelDifferences d;
+    d.firstSize = first.Size();
+    d.secondSize = second.Size();
+    CompareLevels(first, second, levels, d);
+
+    auto outside = [&d](std::uint64_t offset, std::uint64_t length) {
+        ForEachPartOutsideLevels(ByteRange{offset, length}, [&d](ByteRange part) { d.outside.Add(part); });
+    };
+    const std::uint64_t common = std::min(d.firstSize, d.secondSize);
+    const auto blocks = std::make_unique<std::array<std::uint8_t, 2 * kBlockSize>>();
+    const std::span<std::uint8_t> a(blocks->data(), kBlockSize);
+    const std::span<std::uint8_t> b(blocks->data() + kBlockSize, kBlockSize);
+    for (std::uint64_t at = 0; at < common; at += kBlockSize) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, common - at));
+        first.Read(at, a.first(size));
+        second.Read(at, b.first(size));
+        ForEachDifferingRun(a.data(), b.data(), size, at, outside);
     }
-    if (open)
-        d.outside.push_back(run);
+    // Bytes one file has and the other lacks differ too, whatever they hold.
+    if (common < std::max(d.firstSize, d.secondSize))
+        outside(common, std::max(d.firstSize, d.secondSize) - common);
     return d;
 }
 

@@ -9,7 +9,6 @@
 
 #include "formats/FormatError.h"
 #include "formats/Level.h"
-#include "level/RomFileHandle.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -32,20 +31,17 @@ struct OutputFile {
     bool shared = false;
 };
 
-// A file a reader opened besides its input (a map's tileset), so a command can tell its inputs
-// from the files it is about to write.
-struct AlsoRead {
-    QString path;          // as it was opened, relative to the input's folder
-    FileIdentity identity; // of the file read through that path
-};
+class TiledTilesetFiles;
 
 // An input of an import: its bytes, read whole and within the format's limit, and where they came from.
 struct ImportSource {
     QString path;      // to find files the input refers to (a tileset beside a map)
     QString shownName; // how messages name it
     QByteArray bytes;
-    // When set, a reader adds each other file it read, once, whether the read succeeds or not.
-    std::vector<AlsoRead>* alsoRead = nullptr;
+    // The files the inputs of one import refer to (maps' tilesets), when the import shares
+    // them: each is then read once for all its inputs, and the import can list them to tell
+    // them from the files it writes. A reader makes its own for one input otherwise.
+    TiledTilesetFiles* otherFiles = nullptr;
 };
 
 // A file format for levels, by name (-f NAME) and file extension.

@@ -2,82 +2,58 @@
 
 #include <algorithm>
 
+#include "formats/DifferingRuns.h"
+#include "formats/LevelArea.h"
+
 namespace zunk {
 
 namespace {
 
 std::uint64_t LevelStart(int n)
 {
-    return std::uint64_t(LevelOffsets[std::size_t(n)]);
-}
-
-// Ranges minus the bytes of every level; levels lie apart and in order of their numbers.
-std::vector<ByteRange> OutsideLevels(const std::vector<ByteRange>& ranges)
-{
-    std::vector<ByteRange> outside;
-    for (ByteRange rest : ranges) {
-        for (int n = 1; n <= kLevelCount && rest.length > 0; ++n) {
-            const std::uint64_t start = LevelStart(n);
-            const std::uint64_t end = start + kPackedLevelSize;
-            if (end <= rest.offset || start >= rest.End())
-                continue;
-            if (start > rest.offset)
-                outside.push_back({rest.offset, start - rest.offset});
-            const std::uint64_t restEnd = rest.End();
-            rest.offset = std::min(end, restEnd);
-            rest.length = restEnd - rest.offset;
-        }
-        if (rest.length > 0)
-            outside.push_back(rest);
-    }
-    return MergeRanges(std::move(outside));
+    return std::uint64_t(LevelOffset(n));
 }
 
 } // namespace
 
+void LevelTouches::AddWritten(ByteRange range)
+{
+    if (range.length == 0)
+        return;
+    if (range.offset < level_area::kEnd) {
+        for (int n = 1; n <= kLevelCount; ++n) {
+            const std::uint64_t start = LevelStart(n);
+            const std::uint64_t end = start + kPackedLevelSize;
+            if (end <= range.offset)
+                continue;
+            if (start >= range.End())
+                break;
+            for (std::uint64_t b = std::max(range.offset, start); b < std::min(range.End(), end); ++b)
+                m_cells[std::size_t(n)].set(2 * std::size_t(b - start)).set(2 * std::size_t(b - start) + 1);
+        }
+    }
+    ForEachPartOutsideLevels(range, [this](ByteRange part) { m_outside.Add(part); });
+}
+
 LevelTouches LevelTouches::FromWrites(const std::vector<ByteRange>& sortedRanges)
 {
     LevelTouches touches;
-    for (int n = 1; n <= kLevelCount; ++n) {
-        const std::uint64_t start = LevelStart(n);
-        const std::uint64_t end = start + kPackedLevelSize;
-        auto it = std::lower_bound(sortedRanges.begin(), sortedRanges.end(), start,
-                                   [](const ByteRange& r, std::uint64_t offset) { return r.End() <= offset; });
-        for (; it != sortedRanges.end() && it->offset < end; ++it) {
-            const std::uint64_t from = std::max(it->offset, start);
-            const std::uint64_t to = std::min(it->End(), end);
-            for (std::uint64_t b = from; b < to; ++b) {
-                touches.m_cells[std::size_t(n)].set(2 * std::size_t(b - start));
-                touches.m_cells[std::size_t(n)].set(2 * std::size_t(b - start) + 1);
-            }
-        }
-    }
-    touches.m_outside = OutsideLevels(sortedRanges);
+    for (const ByteRange& r : sortedRanges)
+        touches.AddWritten(r);
     return touches;
 }
 
 LevelTouches LevelTouches::FromChange(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after)
 {
     LevelTouches touches;
-    std::vector<ByteRange> differing;
     const std::size_t common = std::min(before.size(), after.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        if (before[i] == after[i])
-            continue;
-        if (!differing.empty() && differing.back().End() == i)
-            ++differing.back().length;
-        else
-            differing.push_back({i, 1});
-    }
-    if (before.size() != after.size())
-        differing.push_back({common, std::max(before.size(), after.size()) - common});
-
+    const std::size_t longest = std::max(before.size(), after.size());
     for (int n = 1; n <= kLevelCount; ++n) {
         const std::size_t start = std::size_t(LevelStart(n));
         for (std::size_t j = 0; j < std::size_t(kPackedLevelSize); ++j) {
             const std::size_t at = start + j;
             if (at >= common) {
-                if (at < std::max(before.size(), after.size()))
+                if (at < longest)
                     touches.m_cells[std::size_t(n)].set(2 * j).set(2 * j + 1); // exists in one file only
                 continue;
             }
@@ -88,21 +64,19 @@ LevelTouches LevelTouches::FromChange(std::span<const std::uint8_t> before, std:
                 touches.m_cells[std::size_t(n)].set(2 * j + 1);
         }
     }
-    touches.m_outside = OutsideLevels(MergeRanges(std::move(differing)));
+    auto outside = [&touches](std::uint64_t offset, std::uint64_t length) {
+        ForEachPartOutsideLevels(ByteRange{offset, length},
+                                 [&touches](ByteRange part) { touches.m_outside.Add(part); });
+    };
+    ForEachDifferingRun(before.data(), after.data(), common, 0, outside);
+    if (common < longest)
+        outside(common, longest - common);
     return touches;
 }
 
 bool LevelTouches::AnyLevel() const
 {
     return std::any_of(m_cells.begin() + 1, m_cells.end(), [](const Cells& c) { return c.any(); });
-}
-
-std::uint64_t LevelTouches::OutsideBytes() const
-{
-    std::uint64_t total = 0;
-    for (const ByteRange& r : m_outside)
-        total += r.length;
-    return total;
 }
 
 std::vector<std::uint8_t> KeepLevelChangesOnly(std::span<const std::uint8_t> original,

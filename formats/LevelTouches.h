@@ -6,17 +6,24 @@
 #include <vector>
 
 #include "formats/ByteRange.h"
+#include "formats/RangeTally.h"
 #include "level/mdl_Const.h"
 
 namespace zunk {
 
-// Which cells of the 112 levels a patch reaches, and which of its bytes lie outside every level,
-// from the level store's offset table (InitLevelOffsets must have run).
+// Which cells of the 112 levels a patch reaches, and which of its bytes lie outside every level:
+// of those only the first ranges are kept, so a patch of millions of changes costs no more memory
+// than one of a few.
 class LevelTouches {
 public:
     using Cells = std::bitset<kCellCount>;
 
+    // Ranges outside the levels listed one by one; the rest are counted.
+    static constexpr std::size_t kListedRanges = 20;
+
     // Every cell of a written byte counts, whatever it held before (a patch without its ROM).
+    // Ranges come in order of their offsets.
+    void AddWritten(ByteRange range);
     static LevelTouches FromWrites(const std::vector<ByteRange>& sortedRanges);
     // Only cells whose code differs, and bytes outside the levels that differ or exist in one
     // file only.
@@ -26,12 +33,12 @@ public:
     const Cells& LevelCells(int n) const { return m_cells[std::size_t(n)]; }
     bool AnyLevel() const;
     // Bytes outside all levels, joined into runs.
-    const std::vector<ByteRange>& Outside() const { return m_outside; }
-    std::uint64_t OutsideBytes() const;
+    const RangeTally& Outside() const { return m_outside; }
+    std::uint64_t OutsideBytes() const { return m_outside.Bytes(); }
 
 private:
     std::array<Cells, kLevelCount + 1> m_cells{};
-    std::vector<ByteRange> m_outside;
+    RangeTally m_outside{kListedRanges};
 };
 
 // The original with the bytes of every level taken from the modified file (where it has them):

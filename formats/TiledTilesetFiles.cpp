@@ -233,10 +233,17 @@ TiledTilesetInfo ParseTileset(const QByteArray& bytes, const QString& shown)
 
 } // namespace
 
-TiledTilesetInfo TiledTilesetFiles::Load(const QString& source)
+FormatError TiledTilesetFiles::NamedAt(const FormatError& failure, const FormatError& reference)
 {
-    const QString path = Beside(m_map.path, source);
-    const QString shown = Beside(m_map.shownName, source);
+    if (failure.Line() > 0)
+        return failure;
+    return FormatError(failure.File(), QStringLiteral("%1 (%2 names it)").arg(failure.Message(), reference.Place()));
+}
+
+TiledTilesetInfo TiledTilesetFiles::Load(const ImportSource& map, const QString& source)
+{
+    const QString path = Beside(map.path, source);
+    const QString shown = Beside(map.shownName, source);
     const auto cannot = [&](const QString& why) {
         return FormatError(shown, QStringLiteral("the tileset cannot be read: ") + why);
     };
@@ -246,8 +253,8 @@ TiledTilesetInfo TiledTilesetFiles::Load(const QString& source)
     const auto key = std::pair{file.Identity().device, file.Identity().file};
     if (const auto found = m_read.find(key); found != m_read.end())
         return found->second;
-    if (m_map.alsoRead)
-        m_map.alsoRead->push_back({path, file.Identity()});
+    if (m_opened.insert(key).second)
+        m_files.push_back({path, file.Identity()});
 
     if (file.Size() > kMaxSize)
         throw FormatError(shown, QStringLiteral("the tileset is %1 bytes, more than the %2 a tileset may have")

@@ -37,7 +37,9 @@ Path Joined(Path path, const TiledJsonPlace::Step& step)
 
 class Parser {
 public:
-    Parser(const ImportSource& source, QStringList& notes) : m_source(source), m_notes(notes), m_tilesets(source) {}
+    Parser(const ImportSource& source, QStringList& notes)
+        : m_source(source), m_notes(notes), m_tilesets(source.otherFiles ? *source.otherFiles : m_ownTilesets)
+    {}
 
     void Read(Level& level)
     {
@@ -162,7 +164,13 @@ private:
         if (!source.isUndefined() && !source.isString())
             throw Error(Joined(steps, QStringLiteral("source")),
                         QStringLiteral("%1: the source is not a string").arg(where));
-        TiledTilesetInfo info = source.isString() ? m_tilesets.Load(source.toString()) : TsjReader::ReadObject(object);
+        TiledTilesetInfo info;
+        try {
+            info = source.isString() ? m_tilesets.Load(m_source, source.toString()) : TsjReader::ReadObject(object);
+        } catch (const FormatError& failure) {
+            // The place is found only now: each is a scan of the map's text.
+            throw TiledTilesetFiles::NamedAt(failure, Error(Joined(steps, QStringLiteral("source")), {}));
+        }
         info.firstGid = static_cast<std::uint32_t>(firstGid);
         m_resolver.Add(info);
     }
@@ -242,7 +250,8 @@ private:
     const ImportSource& m_source;
     QStringList& m_notes;
     TiledGidResolver m_resolver;
-    TiledTilesetFiles m_tilesets;
+    TiledTilesetFiles m_ownTilesets; // when the import shares none
+    TiledTilesetFiles& m_tilesets;
     std::vector<TileLayer> m_layers;
     int m_placedNotes = 0;
 };

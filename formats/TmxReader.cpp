@@ -43,7 +43,7 @@ class Parser {
 public:
     Parser(const ImportSource& source, QStringList& notes)
         : m_source(source), m_notes(notes), m_text(TiledXmlText::Decode(source.bytes, source.shownName)),
-          m_tilesets(source)
+          m_tilesets(source.otherFiles ? *source.otherFiles : m_ownTilesets)
     {
         m_xml.addData(m_text);
     }
@@ -198,7 +198,11 @@ private:
             throw At(place, QStringLiteral("the map names more than %1 tilesets").arg(TiledGidResolver::kMaxTilesets));
         TiledTilesetInfo info;
         if (attributes.hasAttribute(QStringLiteral("source"))) {
-            info = m_tilesets.Load(attributes.value(QStringLiteral("source")).toString());
+            try {
+                info = m_tilesets.Load(m_source, attributes.value(QStringLiteral("source")).toString());
+            } catch (const FormatError& failure) {
+                throw TiledTilesetFiles::NamedAt(failure, At(place, {}));
+            }
             m_xml.skipCurrentElement();
         } else {
             info = TsxReader::ReadElement(m_xml);
@@ -340,7 +344,8 @@ private:
     QStringList& m_notes;
     QString m_text; // the map as the XML reader reads it, to find where a start tag begins
     QXmlStreamReader m_xml;
-    TiledTilesetFiles m_tilesets;
+    TiledTilesetFiles m_ownTilesets; // when the import shares none
+    TiledTilesetFiles& m_tilesets;
     TiledGidResolver m_resolver;
     std::vector<TileLayer> m_layers;
     Place m_tagStart; // of the start tag NextStartElement stopped at

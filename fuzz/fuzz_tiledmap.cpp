@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "formats/FormatRegistry.h"
 #include "formats/Level.h"
 #include "formats/LevelFormat.h"
@@ -28,7 +30,8 @@
 namespace {
 
 // The folder the maps are read from: ZUNK's tilesets in both looks and forms, as an export
-// leaves them, so an input's external tileset can be found. Made once, kept to the end.
+// leaves them, so an input's external tileset can be found, and sources that are no files (a
+// FIFO, a loop of links, a folder). Made once, kept to the end.
 QTemporaryDir* g_folder = nullptr;
 
 [[noreturn]] void Fail(const char* what, const QString& detail = {})
@@ -64,6 +67,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         WriteBeside(tileset.FileName(QStringLiteral("tsx")), zunk::TsxWriter::File(tileset));
         WriteBeside(tileset.FileName(QStringLiteral("tsj")), zunk::TsjWriter::File(tileset));
     }
+    const QDir folder(g_folder->path());
+    if (::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.tsx"))).constData(), 0600) != 0
+        || !QFile::link(QStringLiteral("loop.tsx"), folder.filePath(QStringLiteral("loop.tsx")))
+        || !folder.mkdir(QStringLiteral("folder.tsx")))
+        Fail("cannot make the sources that are no files");
     return 0;
 }
 

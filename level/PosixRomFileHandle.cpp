@@ -255,6 +255,15 @@ Status PosixRomFileHandle::Flush()
     return rc == 0 ? Status::Ok() : Status::Failure(ErrnoText(errno));
 }
 
+Status PosixRomFileHandle::Truncate(std::uint64_t length)
+{
+    int rc;
+    do {
+        rc = ::ftruncate(m_fd, static_cast<off_t>(length));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? Status::Ok() : Status::Failure(ErrnoText(errno));
+}
+
 Status PosixRomFileHandle::PathState(PathNames& names) const
 {
     std::optional<FileIdentity> atPath;

@@ -23,6 +23,7 @@ public:
     Status Reserve(std::uint64_t offset, std::size_t size) override;
     Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data, std::size_t& written) override;
     Status Flush() override;
+    Status Truncate(std::uint64_t length) override;
     Status State(RomFileState& state) override;
     FileIdentity Identity() const override { return m_identity; }
     bool Writable() const override { return m_writable; }

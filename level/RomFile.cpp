@@ -13,10 +13,11 @@ namespace {
 std::unique_ptr<zunk::RomFileHandle> g_romFile;
 std::string g_lastOpenFailure;
 zunk::RomFileOpener g_opener;
+bool g_flushDeferred = false;
 
 // Checks that [offset, offset + size) lies inside a file that still exists under the name it
 // was opened by, before anything is written.
-zunk::Status CheckWritableRange(std::uint64_t offset, std::size_t size)
+zunk::Status CheckWritableRange(std::uint64_t offset, std::size_t size, std::uint64_t* lengthBefore = nullptr)
 {
     if (!g_romFile)
         return zunk::Status::Failure("No ROM file is open.");
@@ -37,7 +38,36 @@ zunk::Status CheckWritableRange(std::uint64_t offset, std::size_t size)
         return zunk::Status::Failure("The ROM file is too short: it has " + std::to_string(state.length)
                                      + " bytes, and the level needs bytes up to offset "
                                      + std::to_string(offset + size - 1) + ".");
+    if (lengthBefore)
+        *lengthBefore = state.length;
     return zunk::Status::Ok();
+}
+
+// After a write of [offset, offset + size) into a file that was `before` bytes long: a length
+// that grew, or that now ends exactly where the block does although the file was longer, means
+// another program cut the file meanwhile and the write made it longer again. The file is then
+// cut back (to its length before, or to the start of the block, as the other program's length is
+// not known) and the write counts as failed.
+zunk::Status CheckLengthAfterWrite(std::uint64_t offset, std::size_t size, std::uint64_t before)
+{
+    zunk::RomFileState state;
+    if (const auto st = g_romFile->State(state); !st.ok())
+        return st;
+    const std::uint64_t end = offset + size;
+    std::uint64_t cutTo = 0;
+    if (state.length > before)
+        cutTo = before;
+    else if (state.length < before && state.length == end)
+        cutTo = offset;
+    else
+        return zunk::Status::Ok();
+    const std::string changed = "Another program changed the length of the ROM file while it was written (from "
+                                + std::to_string(before) + " to " + std::to_string(state.length) + " bytes)";
+    if (const auto st = g_romFile->Truncate(cutTo); !st.ok())
+        return zunk::Status::Failure(changed + ", and it could not be cut back to " + std::to_string(cutTo)
+                                     + " bytes: " + st.reason() + ".");
+    return zunk::Status::Failure(changed + "; it was cut back to " + std::to_string(cutTo)
+                                 + " bytes, so that nothing of this write lies past its end.");
 }
 
 // Writes data at offset; a write that fails after a part reached the file puts the previous
@@ -134,7 +164,8 @@ Status ReadRomBlock(std::uint64_t offset, std::span<std::uint8_t> out)
 
 Status WriteRomBlock(std::uint64_t offset, std::span<const std::uint8_t> data)
 {
-    if (auto st = CheckWritableRange(offset, data.size()); !st.ok())
+    std::uint64_t lengthBefore = 0;
+    if (auto st = CheckWritableRange(offset, data.size(), &lengthBefore); !st.ok())
         return st;
     // What the range holds now, to put back should the write fail halfway.
     std::vector<std::uint8_t> previous(data.size());
@@ -148,6 +179,20 @@ Status WriteRomBlock(std::uint64_t offset, std::span<const std::uint8_t> data)
         return st;
     if (auto st = WriteOrPutBack(offset, data, previous); !st.ok())
         return st;
+    if (auto st = CheckLengthAfterWrite(offset, data.size(), lengthBefore); !st.ok())
+        return st;
+    return g_flushDeferred ? Status::Ok() : FlushRomFile();
+}
+
+void SetRomFlushDeferred(bool deferred)
+{
+    g_flushDeferred = deferred;
+}
+
+Status FlushRomFile()
+{
+    if (!g_romFile)
+        return Status::Failure("No ROM file is open.");
     if (auto st = g_romFile->Flush(); !st.ok())
         return Status::Failure("The bytes were written, but the system could not confirm that they reached the disk: "
                                + st.reason());

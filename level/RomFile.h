@@ -35,7 +35,15 @@ Status ReadRomBlock(std::uint64_t offset, std::span<std::uint8_t> out);
 // Writes data at offset in one transfer and flushes it to the disk; the block must lie wholly
 // inside the file, which never changes length, and the file must still be the one its name
 // names. A write that fails leaves the file as it was, or the reason says which bytes changed.
+// Should another program change the file's length while the block is written (cut it short, so
+// that the write would make it grow again), the file is cut back so that nothing of the block
+// lies past the end another program left, and the write fails.
 Status WriteRomBlock(std::uint64_t offset, std::span<const std::uint8_t> data);
+// While deferred, WriteRomBlock leaves its data to FlushRomFile, so that many blocks cost one
+// flush; the caller must then flush before it tells anyone the data is written. Off by default.
+void SetRomFlushDeferred(bool deferred);
+// Forces every block written so far to the disk.
+Status FlushRomFile();
 // Replaces how files are opened (tests inject faults through it); an empty opener restores the platform's.
 void SetRomFileOpener(RomFileOpener opener);
 

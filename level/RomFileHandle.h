@@ -52,6 +52,12 @@ public:
     virtual Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data, std::size_t& written) = 0;
     // Forces written data to the disk.
     virtual Status Flush() = 0;
+    // Cuts the file to `length` bytes, when a write made it longer than another program left it.
+    virtual Status Truncate(std::uint64_t length)
+    {
+        (void)length;
+        return Status::Failure("The file cannot be cut back here.");
+    }
     // Current length, whether the file was deleted while open, and what its path names now.
     virtual Status State(RomFileState& state) = 0;
     // The file that was opened; it stays the same while the handle is open.

@@ -139,6 +139,16 @@ Status WindowsRomFileHandle::Flush()
     return ::FlushFileBuffers(static_cast<HANDLE>(m_handle)) ? Status::Ok() : Status::Failure(LastErrorText());
 }
 
+Status WindowsRomFileHandle::Truncate(std::uint64_t length)
+{
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(length);
+    const HANDLE handle = static_cast<HANDLE>(m_handle);
+    if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
+        return Status::Failure(LastErrorText());
+    return Status::Ok();
+}
+
 Status WindowsRomFileHandle::State(RomFileState& state)
 {
     BY_HANDLE_FILE_INFORMATION info{};

@@ -3,11 +3,13 @@
 // as the tool does, touches each library once so every one is loaded and bound, and exits.
 // Whatever a command costs beyond this is its own work.
 //
-// Usage: zunk_floor_cli [--exit N] [anything...]  exits with N (default 0), so it can stand beside
-// a command whose expected status is 1 (a diff that finds differences).
+// Usage: zunk_floor_cli [--exit N] [--read FILE]... [anything...]  exits with N (default 0), so it
+// can stand beside a command whose expected status is 1 (a diff that finds differences); each
+// FILE is read whole first, a plain read of the bytes a command reads.
 #include <CLI/CLI.hpp>
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 
 #include <zlib.h>
@@ -20,14 +22,24 @@ int main(int argc, char** argv)
     CLI::App app("Starts and exits, as zunk-cli does with no work to do.", "zunk_floor_cli");
     int exitCode = 0;
     app.add_option("--exit", exitCode, "Status to exit with");
+    std::vector<std::string> reads;
+    app.add_option("--read", reads, "A file to read whole");
     app.allow_extras();
     CLI11_PARSE(app, argc, argv);
+
+    qsizetype read = 0;
+    for (const std::string& path : reads) {
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return 3;
+        read += file.readAll().count('\n');
+    }
 
     // One call into each shared library, so none is skipped by the loader or left unbound.
     const zunk::Level level(1);
     const zunk::Level::Packed packed = level.ToPacked();
     const uLong crc = crc32(0L, packed.data(), static_cast<uInt>(packed.size()));
     const QImage image(1, 1, QImage::Format_RGB32);
-    const QByteArray bytes = QByteArray::number(static_cast<qulonglong>(crc) + ZSTD_versionNumber());
+    const QByteArray bytes = QByteArray::number(static_cast<qulonglong>(crc) + ZSTD_versionNumber() + read);
     return image.isNull() || bytes.isEmpty() ? 2 : exitCode;
 }

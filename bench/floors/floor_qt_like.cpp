@@ -68,7 +68,6 @@ public:
         m_view = new FloorBox(QSize(kViewWidth, kViewHeight), client);
         m_view->move(kViewAt[0], kViewAt[1]);
         m_view->setMouseTracking(true);
-        ShowPicture(0);
         m_view->onPress = [this](QMouseEvent*, QPoint) { m_dragged = false; };
         m_view->onMove = [this](QMouseEvent* event, QPoint at) { Moved(event, at); };
         m_view->onRelease = [this](QMouseEvent* event, QPoint at) { Released(event, at); };
@@ -102,10 +101,13 @@ public:
     }
 
 private:
+    // Each picture is made the first time it is shown, as the editor's view starts empty: the
+    // start-up figure then holds no drawing the editor does not do, and later switches only copy.
     void ShowPicture(int p)
     {
-        const std::vector<std::uint32_t> picture = Picture(p);
-        std::memcpy(m_view->Surface().bits(), picture.data(), picture.size() * 4);
+        if (m_pictures[p].empty())
+            m_pictures[p] = Picture(p);
+        std::memcpy(m_view->Surface().bits(), m_pictures[p].data(), m_pictures[p].size() * 4);
     }
     void CopyTile(int t, QPoint at)
     {
@@ -135,20 +137,23 @@ private:
         m_toggle ^= 1;
         CopyTile(m_toggle, at);
     }
+    // The palette first, then the view, as the editor does: the view's repaint then puts the
+    // palette's pending updates on the screen with it.
     void SwitchLook(int look)
     {
-        ShowPicture(look);
-        m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
         for (int k = 0; k < kPaletteEntries; ++k) {
             FillEntry(m_palette[k]->Surface(), k, look);
             m_palette[k]->update();
         }
+        ShowPicture(look);
+        m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
     }
 
     FloorBox* m_view = nullptr;
     std::array<FloorBox*, kPaletteEntries> m_palette{};
     QLabel* m_position = nullptr;
     const std::array<std::vector<std::uint32_t>, 2> m_tiles = {Tile(0), Tile(1)};
+    std::array<std::vector<std::uint32_t>, 2> m_pictures;
     int m_toggle = 0;
     bool m_dragged = false;
 };

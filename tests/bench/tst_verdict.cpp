@@ -98,6 +98,23 @@ private slots:
         QTest::newRow("paired, clear miss")
             << Repeat(1.2, 30) << Repeat(1.0, 30) << true << 1.1 << 0.0 << Outcome::Miss;
         QTest::newRow("paired, straddles") << spread << ones << true << 1.1 << 0.0 << Outcome::TooClose;
+        // Measured ratios must clear the target by the margin; exact ones need not.
+        std::vector<double> near;
+        std::vector<double> clear;
+        std::vector<double> over;
+        for (int i = 0; i < 20; ++i) {
+            near.push_back(1.06 + 0.001 * i);
+            clear.push_back(1.03 + 0.001 * i);
+            over.push_back(1.12 + 0.001 * i);
+        }
+        QTest::newRow("paired, under the target by less than the margin")
+            << near << Repeat(1.0, 20) << true << 1.1 << 0.0 << Outcome::TooClose;
+        QTest::newRow("paired, under the target by more than the margin")
+            << clear << Repeat(1.0, 20) << true << 1.1 << 0.0 << Outcome::Pass;
+        QTest::newRow("paired, over the target by less than the margin")
+            << over << Repeat(1.0, 20) << true << 1.1 << 0.0 << Outcome::TooClose;
+        QTest::newRow("exact sizes, equal to the target")
+            << std::vector<double>{69} << std::vector<double>{69} << true << 1.0 << 0.0 << Outcome::Pass;
         // A neighbour that slows every other round five-fold slows both sides of those pairs:
         // their ratios stay 1.05, while the sides' own medians tell nothing.
         std::vector<double> loaded;

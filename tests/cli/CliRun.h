@@ -19,12 +19,25 @@ struct CliResult {
     QString err;
 };
 
+// An argument's bytes: UTF-8, with "@xNN" standing for the byte NN (a name that is no UTF-8).
+inline std::string ArgumentBytes(const QString& argument)
+{
+    QByteArray bytes = argument.toUtf8();
+    for (qsizetype at = bytes.indexOf("@x"); at >= 0 && at + 4 <= bytes.size(); at = bytes.indexOf("@x", at + 1)) {
+        bool ok = false;
+        const int value = bytes.mid(at + 2, 2).toInt(&ok, 16);
+        if (ok)
+            bytes.replace(at, 4, QByteArray(1, static_cast<char>(value)));
+    }
+    return bytes.toStdString();
+}
+
 // Runs zunk-cli with these arguments (without the program's name), as main would.
 inline CliResult RunCli(const QStringList& arguments)
 {
     std::vector<std::string> storage{"zunk-cli"};
     for (const QString& a : arguments)
-        storage.push_back(a.toStdString());
+        storage.push_back(ArgumentBytes(a));
     std::vector<const char*> argv;
     for (const std::string& s : storage)
         argv.push_back(s.c_str());

@@ -15,6 +15,13 @@
 #include <QPainter>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "CliRun.h"
 #include "FaultyRomFile.h"
 #include "RomFixture.h"
@@ -68,7 +75,7 @@ std::uint32_t Crc32(const QByteArray& bytes)
 // Names in a folder, sorted.
 QStringList Listing(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QString Arg(QString argument, const RomFixture& f)
@@ -76,6 +83,7 @@ QString Arg(QString argument, const RomFixture& f)
     argument.replace(QLatin1String("@rom"), f.Path(QStringLiteral("game.nes")));
     argument.replace(QLatin1String("@dir"), f.Path(QStringLiteral("in")));
     argument.replace(QLatin1String("@out"), f.Path(QStringLiteral("out")));
+    argument.replace(QLatin1String("@suid"), f.Path(QStringLiteral("suid")));
     return argument;
 }
 
@@ -88,6 +96,52 @@ QStringList Args(const QStringList& arguments, const RomFixture& f)
 }
 
 // The code of cell i of a level in a ROM image.
+// What a name is, a link not followed: its type, permission bits and inode, or nothing.
+struct NameState {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    bool operator==(const NameState&) const = default;
+};
+NameState StateOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_mode, st.st_ino};
+}
+
+// Makes what a file entry of a table stands for: "@fifo", "@device" (a copy of /dev/null),
+// "@socket", "@folder", "@link:TARGET", "@hardlink:TARGET"; anything else is the file's bytes.
+// False when the system does not let this user make it.
+bool MakeEntry(const RomFixture& f, const QString& relative, const QByteArray& what)
+{
+    const QString path = f.Path(relative);
+    const QByteArray name = QFile::encodeName(path);
+    if (what == "@fifo")
+        return ::mkfifo(name.constData(), 0644) == 0;
+    if (what == "@device")
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (what == "@folder")
+        return QDir().mkdir(path);
+    if (what == "@socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    if (what.startsWith("@link:"))
+        return ::symlink(QFile::encodeName(Arg(QString::fromUtf8(what.mid(6)), f)).constData(), name.constData()) == 0;
+    if (what.startsWith("@hardlink:"))
+        return ::link(QFile::encodeName(Arg(QString::fromUtf8(what.mid(10)), f)).constData(), name.constData()) == 0;
+    f.Write(relative, what);
+    return true;
+}
+
 int CodeAt(const QByteArray& rom, int level, int cell)
 {
     const auto byte = static_cast<std::uint8_t>(rom[OffsetOf(level) + cell / 2]);
@@ -111,11 +165,17 @@ private slots:
     void importWritesEachChangedLevelOnce();
     void badInputLeavesTheRomAsItWas_data();
     void badInputLeavesTheRomAsItWas();
+    void importThatCannotPutBackSaysWhatChanged_data();
+    void importThatCannotPutBackSaysWhatChanged();
     void exportWritesNothingWhenItCannotWriteAll_data();
     void exportWritesNothingWhenItCannotWriteAll();
+    void replacedFileKeepsOnlyItsOwnPermissionBits_data();
+    void replacedFileKeepsOnlyItsOwnPermissionBits();
     void severalTextsToStandardOutput();
     void diffReportsEveryDifference_data();
     void diffReportsEveryDifference();
+    void diffListsTheFirstRangesAndCountsTheRest_data();
+    void diffListsTheFirstRangesAndCountsTheRest();
     void infoOfHeaders_data();
     void infoOfHeaders();
     void renderPlacesEveryLevel_data();
@@ -291,8 +351,8 @@ void TestCommands::dryRunWritesNothing()
     QVERIFY2(lines[2].endsWith("(dry run: nothing was written)"), lines[2].constData());
 }
 
-// Through the store: one write of the level's bytes and one flush per level that changes, none
-// for a level that stays as it is.
+// Through the store: one write of the level's bytes per level that changes, none for a level that
+// stays as it is, and one flush for them all.
 void TestCommands::importWritesEachChangedLevelOnce()
 {
     RomFixture f;
@@ -311,7 +371,7 @@ void TestCommands::importWritesEachChangedLevelOnce()
         QCOMPARE(result.code, 0);
     }
     QCOMPARE(faults.writes, 2);
-    QCOMPARE(faults.flushes, 2);
+    QCOMPARE(faults.flushes, 1);
     const QByteArray now = RomFixture::Read(rom);
     QCOMPARE(now.size(), original.size());
     // Only the bytes of levels 16 and 112 may differ.
@@ -329,7 +389,7 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
     QTest::addColumn<Files>("files"); // put into the folder "in"; "@1GiB" makes a sparse 1 GiB file
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<qsizetype>("romSize");
-    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("fault");   // of the ROM file: "read-only", "full disk at write N"
     QTest::addColumn<QString>("message"); // in standard error, after "zunk-cli: "
 
     const QByteArray good = LevelText(21);
@@ -345,66 +405,89 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
     QByteArray spaced = good;
     spaced[2 * 29 + 3] = ' ';
 
-    QTest::newRow("short row") << text(shortRow) << one << full << false
+    QTest::newRow("short row") << text(shortRow) << one << full << QString()
                                << "level-005.txt:5:28: 27 digits in this row, a row has 28";
-    QTest::newRow("long row") << text(longRow) << one << full << false
+    QTest::newRow("long row") << text(longRow) << one << full << QString()
                               << "level-005.txt:5:29: 29 digits in this row, a row has 28";
-    QTest::newRow("bad character") << text(WithCharAt(good, 7, 12, 'G')) << one << full << false
+    QTest::newRow("bad character") << text(WithCharAt(good, 7, 12, 'G')) << one << full << QString()
                                    << "level-005.txt:7:12: 'G' is not a hexadecimal digit";
-    QTest::newRow("blank inside a row") << text(spaced) << one << full << false
+    QTest::newRow("blank inside a row") << text(spaced) << one << full << QString()
                                         << "level-005.txt:3:4: a space is not a hexadecimal digit";
-    QTest::newRow("23 rows") << text(LevelText(21, 23)) << one << full << false
+    QTest::newRow("23 rows") << text(LevelText(21, 23)) << one << full << QString()
                              << "level-005.txt: 23 rows, a level has 24";
-    QTest::newRow("25 rows") << text(LevelText(21, 25)) << one << full << false
+    QTest::newRow("25 rows") << text(LevelText(21, 25)) << one << full << QString()
                              << "level-005.txt:25:1: 25 rows, a level has 24";
-    QTest::newRow("empty file") << text({}) << one << full << false << "level-005.txt: no rows, a level has 24";
-    QTest::newRow("only comments") << text("# a level\n\n# no rows\n") << one << full << false
+    QTest::newRow("empty file") << text({}) << one << full << QString() << "level-005.txt: no rows, a level has 24";
+    QTest::newRow("only comments") << text("# a level\n\n# no rows\n") << one << full << QString()
                                    << "level-005.txt: no rows, a level has 24";
-    QTest::newRow("binary junk") << text(RomFixture::MakeBytes(336, 8).mid(16)) << one << full << false
+    QTest::newRow("binary junk") << text(RomFixture::MakeBytes(336, 8).mid(16)) << one << full << QString()
                                  << "level-005.txt:1:1: byte 0x";
     QTest::newRow("1 GiB file")
-        << text("@1GiB") << one << full << false
+        << text("@1GiB") << one << full << QString()
         << "level-005.txt: 1073741824 bytes, more than the 1048576 an input of this kind may have";
     QTest::newRow("bin too short") << Files{{"level-005.bin", QByteArray(335, '\x11')}}
-                                   << QStringList{"import", "@rom", "5", "@dir/level-005.bin"} << full << false
+                                   << QStringList{"import", "@rom", "5", "@dir/level-005.bin"} << full << QString()
                                    << "level-005.bin: 335 bytes, a level has 336";
     QTest::newRow("unknown extension") << Files{{"level-005.dat", good}}
-                                       << QStringList{"import", "@rom", "5", "@dir/level-005.dat"} << full << false
+                                       << QStringList{"import", "@rom", "5", "@dir/level-005.dat"} << full << QString()
                                        << "level-005.dat: the extension does not say a format";
-    QTest::newRow("missing input file") << Files{} << one << full << false << "level-005.txt: ";
+    QTest::newRow("missing input file") << Files{} << one << full << QString() << "level-005.txt: ";
     QTest::newRow("folder missing a level") << Files{{"level-001.txt", good}, {"level-003.txt", LevelText(3)}}
-                                            << QStringList{"import", "@rom", "1-3", "@dir"} << full << false
+                                            << QStringList{"import", "@rom", "1-3", "@dir"} << full << QString()
                                             << "in: has no file for level 2 (level-002.txt, for example)";
     QTest::newRow("folder doubling a level")
-        << Files{{"level-005.bin", QByteArray(336, '\x22')}, {"level-005.txt", good}} << folder << full << false
+        << Files{{"level-005.bin", QByteArray(336, '\x22')}, {"level-005.txt", good}} << folder << full << QString()
         << "in/level-005.txt: level 5 is also given by";
     QTest::newRow("folder doubling by spelling") << Files{{"level-5.txt", good}, {"level-005.TXT", LevelText(4)}}
-                                                 << folder << full << false << "level 5 is also given by";
+                                                 << folder << full << QString() << "level 5 is also given by";
     QTest::newRow("folder with level 113") << Files{{"level-001.txt", good}, {"level-113.txt", good}} << folder << full
-                                           << false << "in/level-113.txt: levels are numbered 1 to 112";
+                                           << QString() << "in/level-113.txt: levels are numbered 1 to 112";
     QTest::newRow("folder without level files") << Files{{"readme.txt", "hello"}, {"level-001.png", "x"}} << folder
-                                                << full << false << "in: holds no level files";
+                                                << full << QString() << "in: holds no level files";
     QTest::newRow("one bad among good ones")
         << Files{{"level-001.txt", good},
                  {"level-002.txt", WithCharAt(LevelText(2), 24, 28, 'x')},
                  {"level-003.txt", LevelText(3)}}
-        << folder << full << false << "in/level-002.txt:24:28: 'x' is not a hexadecimal digit";
+        << folder << full << QString() << "in/level-002.txt:24:28: 'x' is not a hexadecimal digit";
     QTest::newRow("a file for several levels")
-        << text(good) << QStringList{"import", "@rom", "4-5", "@dir/level-005.txt"} << full << false
+        << text(good) << QStringList{"import", "@rom", "4-5", "@dir/level-005.txt"} << full << QString()
         << "a file holds one level, and 2 levels are given";
     QTest::newRow("bad level list") << text(good) << QStringList{"import", "@rom", "5,x", "@dir/level-005.txt"} << full
-                                    << false << "levels: 'x' is not a level number";
+                                    << QString() << "levels: 'x' is not a level number";
     QTest::newRow("level beyond the end of a short ROM")
         << Files{{"level-111.txt", good}, {"level-112.txt", LevelText(5)}} << folder << qsizetype(OffsetOf(112) + 335)
-        << false << "game.nes: level 112 lies beyond the end of the file";
+        << QString() << "game.nes: level 112 lies beyond the end of the file";
     QTest::newRow("read-only ROM") << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full
-                                   << true << "level 1 was not written: ";
-    QTest::newRow("levels without an input") << text(good) << QStringList{"import", "@rom", "5"} << full << false
+                                   << QStringLiteral("read-only") << "level 1 was not written: ";
+    QTest::newRow("levels without an input") << text(good) << QStringList{"import", "@rom", "5"} << full << QString()
                                              << "levels 5 need the FILE or FOLDER to import them from";
     QTest::newRow("ROM missing") << text(good) << QStringList{"import", "@dir/none.nes", "5", "@dir/level-005.txt"}
-                                 << full << false << "none.nes: no such file";
+                                 << full << QString() << "none.nes: no such file";
     QTest::newRow("ROM is a folder") << text(good) << QStringList{"import", "@dir", "5", "@dir/level-005.txt"} << full
-                                     << false << "in: ";
+                                     << QString() << "in: ";
+    // All or nothing: the levels written before a failing one get their bytes back.
+    const Files three{{"level-001.txt", good}, {"level-002.txt", LevelText(7)}, {"level-003.txt", LevelText(8)}};
+    QTest::newRow("full disk at the third level")
+        << three << folder << full << QStringLiteral("full disk at write 3")
+        << "game.nes: level 3 was not written: No space left on device; levels 1-2 got back the bytes they had, so "
+           "the ROM is as it was";
+    QTest::newRow("full disk at the first level") << three << folder << full << QStringLiteral("full disk at write 1")
+                                                  << "game.nes: level 1 was not written: No space left on device";
+    QTest::newRow("a level file that is a FIFO")
+        << Files{{"level-001.txt", good}, {"level-005.txt", "@fifo"}} << folder << full << QString()
+        << "in/level-005.txt: is not a regular file (a FIFO, a device or a socket); a folder's level files must be";
+    QTest::newRow("a level file that is a device") << Files{{"level-005.bin", "@device"}} << folder << full << QString()
+                                                   << "in/level-005.bin: is not a regular file";
+    QTest::newRow("a level file that is the ROM")
+        << Files{{"level-005.bin", "@hardlink:@rom"}} << folder << full << QString() << "in/level-005.bin: ";
+    // The name as bytes: decoded and encoded again it would be the look-alike beside it.
+    QTest::newRow("ROM name that is no UTF-8")
+        << Files{{QStringLiteral("\uFFFD.nes"), RomFixture::MakeBytes(full, 3)}, {"level-005.txt", good}}
+        << QStringList{"import", "@dir/@xff.nes", "5", "@dir/level-005.txt"} << full << QString()
+        << "in/\\xff.nes: the name is not valid in the system's encoding";
+    QTest::newRow("input name that is no UTF-8") << Files{{QStringLiteral("level-005\uFFFD.txt"), good}}
+                                                 << QStringList{"import", "@rom", "5", "@dir/level-005@xfe.txt"} << full
+                                                 << QString() << "in/level-005\\xfe.txt: the name is not valid";
 }
 
 void TestCommands::badInputLeavesTheRomAsItWas()
@@ -412,7 +495,7 @@ void TestCommands::badInputLeavesTheRomAsItWas()
     QFETCH(Files, files);
     QFETCH(QStringList, args);
     QFETCH(qsizetype, romSize);
-    QFETCH(bool, readOnly);
+    QFETCH(QString, fault);
     QFETCH(QString, message);
 
     RomFixture f;
@@ -423,15 +506,17 @@ void TestCommands::badInputLeavesTheRomAsItWas()
         if (bytes == "@1GiB") {
             QFile big(f.Path("in/" + name));
             QVERIFY(big.open(QIODevice::WriteOnly) && big.write(LevelText(1)) > 0 && big.resize(qint64{1} << 30));
-        } else {
-            f.Write("in/" + name, bytes);
+        } else if (!MakeEntry(f, "in/" + name, bytes)) {
+            QSKIP("this user may not make such a file here");
         }
     }
 
     zunk::test::RomFaults faults;
-    faults.readOnly = readOnly;
+    faults.readOnly = fault == QLatin1String("read-only");
+    if (fault.startsWith(QLatin1String("full disk at write ")))
+        faults.failWriteNumber = fault.section(QLatin1Char(' '), -1).toInt();
     std::optional<zunk::test::ScopedFaultyOpener> opener;
-    if (readOnly)
+    if (!fault.isEmpty())
         opener.emplace(faults);
     const CliResult result = RunCli(Args(args, f));
 
@@ -440,13 +525,82 @@ void TestCommands::badInputLeavesTheRomAsItWas()
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(result.err.count(QLatin1Char('\n')) <= 2, true); // the message, and at most "nothing was written"
     QCOMPARE(RomFixture::Read(rom), original);
-    if (readOnly)
+    for (const auto& [name, bytes] : files)
+        if (!bytes.startsWith('@'))
+            QCOMPARE(RomFixture::Read(f.Path("in/" + name)), bytes);
+    if (faults.readOnly)
         QCOMPARE(faults.writes, 0);
+}
+
+void TestCommands::importThatCannotPutBackSaysWhatChanged_data()
+{
+    QTest::addColumn<int>("failWrite");      // this write and every later one fail (0: none)
+    QTest::addColumn<int>("cutAtWrite");     // another program cuts the file before this write (0: none)
+    QTest::addColumn<QList<int>>("changed"); // the levels that differ afterwards
+    QTest::addColumn<qsizetype>("length");   // of the file afterwards; -1: as before
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("the disk fails for good at the third level")
+        << 3 << 0 << QList<int>{1, 2} << qsizetype(-1)
+        << "game.nes: level 3 was not written: No space left on device; levels 1-2 could not be put back as they were "
+           "(level 1 was not written: Input/output error) and may stay changed";
+    // The write must not make the file grow back to the level's end: the file ends before level 2.
+    QTest::newRow("the file is cut short while level 2 is written")
+        << 0 << 2 << QList<int>{} << qsizetype(OffsetOf(2))
+        << "game.nes: level 2 was not written: Another program changed the length of the ROM file while it was "
+           "written (from 196624 to "
+               + QString::number(OffsetOf(2) + zunk::kPackedLevelSize) + " bytes); it was cut back to "
+               + QString::number(OffsetOf(2))
+               + " bytes, so that nothing of this write lies past its end; level 1 got back the bytes it had, so the "
+                 "ROM is "
+                 "as it was";
+}
+
+// An import that fails part-way and then cannot put every level back as it was names the levels
+// that may stay changed, and a file cut short meanwhile never ends past where it was cut.
+void TestCommands::importThatCannotPutBackSaysWhatChanged()
+{
+    QFETCH(int, failWrite);
+    QFETCH(int, cutAtWrite);
+    QFETCH(QList<int>, changed);
+    QFETCH(qsizetype, length);
+    QFETCH(QString, message);
+
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 17);
+    const QByteArray original = RomFixture::Read(rom);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
+    for (int level = 1; level <= 4; ++level)
+        f.Write(QStringLiteral("in/level-00%1.txt").arg(level), LevelText(40 + level));
+
+    zunk::test::RomFaults faults;
+    faults.failWriteNumber = failWrite;
+    faults.failLaterWrites = failWrite > 0;
+    faults.cutFileAtWrite = cutAtWrite;
+    faults.cutFileTo = std::uint64_t(OffsetOf(2) + 100);
+    CliResult result;
+    {
+        const zunk::test::ScopedFaultyOpener opener(faults);
+        result = RunCli(Args({"import", "@rom", "@dir"}, f));
+    }
+    QCOMPARE(result.code, 2);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    const QByteArray now = RomFixture::Read(rom);
+    QCOMPARE(now.size(), length < 0 ? original.size() : length);
+    for (int level = 1; level <= 4; ++level) {
+        if (OffsetOf(level) >= now.size())
+            continue;
+        const bool same =
+            now.mid(OffsetOf(level), zunk::kPackedLevelSize) == original.mid(OffsetOf(level), zunk::kPackedLevelSize);
+        QVERIFY2(same != changed.contains(level), qPrintable(QStringLiteral("level %1").arg(level)));
+    }
+    QCOMPARE(now.left(OffsetOf(1)), original.left(OffsetOf(1)));
 }
 
 void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
 {
-    QTest::addColumn<Files>("existing"); // in the folder "out", made first when not empty
+    QTest::addColumn<Files>("existing"); // in the folder "out", made first when not empty; see MakeEntry
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<qsizetype>("romSize");
     QTest::addColumn<int>("code");
@@ -475,6 +629,64 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
         << "--embed-tileset: txt has no tileset" << QStringList{};
     QTest::newRow("a new folder is made")
         << Files{} << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 0 << "" << three;
+
+    // Outputs that --force does not replace: the command's own input under any name, and anything
+    // but a regular file. Nothing is written through a link, whatever it points at (@suid is a
+    // setuid file beside the folder).
+    const QString same = QStringLiteral("is the same file as ");
+    const QString notRegular = QStringLiteral("nothing was written (zunk-cli replaces only a regular file");
+    const QByteArray ips("PATCH\x00\x00\x10\x00\x01\x42"
+                         "EOF",
+                         14);
+    QTest::newRow("export over the ROM") << Files{}
+                                         << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@rom", "--force"}
+                                         << full << 2 << same + "@rom, which this command reads" << QStringList{};
+    QTest::newRow("export over the ROM through x/..")
+        << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/../game.nes", "--force"}
+        << full << 2 << "out/../game.nes: " + same << QStringList{"keep"};
+    QTest::newRow("export through a missing folder and ..")
+        << Files{} << QStringList{"export", "@rom", "5", "-o", "@out/none/../../game.nes", "--force"} << full << 2
+        << "cannot be made, as its parent folder does not exist; nothing was written" << QStringList{};
+    QTest::newRow("export over a hard link to the ROM")
+        << Files{{"rom.bin", "@hardlink:@rom"}}
+        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/rom.bin", "--force"} << full << 2
+        << "out/rom.bin: " + same << QStringList{"rom.bin"};
+    QTest::newRow("render over the ROM") << Files{} << QStringList{"render", "@rom", "1", "-o", "@rom", "--force"}
+                                         << full << 2 << same << QStringList{};
+    QTest::newRow("export through a link to a setuid file")
+        << Files{{"t", "@link:@suid"}} << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/t", "--force"}
+        << full << 2 << "out/t: is a symbolic link; nothing was written" << QStringList{"t"};
+    QTest::newRow("patch apply through a link to a setuid file")
+        << Files{{"fix.ips", ips}, {"game.nes", "@link:@suid"}}
+        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/game.nes", "--force"} << full << 2
+        << "out/game.nes: is a symbolic link" << QStringList{"fix.ips", "game.nes"};
+    QTest::newRow("patch apply over the ROM through x/..")
+        << Files{{"fix.ips", ips}}
+        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/../game.nes", "--force"} << full << 2
+        << "is the ROM itself" << QStringList{"fix.ips"};
+    QTest::newRow("patch create over the original through x/..")
+        << Files{{"edited.nes", "@hardlink:@rom"}}
+        << QStringList{"patch",    "create", "@rom",   "@out/edited.nes", "-o", "@out/../game.nes",
+                       "--format", "bps",    "--force"}
+        << full << 2 << "is one of the ROMs the patch is made from" << QStringList{"edited.nes"};
+    QTest::newRow("a link to standard output")
+        << Files{{"out1", "@link:/proc/self/fd/1"}} << QStringList{"render", "@rom", "1", "-o", "@out/out1", "--force"}
+        << full << 2 << "out/out1: is a symbolic link" << QStringList{"out1"};
+    QTest::newRow("a FIFO") << Files{{"f.txt", "@fifo"}}
+                            << QStringList{"export", "@rom", "5", "-o", "@out/f.txt", "--force"} << full << 2
+                            << "out/f.txt: is a FIFO; " + notRegular << QStringList{"f.txt"};
+    QTest::newRow("a device") << Files{{"fix.ips", ips}, {"null", "@device"}}
+                              << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/null", "--force"}
+                              << full << 2 << "out/null: is a device; " + notRegular << QStringList{"fix.ips", "null"};
+    QTest::newRow("a socket") << Files{{"s.png", "@socket"}}
+                              << QStringList{"render", "@rom", "1", "-o", "@out/s.png", "--force"} << full << 2
+                              << "out/s.png: is a socket; " + notRegular << QStringList{"s.png"};
+    QTest::newRow("a level file that is a folder")
+        << Files{{"level-002.txt", "@folder"}} << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full
+        << 2 << "out/level-002.txt: is a folder; nothing was written" << QStringList{};
+    QTest::newRow("a name that is no UTF-8")
+        << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-o", "@out/@xfe.out"} << full << 2
+        << "out/\\xfe.out: the name is not valid in the system's encoding" << QStringList{"keep"};
 }
 
 void TestCommands::exportWritesNothingWhenItCannotWriteAll()
@@ -489,19 +701,84 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll()
     RomFixture f;
     const QString rom = f.WriteRom(QStringLiteral("game.nes"), romSize, 2);
     const QByteArray original = RomFixture::Read(rom);
+    const QString suid = f.Write(QStringLiteral("suid"), "\x7F"
+                                                         "ELF of someone else");
+    QVERIFY(::chmod(QFile::encodeName(suid).constData(), 06755) == 0);
     if (!existing.isEmpty())
         QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
-    for (const auto& [name, bytes] : existing)
-        f.Write("out/" + name, bytes);
+    QList<NameState> before;
+    for (const auto& [name, bytes] : existing) {
+        if (!MakeEntry(f, "out/" + name, bytes))
+            QSKIP("this user may not make such a file here");
+        before << StateOf(f.Path("out/" + name));
+    }
 
     const CliResult result = RunCli(Args(args, f));
     QCOMPARE(result.code, code);
-    QVERIFY2(message.isEmpty() ? result.err.isEmpty() : result.err.contains(message), qPrintable(result.err));
+    QVERIFY2(message.isEmpty() ? result.err.isEmpty() : result.err.contains(Arg(message, f)), qPrintable(result.err));
     QCOMPARE(Listing(f.Path(QStringLiteral("out"))), after);
-    if (code != 0)
-        for (const auto& [name, bytes] : existing)
-            QCOMPARE(RomFixture::Read(f.Path("out/" + name)), bytes);
+    if (code != 0) {
+        QVERIFY(result.out.isEmpty());
+        for (qsizetype i = 0; i < existing.size(); ++i) {
+            const QString path = f.Path("out/" + existing[i].first);
+            QCOMPARE(StateOf(path), before[i]);
+            if (!existing[i].second.startsWith('@'))
+                QCOMPARE(RomFixture::Read(path), existing[i].second);
+        }
+    }
     QCOMPARE(RomFixture::Read(rom), original);
+    QCOMPARE(RomFixture::Read(suid), QByteArray("\x7F"
+                                                "ELF of someone else"));
+    QCOMPARE(StateOf(suid).mode & 07777, mode_t(06755));
+    QCOMPARE(Listing(f.Path(QString())), QStringList({"game.nes", "suid"}));
+}
+
+void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
+{
+    QTest::addColumn<QStringList>("args"); // each writes @out/t
+    QTest::addColumn<int>("before");       // the mode of the file replaced; -1: a new file
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("after");
+
+    const QStringList bin{"export", "@rom", "5", "-f", "bin", "-o", "@out/t", "--force"};
+    QTest::newRow("setuid and setgid dropped") << bin << 06755 << 022 << 0755;
+    QTest::newRow("sticky dropped") << bin << 01644 << 022 << 0644;
+    QTest::newRow("private file stays private") << bin << 0600 << 0 << 0600;
+    QTest::newRow("own bits whatever the umask") << bin << 0644 << 027 << 0644;
+    QTest::newRow("a new file under umask 027") << bin << -1 << 027 << 0640;
+    QTest::newRow("a new file under umask 0") << bin << -1 << 0 << 0666;
+    QTest::newRow("render, setuid dropped")
+        << QStringList{"render", "@rom", "1", "-o", "@out/t", "--force"} << 04711 << 022 << 0711;
+    QTest::newRow("patch create, setgid dropped")
+        << QStringList{"patch", "create", "@rom", "@rom", "-o", "@out/t", "--format", "ips", "--force"} << 02664 << 022
+        << 0664;
+}
+
+// --force replaces a regular file with one of its own permission bits, never a setuid, setgid or
+// sticky bit; a new file gets 0666 less the umask.
+void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, before);
+    QFETCH(int, umask);
+    QFETCH(int, after);
+
+    RomFixture f;
+    f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 2);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
+    const QString target = f.Path(QStringLiteral("out/t"));
+    if (before >= 0) {
+        f.Write(QStringLiteral("out/t"), "old");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(before)) == 0);
+    }
+    const mode_t previous = ::umask(mode_t(umask));
+    const CliResult result = RunCli(Args(args, f));
+    ::umask(previous);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 0);
+    QVERIFY(RomFixture::Read(target) != "old");
+    QCOMPARE(StateOf(target).mode, mode_t(S_IFREG | after));
+    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"t"});
 }
 
 // The form git's textconv reads: the ROM and the legend once, then every level under a comment
@@ -610,6 +887,75 @@ void TestCommands::diffReportsEveryDifference()
     // Trouble is exit 2, whatever the files hold.
     QCOMPARE(RunCli({"diff", pathA, f.Path(QStringLiteral("missing.nes"))}).code, 2);
     QCOMPARE(RunCli({"diff", pathA, pathB, "0"}).code, 2);
+}
+
+void TestCommands::diffListsTheFirstRangesAndCountsTheRest_data()
+{
+    // B is A with `count` runs of `length` bytes changed, one every `stride` bytes from `from`,
+    // and `grow` bytes added at its end. The files are read in blocks of 256 KiB.
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<qsizetype>("from");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qsizetype>("stride");
+    QTest::addColumn<qsizetype>("grow");
+    QTest::addColumn<QString>("first"); // the first line about the bytes outside the levels
+    QTest::addColumn<QString>("last");  // the report's last line
+    QTest::addColumn<int>("lines");     // lines about the bytes outside the levels
+
+    const qsizetype typical = zunk::test::kTypicalRomSize;
+    QTest::newRow("1000 ranges, every one listed")
+        << typical << qsizetype(60000) << qsizetype(1) << 1000 << qsizetype(2) << qsizetype(0)
+        << "outside the levels: 1000 bytes differ in 1000 ranges"
+        << "  0x0000F22E (1 byte)" << 1001;
+    QTest::newRow("one range more is counted, not listed")
+        << typical << qsizetype(60000) << qsizetype(1) << 1001 << qsizetype(2) << qsizetype(0)
+        << "outside the levels: 1001 bytes differ in 1001 ranges"
+        << "  and 1 more range (1 byte)" << 1002;
+    QTest::newRow("thousands of ranges") << typical << qsizetype(60000) << qsizetype(2) << 3000 << qsizetype(5)
+                                         << qsizetype(0) << "outside the levels: 6000 bytes differ in 3000 ranges"
+                                         << "  and 2000 more ranges (4000 bytes)" << 1002;
+    QTest::newRow("a run across two blocks is one range")
+        << qsizetype(600000) << qsizetype(262140) << qsizetype(10) << 1 << qsizetype(0) << qsizetype(0)
+        << "outside the levels: 10 bytes differ in 1 range"
+        << "  0x0003FFFC-0x00040005 (10 bytes)" << 2;
+    QTest::newRow("runs at the ends of the last block")
+        << qsizetype(524304) << qsizetype(524288) << qsizetype(16) << 1 << qsizetype(0) << qsizetype(0)
+        << "outside the levels: 16 bytes differ in 1 range"
+        << "  0x00080000-0x0008000F (16 bytes)" << 2;
+    QTest::newRow("B longer by more than a block, joined to a run at A's end")
+        << qsizetype(300000) << qsizetype(299999) << qsizetype(1) << 1 << qsizetype(0) << qsizetype(300000)
+        << "outside the levels: 300001 bytes differ in 1 range"
+        << "  0x000493DF-0x000927BF (300001 bytes)" << 2;
+}
+
+void TestCommands::diffListsTheFirstRangesAndCountsTheRest()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(qsizetype, from);
+    QFETCH(qsizetype, length);
+    QFETCH(int, count);
+    QFETCH(qsizetype, stride);
+    QFETCH(qsizetype, grow);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(int, lines);
+
+    RomFixture f;
+    const QByteArray a = RomFixture::MakeBytes(size, 4);
+    QByteArray b = a;
+    for (int run = 0; run < count; ++run)
+        for (qsizetype i = from + run * stride; i < from + run * stride + length; ++i)
+            b[i] = static_cast<char>(b[i] ^ 0x5A);
+    b += QByteArray(grow, '\x33');
+    const CliResult result = RunCli({"diff", f.Write(QStringLiteral("a.nes"), a), f.Write(QStringLiteral("b.nes"), b)});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 1);
+    const QStringList report = QString::fromUtf8(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype at = report.indexOf(first);
+    QVERIFY2(at >= 0, qPrintable(report.join(QLatin1Char('\n')).left(2000)));
+    QCOMPARE(report.size() - at, qsizetype(lines));
+    QCOMPARE(report.last(), last);
 }
 
 void TestCommands::infoOfHeaders_data()

@@ -1,5 +1,6 @@
 // The built zunk-cli as a user runs it, with no display at all: --help for the program and each
 // command, --version, and the exit codes 0, 1 and 2 with messages on standard error.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,9 +21,12 @@ struct Run {
     QByteArray err;
 };
 
-Run RunProgram(const QStringList& arguments, const QString& program = QStringLiteral(ZUNK_CLI))
+Run RunProgram(const QStringList& arguments, const QString& program = QStringLiteral(ZUNK_CLI),
+               const QString& standardOutput = QString())
 {
     QProcess process;
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         env.remove(QString::fromLatin1(name));
@@ -115,6 +119,86 @@ private slots:
             QVERIFY(run.out.startsWith("\x89PNG\r\n\x1A\n"));
         if (code == 1)
             QVERIFY(run.out.startsWith("level 1 row 0 column 0: "));
+    }
+
+    // Under a file-size limit (ulimit -f) a write past it fails with "File too large" and the command
+    // reports it and cleans up, instead of SIGXFSZ ending it mid-write with a temporary file left.
+    void fileTooLarge_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("output"); // must not appear; empty: the ROM is written in place
+        QTest::newRow("patch apply") << QStringList{"patch", "apply", "@a", "@dir/p.bps", "-o", "@dir/out.nes"}
+                                     << "out.nes";
+        QTest::newRow("patch create") << QStringList{"patch", "create", "@a", "@b", "-o", "@dir/new.bps"} << "new.bps";
+        QTest::newRow("render") << QStringList{"render", "@a", "1", "-o", "@dir/atlas.png"} << "atlas.png";
+        QTest::newRow("export") << QStringList{"export", "@a", "5", "-f", "bin", "-o", "@dir/five.bin"} << "five.bin";
+        QTest::newRow("import into the ROM past the limit")
+            << QStringList{"import", "@a", "5", "@dir/level-005.bin"} << QString();
+    }
+    void fileTooLarge()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, output);
+        if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+            QSKIP("prlimit is not installed");
+        RomFixture f;
+        const QString a = f.WriteRom(QStringLiteral("a.nes"), zunk::test::kTypicalRomSize, 1);
+        const QString b = f.WriteRom(QStringLiteral("b.nes"), zunk::test::kTypicalRomSize, 2);
+        const QByteArray original = RomFixture::Read(a);
+        QCOMPARE(RunProgram({"patch", "create", a, b, "-o", f.Path(QStringLiteral("p.bps"))}).code, 0);
+        f.Write(QStringLiteral("level-005.bin"), QByteArray(336, '\x5A'));
+        for (QString& arg : args)
+            arg.replace(QLatin1String("@a"), a)
+                .replace(QLatin1String("@b"), b)
+                .replace(QLatin1String("@dir"), f.Path(QString()));
+        const QStringList before = QDir(f.Path(QString())).entryList(QDir::Files | QDir::Hidden);
+
+        const Run run = RunProgram(QStringList{"--fsize=300", QStringLiteral(ZUNK_CLI)} + args, "prlimit");
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.startsWith("zunk-cli: ") && run.err.contains("File too large"), run.err.constData());
+        QCOMPARE(QDir(f.Path(QString())).entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(RomFixture::Read(a), original);
+        if (!output.isEmpty())
+            QVERIFY(!QFile::exists(f.Path(output)));
+    }
+
+    // Standard output that fails after the write (a full disk behind it) is trouble, and the
+    // message says the write was made all the same.
+    void standardOutputFailsAfterTheWrite_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("written"); // what the message says was written
+        QTest::newRow("import") << QStringList{"import", "@a", "5", "@dir/level-005.bin"} << "level 5 of @a written";
+        QTest::newRow("patch apply") << QStringList{"patch", "apply", "@a", "@dir/p.bps", "-o", "@dir/out.nes"}
+                                     << "@dir/out.nes was written";
+        QTest::newRow("patch create") << QStringList{"patch", "create", "@a", "@b", "-o", "@dir/new.bps"}
+                                      << "@dir/new.bps was written";
+    }
+    void standardOutputFailsAfterTheWrite()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, written);
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full");
+        RomFixture f;
+        const QString a = f.WriteRom(QStringLiteral("a.nes"), zunk::test::kTypicalRomSize, 1);
+        const QString b = f.WriteRom(QStringLiteral("b.nes"), zunk::test::kTypicalRomSize, 2);
+        const QByteArray original = RomFixture::Read(a);
+        QCOMPARE(RunProgram({"patch", "create", a, b, "-o", f.Path(QStringLiteral("p.bps"))}).code, 0);
+        f.Write(QStringLiteral("level-005.bin"), QByteArray(336, '\x5A'));
+        const QString dir = QDir(f.Path(QString())).path();
+        for (QString* text : {&written})
+            text->replace(QLatin1String("@a"), a).replace(QLatin1String("@dir"), dir);
+        for (QString& arg : args)
+            arg.replace(QLatin1String("@a"), a).replace(QLatin1String("@b"), b).replace(QLatin1String("@dir"), dir);
+
+        const Run run = RunProgram(args, QStringLiteral(ZUNK_CLI), QStringLiteral("/dev/full"));
+        QCOMPARE(run.code, 2);
+        QCOMPARE(QString::fromUtf8(run.err), "zunk-cli: standard output could not be written; " + written + "\n");
+        if (args.first() == QLatin1String("import"))
+            QVERIFY(RomFixture::Read(a) != original);
+        else
+            QVERIFY(QFile::exists(args.at(args.indexOf(QStringLiteral("-o")) + 1)));
     }
 
     // A ROM the user may only read, refused by the operating system itself: root is made an

@@ -17,7 +17,10 @@ struct RomFaults {
     bool failFlush = false;
     bool failReserve = false;     // the file system has no room for the level's holes
     int cutWriteAfter = -1;       // a write stops with a full disk after this many bytes (-1: never)
-    bool failLaterWrites = false; // every write after a cut one fails too, before writing anything
+    bool failLaterWrites = false; // every write after a cut or failed one fails too, before writing anything
+    int failWriteNumber = 0;      // the write with this number (from 1) fails with a full disk, writing nothing
+    int cutFileAtWrite = 0;       // just before the write with this number, another program cuts the file...
+    std::uint64_t cutFileTo = 0;  // ... to this many bytes
     int writes = 0;               // counts WriteAt calls that reached the file
     int flushes = 0;
 };
@@ -48,6 +51,14 @@ public:
         written = 0;
         if (m_faults.failWrite || (m_faults.failLaterWrites && m_cut))
             return Status::Failure(m_cut ? "Input/output error" : "No space left on device");
+        ++m_attempts;
+        if (m_attempts == m_faults.failWriteNumber) {
+            m_cut = true;
+            return Status::Failure("No space left on device");
+        }
+        if (m_attempts == m_faults.cutFileAtWrite)
+            if (auto st = m_inner->Truncate(m_faults.cutFileTo); !st.ok())
+                return st;
         ++m_faults.writes;
         if (m_faults.cutWriteAfter >= 0 && std::size_t(m_faults.cutWriteAfter) < data.size()) {
             m_cut = true;
@@ -64,6 +75,7 @@ public:
             return Status::Failure("Input/output error");
         return m_inner->Flush();
     }
+    Status Truncate(std::uint64_t length) override { return m_inner->Truncate(length); }
     Status State(RomFileState& state) override { return m_inner->State(state); }
     FileIdentity Identity() const override { return m_inner->Identity(); }
     bool Writable() const override { return !m_faults.readOnly && m_inner->Writable(); }
@@ -77,6 +89,7 @@ private:
     std::unique_ptr<RomFileHandle> m_inner;
     RomFaults& m_faults;
     bool m_cut = false; // a write was cut short
+    int m_attempts = 0; // writes asked for
 };
 
 // Installs the faulty opener for its lifetime and restores the platform's afterwards.

@@ -1,10 +1,14 @@
 // The real Open dialog of QtUserPrompts: it lists a folder without ever opening a file in it
 // (some files block a read forever), and a name it can only show lossily is never handed over
-// as the name of another file.
+// as the name of another file, while a name in another letter case opens where the file system
+// ignores case.
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QApplication>
@@ -16,17 +20,23 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RomFixture.h"
 #include "editor/ExactFileName.h"
 #include "editor/QtUserPrompts.h"
+#include "editor/frm_LevEdit.h"
+#include "level/RomFile.h"
+#include "level/mdl_Const.h"
 
 namespace {
 
@@ -133,6 +143,7 @@ private slots:
     void exactNames_data();
     void exactNames();
     void lossyNameIsNotOpened();
+    void caseInsensitiveFileSystem_data();
     void caseInsensitiveFileSystem();
 };
 
@@ -254,20 +265,79 @@ bool Run(const QString& program, const QStringList& arguments)
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// A small ext4 image with a casefolded folder, mounted while it lives; IsMounted() is false
-// where the machine allows no loop mount (not root, no casefold support, a container).
-class CasefoldMount {
+// The device a path lies on; 0 when it cannot be read.
+dev_t DeviceOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_dev : 0;
+}
+
+// A small file-system image that ignores letter case, mounted while it lives (unmounted on
+// every way out of a test, a failed check included). Folder() is empty where the machine
+// allows no such mount: not root, no tool, no support in the kernel, a container.
+class CaseInsensitiveMount {
 public:
-    CasefoldMount()
+    enum class Kind { Vfat, CasefoldExt4 };
+
+    explicit CaseInsensitiveMount(Kind kind)
     {
         if (::geteuid() != 0 || !m_work.isValid())
             return;
-        const QString image = m_work.filePath(QStringLiteral("casefold.img"));
+        const QString image = m_work.filePath(QStringLiteral("fs.img"));
         m_mountPoint = m_work.filePath(QStringLiteral("mnt"));
         QFile file(image);
         if (!QDir().mkpath(m_mountPoint) || !file.open(QIODevice::WriteOnly) || !file.resize(8 << 20))
             return;
         file.close();
+        if (kind == Kind::Vfat)
+            MountVfat(image);
+        else
+            MountCasefoldExt4(image);
+    }
+    ~CaseInsensitiveMount()
+    {
+        if (m_mounted && !Run(QStringLiteral("umount"), {m_mountPoint}))
+            (void)Run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint}); // a file left open
+        if (m_daemon && !m_daemon->waitForFinished(10000))
+            m_daemon->kill();
+    }
+    CaseInsensitiveMount(const CaseInsensitiveMount&) = delete;
+    CaseInsensitiveMount& operator=(const CaseInsensitiveMount&) = delete;
+
+    // The folder that ignores letter case; empty when there is none.
+    QString Folder() const { return m_folder; }
+
+private:
+    void MountVfat(const QString& image)
+    {
+        if (!Run(QStringLiteral("mkfs.fat"), {"-n", "ZUNK", image}))
+            return;
+        // The kernel's driver where it has one, else the FUSE one on the same image. Kept in
+        // the foreground as a child that ends with this process, so that a crashed test
+        // leaves no mount behind: the daemon unmounts as it ends.
+        if (Run(QStringLiteral("mount"), {"-t", "vfat", "-o", "loop", image, m_mountPoint})) {
+            m_mounted = true;
+        } else {
+            const dev_t outside = DeviceOf(m_work.path());
+            m_daemon = std::make_unique<QProcess>();
+            m_daemon->setStandardErrorFile(QProcess::nullDevice());
+            m_daemon->setStandardOutputFile(QProcess::nullDevice());
+            m_daemon->setChildProcessModifier([] { (void)::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+            m_daemon->start(QStringLiteral("fusefat"), {"-f", "-o", "rw+", image, m_mountPoint});
+            m_mounted = QTest::qWaitFor(
+                [&] {
+                    return m_daemon->state() != QProcess::NotRunning && DeviceOf(m_mountPoint) != outside
+                           && DeviceOf(m_mountPoint) != 0;
+                },
+                10000);
+            if (!m_mounted)
+                return;
+        }
+        m_folder = m_mountPoint;
+    }
+
+    void MountCasefoldExt4(const QString& image)
+    {
         if (!Run(QStringLiteral("mkfs.ext4"), {"-q", "-F", "-O", "casefold", "-E", "encoding=utf8", image})
             || !Run(QStringLiteral("mount"), {"-o", "loop", image, m_mountPoint}))
             return;
@@ -276,39 +346,73 @@ public:
         if (!QDir().mkpath(m_folder) || !Run(QStringLiteral("chattr"), {"+F", m_folder}))
             m_folder.clear();
     }
-    ~CasefoldMount()
-    {
-        if (m_mounted)
-            (void)Run(QStringLiteral("umount"), {m_mountPoint});
-    }
-    CasefoldMount(const CasefoldMount&) = delete;
-    CasefoldMount& operator=(const CasefoldMount&) = delete;
 
-    // The folder that ignores letter case; empty when there is none.
-    QString Folder() const { return m_folder; }
-
-private:
     QTemporaryDir m_work;
     QString m_mountPoint;
     QString m_folder;
+    std::unique_ptr<QProcess> m_daemon;
     bool m_mounted = false;
+};
+
+// Closes whatever ROM file the editor left open, so that the mount under it can go.
+struct RomFileCloser {
+    RomFileCloser() = default;
+    ~RomFileCloser() { CloseRomFile(); }
+    RomFileCloser(const RomFileCloser&) = delete;
+    RomFileCloser& operator=(const RomFileCloser&) = delete;
 };
 
 } // namespace
 
+void TestOpenFileDialog::caseInsensitiveFileSystem_data()
+{
+    QTest::addColumn<CaseInsensitiveMount::Kind>("kind");
+    // Raw bytes of a name that the dialog shows lossily, put beside the ROM; empty where the
+    // file system holds no such name (the FUSE vfat driver takes ASCII names only).
+    QTest::addColumn<QByteArray>("lossyName");
+    QTest::newRow("vfat") << CaseInsensitiveMount::Kind::Vfat << QByteArray();
+    QTest::newRow("casefolded ext4") << CaseInsensitiveMount::Kind::CasefoldExt4 << QByteArray("bad\xff.nes");
+}
+
 // On a file system that ignores letter case, a name typed in another case names the file, in
-// the folder and on the way to it; only a lossy part is still refused.
+// the folder and on the way to it: File / Open with the real dialog opens the ROM and a level
+// loads from it. A lossy part is still checked against the folder's entries byte for byte.
 void TestOpenFileDialog::caseInsensitiveFileSystem()
 {
-    CasefoldMount mount;
+    QFETCH(CaseInsensitiveMount::Kind, kind);
+    QFETCH(QByteArray, lossyName);
+    CaseInsensitiveMount mount(kind);
     if (mount.Folder().isEmpty())
-        QSKIP("no loop mount of a casefolded ext4 image here (needs root and a kernel that allows it)");
-    QVERIFY(QDir(mount.Folder()).mkdir(QStringLiteral("Roms")));
-    QVERIFY(CreateRaw(mount.Folder() + QStringLiteral("/Roms"), "GAME.NES", "game"));
-    QVERIFY(QFileInfo::exists(mount.Folder() + QStringLiteral("/roms/game.nes")));
-    QVERIFY(NamesExactlyOneFile(mount.Folder() + QStringLiteral("/roms/game.nes")));
-    QVERIFY(CreateRaw(mount.Folder() + QStringLiteral("/Roms"), "bad\xff.nes", "lossy"));
+        QSKIP("no mount of this image here (needs root, its tools and the kernel's support)");
+    const QString folder = mount.Folder() + QStringLiteral("/Roms");
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray rom = zunk::test::RomFixture::MakeBytes(zunk::test::kTypicalRomSize, 11);
+    QVERIFY(CreateRaw(folder, "GAME.NES", rom));
+    const QString typed = mount.Folder() + QStringLiteral("/roms/game.nes");
+    QVERIFY(NamesExactlyOneFile(typed));
+
+    RomFileCloser closer;
+    QtUserPrompts prompts;
+    frm_LevEdit window(prompts);
+    WhenDialogUp([typed](QFileDialog* dialog) {
+        dialog->selectFile(typed);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window.mnu_File_Open->trigger();
+    QVERIFY(zunk::IsRomFileOpen());
+    window.txt_curLevel->setText(QStringLiteral("37"));
+    QTest::mouseClick(window.cmd_load, Qt::LeftButton);
+    QCOMPARE(window.CurLevel, 37);
+    for (int j = 0; j < zunk::kPackedLevelSize; ++j) {
+        const auto b = static_cast<std::uint8_t>(rom.at(zunk::test::OffsetOf(37) + j));
+        QCOMPARE(LevelTiles[static_cast<std::size_t>(2 * j)], std::int16_t(b >> 4));
+        QCOMPARE(LevelTiles[static_cast<std::size_t>(2 * j + 1)], std::int16_t(b & 0x0F));
+    }
+
+    if (!lossyName.isEmpty())
+        QVERIFY(CreateRaw(folder, lossyName, "lossy"));
     QVERIFY(!NamesExactlyOneFile(mount.Folder() + QStringLiteral("/roms/bad\uFFFD.nes")));
+    QVERIFY(!NamesExactlyOneFile(mount.Folder() + QStringLiteral("/ROMS/BAD\uFFFD.NES")));
 }
 
 QTEST_MAIN(TestOpenFileDialog)

@@ -19,6 +19,7 @@
 #include "formats/LayerCompressor.h"
 #include "formats/Level.h"
 #include "formats/TiledLayerEncoding.h"
+#include "formats/TiledTilesetFiles.h"
 
 using namespace zunk;
 
@@ -669,7 +670,8 @@ private slots:
             << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
                    "{\"firstgid\":1,\"source\":\"\\u001b]0;title\\u0007.tsj\"}")
                    .toUtf8()
-            << "^\\\\x1B\\]0;title\\\\x07\\.tsj: the tileset cannot be read: no such file$"
+            << "^\\\\x1B\\]0;title\\\\x07\\.tsj: the tileset cannot be read: no such file \\(a\\.tmj:2:\\d+ names "
+               "it\\)$"
             << "";
         QTest::newRow("json tileset name with ESC")
             << "a.tmj"
@@ -712,22 +714,25 @@ private slots:
                 .toUtf8();
         };
         QTest::newRow("tileset a folder")
-            << "a.tmx" << source("folder.tsx") << "^folder.tsx: the tileset cannot be read: it is a folder, not a file$"
+            << "a.tmx" << source("folder.tsx")
+            << "^folder.tsx: the tileset cannot be read: it is a folder, not a file \\(a\\.tmx:3:2 names it\\)$"
             << "";
         QTest::newRow("tileset /dev/zero")
-            << "a.tmx" << source("/dev/zero") << "^/dev/zero: the tileset cannot be read: it is a device, not a file$"
+            << "a.tmx" << source("/dev/zero")
+            << "^/dev/zero: the tileset cannot be read: it is a device, not a file \\(a\\.tmx:3:2 names it\\)$"
             << "";
         QTest::newRow("tileset /dev/urandom")
             << "a.tmx" << source("/dev/urandom")
-            << "^/dev/urandom: the tileset cannot be read: it is a device, not a file$"
+            << "^/dev/urandom: the tileset cannot be read: it is a device, not a file \\(a\\.tmx:3:2 names it\\)$"
             << "";
-        QTest::newRow("tileset a FIFO") << "a.tmx" << source("fifo.tsx")
-                                        << "^fifo.tsx: the tileset cannot be read: it is a pipe, not a file$"
-                                        << "";
-        QTest::newRow("tileset a link loop")
-            << "a.tmx" << source("loop-a.tsx")
-            << "^loop-a.tsx: the tileset cannot be read: its path is a loop of symbolic links$"
+        QTest::newRow("tileset a FIFO")
+            << "a.tmx" << source("fifo.tsx")
+            << "^fifo.tsx: the tileset cannot be read: it is a pipe, not a file \\(a\\.tmx:3:2 names it\\)$"
             << "";
+        QTest::newRow("tileset a link loop") << "a.tmx" << source("loop-a.tsx")
+                                             << "^loop-a.tsx: the tileset cannot be read: its path is a loop of "
+                                                "symbolic links \\(a\\.tmx:3:2 names it\\)$"
+                                             << "";
         QTest::newRow("tileset a text file")
             << "a.tmx" << source("passwd")
             << "^passwd:\\d+:\\d+: not a tileset: it is not XML with a <tileset> root element$"
@@ -954,6 +959,10 @@ private slots:
         QTest::newRow("one line") << "a.tmx" << tmx(TmxCsvData(gids)).replace('\n', ' ') << QStringList();
         QTest::newRow("CR only") << "a.tmx" << tmx(TmxCsvData(gids)).replace('\n', '\r') << QStringList();
         const QString utf16 = QString::fromUtf8(tmx(TmxCsvData(gids)).replace("UTF-8", "UTF-16"));
+        QTest::newRow("declared ISO-8859-1")
+            << "a.tmx"
+            << tmx(TmxCsvData(gids)).replace("UTF-8", "ISO-8859-1").replace("<layer ", "<!-- caf\xE9 --><layer ")
+            << QStringList();
         QTest::newRow("UTF-16 with a byte-order mark")
             << "a.tmx"
             << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)
@@ -1049,8 +1058,8 @@ private slots:
             << refs({"ours.tsx", "bad.tsx"}) << QStringList{"ours.tsx", "bad.tsx"} << false;
     }
 
-    // A read tells which files besides the map it read, each once, with the identity of the
-    // file read: what a command compares its outputs with.
+    // The maps of one import tell which files besides them they read, each once however many
+    // maps name it, with the identity of the file read: what a command compares its outputs with.
     void filesRead()
     {
         QFETCH(QByteArray, tilesets);
@@ -1059,12 +1068,16 @@ private slots:
         const QString path =
             WriteFile(QStringLiteral("read.tmx"),
                       Tmx(QString::fromUtf8(tilesets) + Layer("level", TmxCsvData(GidsOf(Level(5))))).toUtf8());
-        std::vector<AlsoRead> alsoRead;
-        ImportSource source{path, QStringLiteral("read.tmx"), zunk::test::RomFixture::Read(path), &alsoRead};
+        TiledTilesetFiles files;
+        ImportSource source{path, QStringLiteral("read.tmx"), zunk::test::RomFixture::Read(path), &files};
         Level level(5);
         FormatError error;
         QStringList notes;
-        QCOMPARE(BuiltInFormats().ByName(QStringLiteral("tmx"))->Read(source, level, error, notes), ok);
+        const LevelFormat* tmx = BuiltInFormats().ByName(QStringLiteral("tmx"));
+        QCOMPARE(tmx->Read(source, level, error, notes), ok);
+        // A second map of the same import finds the files read already.
+        QCOMPARE(tmx->Read(source, level, error, notes), ok);
+        const auto& alsoRead = files.FilesRead();
         QCOMPARE(alsoRead.size(), static_cast<std::size_t>(read.size()));
         for (std::size_t i = 0; i < alsoRead.size(); ++i) {
             QCOMPARE(alsoRead[i].path, m_dir.filePath(read[static_cast<qsizetype>(i)]));

@@ -57,7 +57,7 @@ private slots:
         Bytes after = before;
         after[At(level, byte)] = std::uint8_t(mask);
         const zunk::LevelTouches change = zunk::LevelTouches::FromChange(before, after);
-        QVERIFY(change.Outside().empty());
+        QVERIFY(change.Outside().Empty());
         for (int n = 1; n <= zunk::kLevelCount; ++n) {
             zunk::LevelTouches::Cells expected;
             if (n == level)
@@ -93,7 +93,7 @@ private slots:
         QFETCH(int, cellsOfLevel1);
         QFETCH(int, cellsOfLevel2);
         const zunk::LevelTouches touches = zunk::LevelTouches::FromWrites(written);
-        QCOMPARE(touches.Outside(), outside);
+        QCOMPARE(touches.Outside().Listed(), outside);
         QCOMPARE(int(touches.LevelCells(1).count()), cellsOfLevel1);
         QCOMPARE(int(touches.LevelCells(2).count()), cellsOfLevel2);
     }
@@ -106,8 +106,46 @@ private slots:
         const zunk::LevelTouches change = zunk::LevelTouches::FromChange(before, after);
         QCOMPARE(int(change.LevelCells(112).count()), 2 * 236);
         QVERIFY(!change.LevelCells(112).test(199));
-        QCOMPARE(change.Outside(), (Ranges{{At(112, 336), 100}}));
+        QCOMPARE(change.Outside().Listed(), (Ranges{{At(112, 336), 100}}));
         QCOMPARE(change.OutsideBytes(), std::uint64_t(100));
+    }
+
+    void listsTheFirstRangesAndCountsTheRest_data()
+    {
+        QTest::addColumn<int>("stride"); // one byte changed every `stride` bytes past the levels
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("ranges");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("as many as are listed") << 2 << 20 << 20 << 20;
+        QTest::newRow("one more") << 2 << 21 << 21 << 21;
+        QTest::newRow("every other byte") << 2 << 5000 << 5000 << 5000;
+        QTest::newRow("touching bytes are one range") << 1 << 5000 << 1 << 5000;
+    }
+
+    void listsTheFirstRangesAndCountsTheRest()
+    {
+        QFETCH(int, stride);
+        QFETCH(int, count);
+        QFETCH(int, ranges);
+        QFETCH(int, bytes);
+        const Bytes before(std::size_t(At(112, 336) + 2 * 5000 + 10), 0);
+        Bytes after = before;
+        std::vector<zunk::ByteRange> written;
+        for (int k = 0; k < count; ++k) {
+            const std::uint64_t at = At(112, 336) + std::uint64_t(k * stride);
+            after[at] = 1;
+            written.push_back({at, 1});
+        }
+        for (const zunk::LevelTouches& touches :
+             {zunk::LevelTouches::FromChange(before, after), zunk::LevelTouches::FromWrites(written)}) {
+            QCOMPARE(touches.Outside().Count(), std::uint64_t(ranges));
+            QCOMPARE(touches.OutsideBytes(), std::uint64_t(bytes));
+            QCOMPARE(touches.Outside().Listed().size(), std::min<std::size_t>(std::size_t(ranges), 20));
+            QCOMPARE(touches.Outside().Listed().front(),
+                     (zunk::ByteRange{At(112, 336), std::uint64_t(stride == 1 ? count : 1)}));
+            QCOMPARE(touches.Outside().UnlistedCount(), std::uint64_t(std::max(0, ranges - 20)));
+            QVERIFY(!touches.AnyLevel());
+        }
     }
 
     void keepsOnlyLevelChanges()

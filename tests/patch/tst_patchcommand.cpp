@@ -324,6 +324,88 @@ private slots:
         QVERIFY2(run.out.contains(QString("fits %1: %2").arg(fixture.Path(romName), expected)), qPrintable(run.out));
     }
 
+    // Of the ranges outside the levels the first 20 are listed and the rest counted, whatever
+    // tells them: what create changed, what a patch writes, what it changes in a ROM.
+    void listsTheFirstRangesOutsideTheLevels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("bps create") << "hack.bps"
+                                    << "create"
+                                    << "outside the levels: 50 bytes";
+        QTest::newRow("bps info") << "hack.bps"
+                                  << "info"
+                                  << "written outside the levels: 50 bytes";
+        QTest::newRow("bps info with its ROM") << "hack.bps"
+                                               << "info rom"
+                                               << "changed outside the levels: 50 bytes";
+        QTest::newRow("ips info") << "hack.ips"
+                                  << "info"
+                                  << "written outside the levels: 50 bytes";
+        QTest::newRow("ips info with its ROM") << "hack.ips"
+                                               << "info rom"
+                                               << "changed outside the levels: 50 bytes";
+    }
+
+    void listsTheFirstRangesOutsideTheLevels()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, command);
+        QFETCH(QString, heading);
+        RomFixture fixture;
+        const QByteArray original = RomFixture::MakeBytes(zunk::test::kTypicalRomSize);
+        QByteArray edited = original;
+        for (int k = 0; k < 50; ++k)
+            edited[60000 + 100 * k] = char(edited[60000 + 100 * k] ^ 0x5A);
+        const QString rom = fixture.Write("original.nes", original);
+        const QString modified = fixture.Write("edited.nes", edited);
+        const QString patch = fixture.Path(name);
+        Run run = Cli({"patch", "create", rom, modified, "-o", patch});
+        QCOMPARE(run.exitCode, 0);
+        if (command == "info")
+            run = Cli({"patch", "info", patch});
+        else if (command == "info rom")
+            run = Cli({"patch", "info", patch, rom});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(QLatin1Char('\n'));
+        const qsizetype at = lines.indexOf(heading);
+        QVERIFY2(at >= 0, qPrintable(run.out));
+        QCOMPARE(lines.value(at + 1), QStringLiteral("  0xEA60 (1 byte)"));
+        QCOMPARE(lines.value(at + 20), QStringLiteral("  0xF1CC (1 byte)"));
+        QCOMPARE(lines.value(at + 21), QStringLiteral("  and 30 more ranges (30 bytes)"));
+    }
+
+    // A patch of the largest file create makes, with its headers, is read; one larger is refused
+    // for its size before anything of it is looked at.
+    void readsPatchesOfTheLargestFile_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("message");
+        const qint64 largest = (65ll << 20);
+        QTest::newRow("apply, the largest") << "apply" << largest << "not a patch";
+        QTest::newRow("info, the largest") << "info" << largest << "not a patch";
+        QTest::newRow("apply, one byte more") << "apply" << largest + 1 << "more than the 68157440";
+        QTest::newRow("info, one byte more") << "info" << largest + 1 << "more than the 68157440";
+    }
+
+    void readsPatchesOfTheLargestFile()
+    {
+        QFETCH(QString, command);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        RomFixture fixture;
+        const QString rom = fixture.Write("original.nes", Original(zunk::test::kFullRomSize));
+        const QString patch = fixture.Write("large.bps", QByteArray());
+        QVERIFY(QFile::resize(patch, size)); // zeros, and a hole on the disk
+        const Run run = command == "apply" ? Cli({"patch", "apply", rom, patch, "-o", fixture.Path("out.nes")})
+                                           : Cli({"patch", "info", patch});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFile::exists(fixture.Path("out.nes")));
+    }
+
     void infoDescribesAPatchAlone_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,0 +1,35 @@
+#include "cli/RomBlocks.h"
+
+#include <filesystem>
+#include <string>
+
+#include <QFile>
+
+#include "cli/CommandFailure.h"
+
+namespace zunk::cli {
+
+RomBlocks::RomBlocks(const QString& path, const QString& shownName) : m_shownName(shownName)
+{
+    std::string reason;
+    m_file = OpenPlatformRomFile(std::filesystem::path(QFile::encodeName(path).toStdString()), reason);
+    if (!m_file)
+        throw CommandFailure(shownName,
+                             QString::fromStdString(reason.empty() ? "The file could not be opened." : reason));
+    RomFileState state;
+    if (const Status st = m_file->State(state); !st.ok())
+        throw CommandFailure(shownName, QString::fromStdString(st.reason()));
+    m_size = state.length;
+}
+
+void RomBlocks::Read(std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    std::size_t got = 0;
+    if (const Status st = m_file->ReadAt(offset, out, got); !st.ok())
+        throw CommandFailure(m_shownName, QString::fromStdString(st.reason()));
+    if (got < out.size())
+        throw CommandFailure(m_shownName,
+                             QStringLiteral("the file became shorter while it was read (it had %1 bytes)").arg(m_size));
+}
+
+} // namespace zunk::cli

@@ -1,0 +1,99 @@
+#include "cli/TemporaryNames.h"
+
+#if !defined(_WIN32)
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zunk::cli {
+
+namespace {
+
+constexpr std::size_t kNameSize = 256;
+// Fixed storage, as the handler may not allocate: one command writes at most a few hundred files.
+struct Slot {
+    std::atomic<bool> used{false};
+    int folderFd = -1;
+    std::array<char, kNameSize> name{};
+};
+std::array<Slot, 512> g_slots;
+constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveAndRaise(int signal)
+{
+    for (Slot& slot : g_slots)
+        if (slot.used.load())
+            ::unlinkat(slot.folderFd, slot.name.data(), 0);
+    // SA_RESETHAND put the default action back: raised again, the signal ends the process as usual
+    // once this handler returns.
+    ::raise(signal);
+}
+
+void InstallHandlers()
+{
+    static const bool installed = [] {
+        for (int signal : kSignals) {
+            struct sigaction current {};
+            // A signal the caller chose to ignore (nohup) stays ignored.
+            if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = RemoveAndRaise;
+            action.sa_flags = SA_RESETHAND;
+            sigemptyset(&action.sa_mask);
+            for (int other : kSignals)
+                sigaddset(&action.sa_mask, other);
+            ::sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+int TemporaryNames::Register(int folderFd, const char* name)
+{
+    if (std::strlen(name) >= kNameSize)
+        return -1;
+    InstallHandlers();
+    for (std::size_t i = 0; i < g_slots.size(); ++i) {
+        Slot& slot = g_slots[i];
+        if (slot.used.load())
+            continue;
+        slot.folderFd = folderFd;
+        std::strcpy(slot.name.data(), name);
+        slot.used.store(true); // only now does the handler look at it
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TemporaryNames::Release(int slot)
+{
+    if (slot >= 0 && slot < static_cast<int>(g_slots.size()))
+        g_slots[static_cast<std::size_t>(slot)].used.store(false);
+}
+
+} // namespace zunk::cli
+
+#else
+
+namespace zunk::cli {
+
+int TemporaryNames::Register(int, const char*)
+{
+    return -1;
+}
+
+void TemporaryNames::Release(int)
+{}
+
+} // namespace zunk::cli
+
+#endif
