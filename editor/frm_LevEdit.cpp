@@ -21,16 +21,16 @@
 #include <QWindow>
 
 #include "about/frmAbout.h"
-#include "editor/CellGeometry.h"
 #include "editor/ControlStates.h"
 #include "editor/FastLabel.h"
-#include "editor/LevelNumber.h"
 #include "editor/LevelView.h"
 #include "editor/PictureBox.h"
-#include "editor/PointerMath.h"
 #include "editor/TileCodes.h"
 #include "editor/UserPrompts.h"
 #include "editor/mdl_init.h"
+#include "input/CellGeometry.h"
+#include "input/LevelNumber.h"
+#include "input/PointerMath.h"
 #include "level/RomFile.h"
 #include "level/mdl_Const.h"
 #include "level/mdl_func.h"
@@ -91,7 +91,8 @@ frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
       m_endProcess([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("frm_LevEdit"));
-    setWindowTitle(QStringLiteral("ZUNK v0.601\u00DF by Varnik"));
+    // The version is project()'s in the top CMakeLists.txt, as zunk-cli --version's.
+    setWindowTitle(QStringLiteral("ZUNK v" ZUNK_VERSION "\u00DF by Varnik"));
     setWindowIcon(QIcon(QString::fromLatin1(zunk::kWindowIcon)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
