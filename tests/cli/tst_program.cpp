@@ -1,6 +1,9 @@
 // The built zunk-cli as a user runs it, with no display at all: --help for the program and each
 // command, --version, and the exit codes 0, 1 and 2 with messages on standard error.
+#include <csignal>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,6 +12,7 @@
 
 #include "RomFixture.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 using zunk::test::RomFixture;
@@ -199,6 +203,38 @@ private slots:
             QVERIFY(RomFixture::Read(a) != original);
         else
             QVERIFY(QFile::exists(args.at(args.indexOf(QStringLiteral("-o")) + 1)));
+    }
+
+    // An export interrupted anywhere leaves every file whole or as it was, and no temporary file:
+    // the signal arrives at delays spread over one run, while files are made, flushed and renamed.
+    void interruptedExportLeavesNoTemporaryFile_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void interruptedExportLeavesNoTemporaryFile()
+    {
+        QFETCH(int, signal);
+        RomFixture f;
+        const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 4);
+        const QString out = f.Path(QStringLiteral("out"));
+        const QStringList args{"export", rom, "all", "-f", "bin", "-o", out, "--force"};
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(RunProgram(args).code, 0);
+        const qint64 runMicroseconds = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+        const QStringList names = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (int round = 0; round < 12; ++round) {
+            QProcess process;
+            process.start(QStringLiteral(ZUNK_CLI), args);
+            QVERIFY(process.waitForStarted());
+            ::usleep(static_cast<useconds_t>(runMicroseconds * round / 12));
+            ::kill(static_cast<pid_t>(process.processId()), signal);
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), names);
+        }
     }
 
     // A ROM the user may only read, refused by the operating system itself: root is made an
