@@ -148,8 +148,15 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
                        floorLabel, {floor}, std::nullopt));
     rows.push_back(Row("zunk-cli diff, one level edited", "Cli/Diff", diff, floorLabel, {floor, "--exit", "1"}, 1.5));
     rows.back().expectedExit = 1;
-    rows.push_back(Row("zunk-cli diff, one level edited", "Cli/DiffCmp", diff, "cmp -l of the same files",
-                       {"cmp", "-l", f.Path("rom.nes"), f.Path("edited.nes")}, std::nullopt));
+    // Both to a file through the same launcher: cmp stops at the first difference when it writes
+    // to /dev/null.
+    const std::string launch = ZUNK_PEAK_RSS;
+    std::vector<std::string> diffToFile = {launch, f.Path("out/diff.rss"), f.Path("out/diff.txt")};
+    diffToFile.insert(diffToFile.end(), diff.begin(), diff.end());
+    rows.push_back(Row(
+        "zunk-cli diff, one level edited, to a file", "Cli/DiffCmp", diffToFile, "cmp -l of the same files, to a file",
+        {launch, f.Path("out/cmp.rss"), f.Path("out/cmp.txt"), "cmp", "-l", f.Path("rom.nes"), f.Path("edited.nes")},
+        std::nullopt));
     rows.back().expectedExit = 1;
     rows.push_back(Row("zunk-cli render all", "Cli/Render", render, floorLabel, {floor}, 3.0, 15));
     rows.push_back(Row("zunk-cli render all (112 levels)", "Cli/RenderTiled", render, "tmxrasterizer, one level's map",
@@ -202,6 +209,7 @@ std::vector<Comparison> RegisterCliBenchmarks()
     rows.push_back(renderPng);
     RegisterAtlasPngBenchmark(rows);
     RegisterMapImportBenchmarks(rows);
+    RegisterWholeFileBenchmarks(rows);
 
     benchmark::RegisterBenchmark(kPatchSizeBenchmark, [](benchmark::State& state) {
         if (FixtureReady(state))
