@@ -12,6 +12,25 @@
 
 namespace zunk::cli {
 
+namespace {
+
+// "zunk-cli render --help" after an error in render's arguments: the help of the innermost
+// command given, which is where its options are told.
+QString HelpFor(const CLI::App& app)
+{
+    QString words = QStringLiteral("zunk-cli");
+    for (const CLI::App* at = &app;;) {
+        const std::vector<CLI::App*> given = at->get_subcommands();
+        if (given.empty())
+            break;
+        at = given.back();
+        words += QLatin1Char(' ') + QString::fromStdString(at->get_name());
+    }
+    return words + QStringLiteral(" --help");
+}
+
+} // namespace
+
 int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
 {
     CLI::App app("Reads and writes the levels of a ROM file without a window: info, export, import, "
@@ -44,7 +63,7 @@ int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e, context.out, context.err);
     } catch (const CLI::ParseError& e) {
-        PrintMessage(context.err, QString::fromStdString(e.what()) + QStringLiteral(" (see zunk-cli --help)"));
+        PrintMessage(context.err, QString::fromStdString(e.what()) + QStringLiteral(" (see %1)").arg(HelpFor(app)));
         return static_cast<int>(ExitCode::Trouble);
     } catch (const CommandFailure& failure) {
         PrintError(context.err, failure.Error());
