@@ -2,13 +2,14 @@
 
 #include <QtGlobal>
 
-#include "editor/CellGeometry.h"
+#include "input/CellGeometry.h"
+#include "resources/TileImage.h"
 
 ImageList::ImageList(const QStringList& paths)
 {
     m_images.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths) {
-        QImage image(path);
+        QImage image = zunk::LoadTileImage(path);
         if (image.isNull()) {
             qWarning("Tile image %s is missing from the program's resources", qPrintable(path));
             image = QImage(zunk::kCellSize, zunk::kCellSize, QImage::Format_RGB32);

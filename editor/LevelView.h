@@ -2,8 +2,8 @@
 
 #include <QRect>
 
-#include "editor/CellGeometry.h"
 #include "editor/PictureBox.h"
+#include "input/CellGeometry.h"
 
 // The level view: a picture box whose persistent back buffer holds the drawn grid. Tile copies
 // go into the buffer; Show() puts what changed on the screen at once.

@@ -21,20 +21,21 @@
 #include <QWindow>
 
 #include "about/frmAbout.h"
-#include "editor/CellGeometry.h"
 #include "editor/ControlStates.h"
 #include "editor/FastLabel.h"
-#include "editor/LevelNumber.h"
 #include "editor/LevelView.h"
 #include "editor/PictureBox.h"
-#include "editor/PointerMath.h"
 #include "editor/TileCodes.h"
 #include "editor/UserPrompts.h"
 #include "editor/mdl_init.h"
+#include "input/CellGeometry.h"
+#include "input/LevelNumber.h"
+#include "input/PointerMath.h"
 #include "level/RomFile.h"
 #include "level/mdl_Const.h"
 #include "level/mdl_func.h"
 #include "level/mdl_init.h"
+#include "platform/WindowFrame.h"
 #include "resources/ResourcePaths.h"
 
 namespace {
@@ -90,10 +91,16 @@ frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
       m_endProcess([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("frm_LevEdit"));
-    setWindowTitle(QStringLiteral("ZUNK v0.601\u00DF by Varnik"));
+    // The version is project()'s in the top CMakeLists.txt, as zunk-cli --version's.
+    setWindowTitle(QStringLiteral("ZUNK v" ZUNK_VERSION "\u00DF by Varnik"));
     setWindowIcon(QIcon(QString::fromLatin1(zunk::kWindowIcon)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+#if defined(_WIN32)
+    // A fixed single border, as the window cannot be resized: Windows would otherwise give it a
+    // sizing frame (and the window manager under Wine a resize handle).
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+#endif
     CreateMenus();
     CreateControls();
     BindCurLevel(&CurLevel);
@@ -524,7 +531,7 @@ void frm_LevEdit::FitToFrame()
     // Re-entered: the resize and move below send Resize and Move events, which call this again
     // from event(). That stops at once, because the frame is the one just fitted to; only a
     // new frame from the window manager fits again.
-    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins margins = zunk::SystemFrameMargins(windowHandle());
     if (margins == m_fittedMargins)
         return;
     m_fittedMargins = margins;

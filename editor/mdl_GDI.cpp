@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "editor/CellGeometry.h"
+#include "input/CellGeometry.h"
 
 namespace {
 

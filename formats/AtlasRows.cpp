@@ -22,6 +22,7 @@ int SideOrZero(std::int64_t side)
 AtlasRows::AtlasRows(const LevelAtlas& layout, const std::vector<Level>& levels, TileLook look)
     : m_layout(layout), m_scale(layout.Scale()), m_width(SideOrZero(layout.Width())),
       m_height(SideOrZero(layout.Height())), m_count(std::min(layout.Count(), static_cast<int>(levels.size()))),
+      m_tiles(static_cast<std::size_t>(kTileCodeCount * kCell * kCell) * static_cast<std::size_t>(m_scale)),
       m_levels(levels.begin(), levels.begin() + m_count)
 {
     m_palette = {LevelAtlas::kBackground, LevelAtlas::kLabelColour};
@@ -33,11 +34,14 @@ AtlasRows::AtlasRows(const LevelAtlas& layout, const std::vector<Level>& levels,
             m_fits = false;
             return;
         }
-        TileIndices& indices = m_tiles[static_cast<std::size_t>(code)];
+        // Widened once here, so that a row is made of whole tile rows copied at any scale.
+        const auto lineSize = static_cast<std::size_t>(kCell * m_scale);
         for (int y = 0; y < kCell; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
+            std::uint8_t* to = m_tiles.data() + static_cast<std::size_t>(code * kCell + y) * lineSize;
             for (int x = 0; x < kCell; ++x)
-                indices[static_cast<std::size_t>(y * kCell + x)] = IndexOf(line[x]);
+                std::memset(to + static_cast<std::ptrdiff_t>(x) * m_scale, IndexOf(line[x]),
+                            static_cast<std::size_t>(m_scale));
         }
     }
 }
@@ -59,24 +63,13 @@ std::uint8_t AtlasRows::IndexOf(QRgb colour)
 
 void AtlasRows::Row(int y, std::uint8_t* indices) const
 {
-    if (m_scale == 1) {
-        UnscaledRow(y, indices);
-        return;
-    }
-    // The unscaled row goes to the end of the buffer and is spread from the left: pixel x lands
-    // on [x * scale, (x + 1) * scale), which never reaches a pixel of the row not yet read.
-    const int unscaledWidth = m_width / m_scale;
-    std::uint8_t* unscaled = indices + static_cast<std::ptrdiff_t>(unscaledWidth) * (m_scale - 1);
-    UnscaledRow(y / m_scale, unscaled);
-    for (int x = 0; x < unscaledWidth; ++x)
-        std::memset(indices + static_cast<std::ptrdiff_t>(x) * m_scale, unscaled[x], static_cast<std::size_t>(m_scale));
-}
-
-void AtlasRows::UnscaledRow(int y, std::uint8_t* indices) const
-{
     constexpr std::uint8_t kBackgroundIndex = 0;
     constexpr std::uint8_t kLabelIndex = 1;
-    const int width = m_width / m_scale;
+    // Everything is placed in the units of the picture before it is enlarged, then drawn `scale`
+    // times as wide; the rows of one unscaled row are the same (RepeatsRowAbove).
+    const int scale = m_scale;
+    const int width = m_width;
+    y /= scale;
     std::memset(indices, kBackgroundIndex, static_cast<std::size_t>(width));
     if (y < LevelAtlas::kGap)
         return;
@@ -97,8 +90,8 @@ void AtlasRows::UnscaledRow(int y, std::uint8_t* indices) const
                 if (!LevelLabel::Lit(number, column, fontRow))
                     continue;
                 // Clipped to the picture, as drawing it is.
-                const int from = left + column * LevelAtlas::kLabelPixel;
-                const int to = std::min(width, from + LevelAtlas::kLabelPixel);
+                const int from = (left + column * LevelAtlas::kLabelPixel) * scale;
+                const int to = std::min(width, from + LevelAtlas::kLabelPixel * scale);
                 if (from < to)
                     std::memset(indices + from, kLabelIndex, static_cast<std::size_t>(to - from));
             }
@@ -109,12 +102,14 @@ void AtlasRows::UnscaledRow(int y, std::uint8_t* indices) const
     if (pictureRow >= LevelPicture::kHeight)
         return;
     const int cellRow = pictureRow / kCell;
-    const std::size_t line = static_cast<std::size_t>(pictureRow % kCell) * kCell;
+    const auto lineSize = static_cast<std::size_t>(kCell * scale);
+    const std::uint8_t* const lines = m_tiles.data() + static_cast<std::size_t>(pictureRow % kCell) * lineSize;
     for (int c = 0; c < inRow; ++c) {
         const Level& level = m_levels[static_cast<std::size_t>(first + c)];
-        std::uint8_t* to = indices + LevelAtlas::kGap + c * LevelAtlas::kSlotWidth;
-        for (int column = 0; column < kColumns; ++column, to += kCell)
-            std::memcpy(to, m_tiles[static_cast<std::size_t>(level.Cell(cellRow, column) & 0x0F)].data() + line, kCell);
+        std::uint8_t* to = indices + static_cast<std::ptrdiff_t>(LevelAtlas::kGap + c * LevelAtlas::kSlotWidth) * scale;
+        for (int column = 0; column < kColumns; ++column, to += lineSize)
+            std::memcpy(to, lines + static_cast<std::size_t>(level.Cell(cellRow, column) & 0x0F) * kCell * lineSize,
+                        lineSize);
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,12 +26,9 @@ public:
     int Height() const override { return m_height; }
     const QList<QRgb>& Palette() const override { return m_palette; }
     void Row(int y, std::uint8_t* indices) const override;
+    bool RepeatsRowAbove(int y) const override { return y % m_scale != 0; }
 
 private:
-    using TileIndices = std::array<std::uint8_t, LevelPicture::kCellPixels * LevelPicture::kCellPixels>;
-
-    // Row y of the picture before it is enlarged, into its first Width() / scale indices.
-    void UnscaledRow(int y, std::uint8_t* indices) const;
     std::uint8_t IndexOf(QRgb colour);
 
     LevelAtlas m_layout;
@@ -42,7 +38,9 @@ private:
     int m_count;
     bool m_fits = true;
     QList<QRgb> m_palette;
-    std::array<TileIndices, kTileCodeCount> m_tiles{};
+    // Each tile picture's rows already enlarged: row r of code c is the kCellPixels * scale
+    // indices from (c * kCellPixels + r) * kCellPixels * scale.
+    std::vector<std::uint8_t> m_tiles;
     std::vector<Level> m_levels;
 };
 

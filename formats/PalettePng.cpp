@@ -113,23 +113,42 @@ public:
         m_stream.next_out = m_out.get();
         m_stream.avail_out = static_cast<uInt>(m_outSize);
         std::uint8_t* const current = m_none.data() + 1;
+        // The sums of the row above, while `current` still holds it; none at a band's start.
+        bool aboveKnown = false;
+        std::uint64_t noneSum = 0;
+        std::uint64_t upSum = 0;
         for (int y = first; y < end; ++y) {
-            m_rows.Row(y, m_indices.data());
-            Pack(m_indices.data(), m_width, m_depth, current);
             // The usual choice of filter: the one whose bytes, taken as signed, sum smaller. Up
-            // wins on a row that repeats the one above, as every enlarged row does.
+            // wins on a row that repeats the one above, as every enlarged row does: such a row is
+            // neither asked for nor packed again, its Up bytes are zeros and its other sum that
+            // of the row above.
             // Plain pointers: a byte stored through a member's would make the compiler load
             // every member again, and the loop would not be vectorized.
             const std::uint8_t* const previous = m_previous.data();
             std::uint8_t* const up = m_up.data() + 1;
-            std::uint64_t noneSum = 0;
-            std::uint64_t upSum = 0;
-            for (std::size_t i = 0, n = m_rowBytes; i < n; ++i) {
-                const auto difference = static_cast<std::uint8_t>(current[i] - previous[i]);
-                up[i] = difference;
-                noneSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(current[i])));
-                upSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(difference)));
+            if (y > 0 && m_rows.RepeatsRowAbove(y)) {
+                if (!aboveKnown) {
+                    std::memcpy(current, previous, m_rowBytes);
+                    noneSum = 0;
+                    for (std::size_t i = 0, n = m_rowBytes; i < n; ++i)
+                        noneSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(current[i])));
+                }
+                if (!aboveKnown || upSum != 0)
+                    std::memset(up, 0, m_rowBytes);
+                upSum = 0;
+            } else {
+                m_rows.Row(y, m_indices.data());
+                Pack(m_indices.data(), m_width, m_depth, current);
+                noneSum = 0;
+                upSum = 0;
+                for (std::size_t i = 0, n = m_rowBytes; i < n; ++i) {
+                    const auto difference = static_cast<std::uint8_t>(current[i] - previous[i]);
+                    up[i] = difference;
+                    noneSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(current[i])));
+                    upSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(difference)));
+                }
             }
+            aboveKnown = true;
             const bool useUp = y > 0 && upSum < noneSum;
             const std::vector<std::uint8_t>& line = useUp ? m_up : m_none;
             if (useUp && upSum == 0) {
@@ -145,7 +164,8 @@ public:
                 band.reason = QStringLiteral("zlib failed");
                 return;
             }
-            std::memcpy(m_previous.data(), current, m_rowBytes);
+            if (upSum != 0)
+                std::memcpy(m_previous.data(), current, m_rowBytes);
         }
         if (!Feed(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) {
             band.reason = QStringLiteral("zlib failed");

@@ -19,6 +19,13 @@ public:
     virtual const QList<QRgb>& Palette() const = 0;
     // Writes the Width() indices of row y (0 at the top), each below Palette().size().
     virtual void Row(int y, std::uint8_t* indices) const = 0;
+    // True when row y (above 0) is row y - 1 again, as the rows of an enlarged picture are: the
+    // writer then reuses the row it made instead of asking for it.
+    virtual bool RepeatsRowAbove(int y) const
+    {
+        (void)y;
+        return false;
+    }
 };
 
 } // namespace zunk

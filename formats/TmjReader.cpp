@@ -141,7 +141,7 @@ private:
         if (value.isUndefined())
             throw Error(steps, QStringLiteral("%1 %2 is missing").arg(whose, name));
         const double number = value.toDouble(-1);
-        if (!value.isDouble() || number < 0 || number > 1e9 || std::floor(number) != number)
+        if (!value.isDouble() || std::abs(number) > 1e9 || std::floor(number) != number)
             throw Error(Joined(steps, name), QStringLiteral("%1 %2 is not a whole number").arg(whose, name));
         return static_cast<int>(number);
     }

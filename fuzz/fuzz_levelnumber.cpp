@@ -18,7 +18,7 @@
 
 #include <locale.h>
 
-#include "editor/LevelNumber.h"
+#include "input/LevelNumber.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 #pragma once
 
-// Fills LevelOffsets for levels 1..112; called once at start-up before anything reads it.
+// Fills LevelOffsets for levels 1..112, before anything reads it. Every call writes the same
+// values, so each user calls it itself (the main window whenever one is built) and a second call
+// changes nothing.
 void InitLevelOffsets();

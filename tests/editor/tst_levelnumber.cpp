@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QTest>
 
-#include "editor/LevelNumber.h"
+#include "input/LevelNumber.h"
 
 namespace {
 

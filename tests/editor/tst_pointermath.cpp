@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-#include "editor/PointerMath.h"
+#include "input/PointerMath.h"
 
 namespace {
 

@@ -15,10 +15,12 @@ using zunk::PalettePng;
 namespace {
 
 // Seeded pixels of `colours` colours; every third row repeats the one above, as enlarged rows
-// do, so both filters are taken.
+// do, so both filters are taken. With `tellsRepeats` the rows say so, and the writer makes each
+// repeated row from the one above instead of asking for it.
 class SeededRows : public zunk::PaletteRows {
 public:
-    SeededRows(int width, int height, int colours, std::uint32_t seed) : m_width(width), m_height(height), m_seed(seed)
+    SeededRows(int width, int height, int colours, std::uint32_t seed, bool tellsRepeats = true)
+        : m_width(width), m_height(height), m_seed(seed), m_tellsRepeats(tellsRepeats)
     {
         for (int i = 0; i < colours; ++i)
             m_palette.push_back(0xFF000000u | (static_cast<QRgb>(i) * 0x9E3779B1u & 0xFFFFFFu));
@@ -27,6 +29,7 @@ public:
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
     const QList<QRgb>& Palette() const override { return m_palette; }
+    bool RepeatsRowAbove(int y) const override { return m_tellsRepeats && y % 3 == 2; }
     void Row(int y, std::uint8_t* indices) const override
     {
         const int source = y % 3 == 2 ? y - 1 : y;
@@ -54,6 +57,7 @@ private:
     int m_width;
     int m_height;
     std::uint32_t m_seed;
+    bool m_tellsRepeats;
     QList<QRgb> m_palette;
 };
 
@@ -158,6 +162,8 @@ void TestPalettePng::keepsEveryPixel()
     // The bands do not depend on the threads that deflate them.
     QCOMPARE(Encode(rows, 4), bytes);
     QCOMPARE(Encode(rows, 0), bytes);
+    // Nor on whether repeated rows are made again or taken from the row above.
+    QCOMPARE(Encode(SeededRows(width, height, colours, 0x2545F491u, false), 1), bytes);
 }
 
 void TestPalettePng::refusesWhatNoPaletteHolds_data()

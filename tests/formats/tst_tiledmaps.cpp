@@ -634,6 +634,13 @@ private slots:
                    .toUtf8()
             << "^a.tmj:1:\\d+: the map's width is not a whole number$"
             << "\"28\"";
+        QTest::newRow("json width negative")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"ours.tsj"})",
+                   R"("width":-28,"height":24,"infinite":false)")
+                   .toUtf8()
+            << "the map is -28 x 24 tiles"
+            << "-28";
         QTest::newRow("json height missing") << "a.tmj"
                                              << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
                                                     R"({"firstgid":1,"source":"ours.tsj"})", R"("width":28)")

@@ -1,4 +1,4 @@
-#include "editor/LevelNumber.h"
+#include "input/LevelNumber.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "editor/PointerMath.h"
+#include "input/PointerMath.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "editor/CellGeometry.h"
-#include "editor/LevelNumber.h"
+#include "input/CellGeometry.h"
+#include "input/LevelNumber.h"
 
 namespace zunk {
 
