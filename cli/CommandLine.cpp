@@ -42,7 +42,10 @@ int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
     // After the commands, which would otherwise inherit it.
     app.footer(
         "Results go to standard output, messages to standard error. Exit status: 0 success (diff: the files "
-        "are equal), 1 diff found differences, 2 trouble. 'zunk-cli COMMAND --help' tells more of each command.");
+        "are equal), 1 diff found differences, 2 trouble. Output paths: -o - is standard output and - as an input "
+        "file standard input; a PATH that is a folder, ends in /, or (for one level) lacks the format's extension "
+        "is a folder for level-NNN files, otherwise the one output file; missing folders on the way are made. "
+        "'zunk-cli COMMAND --help' tells more of each command.");
     if (argc > 1 && argv[1][0] != '-') {
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({}))
