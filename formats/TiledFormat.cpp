@@ -1,5 +1,7 @@
 #include "formats/TiledFormat.h"
 
+#include "formats/TiledLevelRules.h"
+
 namespace zunk {
 
 bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
@@ -41,7 +43,7 @@ bool TiledFormat::Read(const ImportSource& source, Level& level, FormatError& er
     Level read(level.Number());
     QStringList said;
     try {
-        ReadMap(source, read, said);
+        TiledLevelRules::Judge(m_readMap(source), read, said);
     } catch (const FormatError& failure) {
         error = failure;
         return false;

@@ -2,15 +2,22 @@
 
 #include "formats/LevelFormat.h"
 #include "formats/TiledLayerEncoding.h"
+#include "formats/TiledMap.h"
 #include "formats/ZunkTileset.h"
 
 namespace zunk {
 
 // What the TMX and TMJ formats share: the files of an export (the map, then the tileset file
 // unless it is embedded, then the tileset's picture) and the --encoding choice. Each format
-// says how its map and tileset are written and how a map is read.
+// says how its map and tileset are written and gives the reader of its maps; TiledLevelRules
+// judges what either reads.
 class TiledFormat : public LevelFormat {
 public:
+    // Reads a map, throwing FormatError for what cannot be read.
+    using MapReader = TiledMap (*)(const ImportSource& source);
+
+    explicit TiledFormat(MapReader readMap) : m_readMap(readMap) {}
+
     bool CanWrite() const override { return true; }
     bool CanRead() const override { return true; }
     bool HasTileset() const override { return true; }
@@ -26,8 +33,9 @@ protected:
     virtual QByteArray Map(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
                            TiledLayerEncoding encoding) const = 0;
     virtual QByteArray TilesetFile(const ZunkTileset& tileset) const = 0;
-    // Throws FormatError.
-    virtual void ReadMap(const ImportSource& source, Level& level, QStringList& notes) const = 0;
+
+private:
+    MapReader m_readMap;
 };
 
 } // namespace zunk

@@ -1,6 +1,5 @@
 #include "formats/TmjFormat.h"
 
-#include "formats/TmjReader.h"
 #include "formats/TmjWriter.h"
 #include "formats/TsjWriter.h"
 
@@ -15,11 +14,6 @@ QByteArray TmjFormat::Map(const Level& level, const ExportOptions& options, cons
 QByteArray TmjFormat::TilesetFile(const ZunkTileset& tileset) const
 {
     return TsjWriter::File(tileset);
-}
-
-void TmjFormat::ReadMap(const ImportSource& source, Level& level, QStringList& notes) const
-{
-    TmjReader::Read(source, level, notes);
 }
 
 } // namespace zunk

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "formats/TiledFormat.h"
+#include "formats/TmjReader.h"
 
 namespace zunk {
 
 // Levels as Tiled's JSON maps (.tmj), with the tileset in a .tsj file beside them or embedded.
 class TmjFormat : public TiledFormat {
 public:
+    TmjFormat() : TiledFormat(&TmjReader::Read) {}
+
     QString Name() const override { return QStringLiteral("tmj"); }
     QString Extension() const override { return QStringLiteral("tmj"); }
     QString Summary() const override { return QStringLiteral("a Tiled map (JSON), with its tileset and picture"); }
@@ -18,7 +21,6 @@ protected:
     QByteArray Map(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
                    TiledLayerEncoding encoding) const override;
     QByteArray TilesetFile(const ZunkTileset& tileset) const override;
-    void ReadMap(const ImportSource& source, Level& level, QStringList& notes) const override;
 };
 
 } // namespace zunk

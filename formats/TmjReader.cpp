@@ -6,11 +6,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "formats/TiledCellMapper.h"
 #include "formats/TiledGidResolver.h"
 #include "formats/TiledJsonDocument.h"
 #include "formats/TiledJsonPlace.h"
 #include "formats/TiledLayerData.h"
+#include "formats/TiledLevelRules.h"
 #include "formats/TiledTilesetFiles.h"
 #include "formats/TsjReader.h"
 
@@ -20,97 +20,47 @@ namespace {
 
 using Path = TiledJsonPlace::Path;
 
-struct TileLayer {
-    QString path; // "layers[2]" or "layers[1].layers[0]"
-    Path steps;   // the same, to find it in the text
-    QJsonObject object;
-};
-
-// Notes that get a line and column: each is a scan of the text, and a map may ignore thousands of layers.
-constexpr int kPlacedNotes = 64;
-
 Path Joined(Path path, const TiledJsonPlace::Step& step)
 {
     path.push_back(step);
     return path;
 }
 
+TiledPlace At(Path path)
+{
+    return {0, 0, std::move(path)};
+}
+
 class Parser {
 public:
-    Parser(const ImportSource& source, QStringList& notes)
-        : m_source(source), m_notes(notes), m_tilesets(source.otherFiles ? *source.otherFiles : m_ownTilesets)
+    explicit Parser(const ImportSource& source)
+        : m_source(source), m_tilesets(source.otherFiles ? *source.otherFiles : m_ownTilesets)
     {}
 
-    void Read(Level& level)
+    TiledMap Read()
     {
         const QJsonObject map = TiledJsonDocument::Parse(m_source.bytes, m_source.shownName);
         const QJsonValue type = map.value(QStringLiteral("type"));
         if (!type.isUndefined() && type.toString() != QLatin1String("map"))
             throw Error({QStringLiteral("type")},
                         QStringLiteral("not a Tiled map: its type is '%1'").arg(type.toString().left(20)));
-        if (map.value(QStringLiteral("infinite")).toBool())
-            throw Error({QStringLiteral("infinite")},
-                        QStringLiteral("the map is infinite; a level is a finite map of 28 x 24 tiles"));
-        const int width = Size(map, {}, QStringLiteral("width"), QStringLiteral("the map's"));
-        const int height = Size(map, {}, QStringLiteral("height"), QStringLiteral("the map's"));
-        if (width != kColumns || height != kRows)
-            throw Error({width != kColumns ? QStringLiteral("width") : QStringLiteral("height")},
-                        QStringLiteral("the map is %1 x %2 tiles; a level is 28 x 24").arg(width).arg(height));
+        m_map.shownName = m_source.shownName;
+        m_map.jsonText = m_source.bytes;
+        m_map.infinite = map.value(QStringLiteral("infinite")).toBool();
+        m_map.infinitePlace = At({QStringLiteral("infinite")});
+        m_map.widthPlace = At({QStringLiteral("width")});
+        m_map.heightPlace = At({QStringLiteral("height")});
+        m_map.layersPlace = At({QStringLiteral("layers")});
+        m_map.width = Size(map, {}, QStringLiteral("width"), QStringLiteral("the map's"), 0, m_map.sizeFault);
+        m_map.height = Size(map, {}, QStringLiteral("height"), QStringLiteral("the map's"), 0, m_map.sizeFault);
+        TiledLevelRules::CheckFrame(m_map);
 
         const QJsonArray tilesets = map.value(QStringLiteral("tilesets")).toArray();
         for (qsizetype i = 0; i < tilesets.size(); ++i)
             ReadTileset(tilesets[i].toObject(), QStringLiteral("tilesets[%1]").arg(i),
                         {QStringLiteral("tilesets"), static_cast<int>(i)});
         ReadLayers(map.value(QStringLiteral("layers")).toArray(), QStringLiteral("layers"), {QStringLiteral("layers")});
-
-        const TileLayer& layer = ChooseLayer();
-        const QString where = Where(layer);
-        const Path& steps = layer.steps;
-        const Path dataSteps = Joined(steps, QStringLiteral("data"));
-        const QJsonObject& object = layer.object;
-        const int layerWidth =
-            Size(object, steps, QStringLiteral("width"), where + QStringLiteral(": the layer's"), kColumns);
-        const int layerHeight =
-            Size(object, steps, QStringLiteral("height"), where + QStringLiteral(": the layer's"), kRows);
-        if (layerWidth != kColumns || layerHeight != kRows)
-            throw Error(
-                steps,
-                QStringLiteral("%1 is %2 x %3 tiles; a level is 28 x 24").arg(where).arg(layerWidth).arg(layerHeight));
-        if (object.contains(QStringLiteral("chunks")))
-            throw Error(Joined(steps, QStringLiteral("chunks")),
-                        QStringLiteral("%1: the layer's data is in chunks, as an infinite map's").arg(where));
-
-        std::vector<std::uint32_t> gids;
-        const QJsonValue data = object.value(QStringLiteral("data"));
-        const QString encoding = object.value(QStringLiteral("encoding")).toString(QStringLiteral("csv"));
-        if (encoding == QLatin1String("csv")) {
-            if (!data.isArray())
-                throw Error(steps, QStringLiteral("%1: the layer has no data array").arg(where));
-            ReadGidArray(data.toArray(), where, dataSteps, gids);
-        } else if (encoding == QLatin1String("base64")) {
-            const QString compression = object.value(QStringLiteral("compression")).toString();
-            const auto kind = TiledEncodingFromCompression(compression);
-            QString reason;
-            if (!kind)
-                throw Error(Joined(steps, QStringLiteral("compression")),
-                            QStringLiteral("%1: unknown compression '%2'").arg(where, compression.left(20)));
-            if (!data.isString())
-                throw Error(dataSteps, QStringLiteral("%1: base64 data must be a string").arg(where));
-            if (!TiledLayerData::DecodeBase64(data.toString(), *kind, gids, reason))
-                throw Error(dataSteps, QStringLiteral("%1: %2").arg(where, reason));
-        } else {
-            throw Error(Joined(steps, QStringLiteral("encoding")),
-                        QStringLiteral("%1: unknown layer encoding '%2'").arg(where, encoding.left(20)));
-        }
-        // An array's cells each have a place; base64 data has one for all.
-        const bool array = data.isArray();
-        TiledCellMapper::Map(
-            gids, m_resolver,
-            [&](int index, const QString& message) {
-                return Error(array ? Joined(dataSteps, index) : dataSteps,
-                             QStringLiteral("%1: %2").arg(where, message));
-            },
-            level);
+        return std::move(m_map);
     }
 
 private:
@@ -123,32 +73,28 @@ private:
             line = column = 0;
         return FormatError(m_source.shownName, message, line, column);
     }
-    FormatError Error(const QString& message) const { return FormatError(m_source.shownName, message); }
-
-    FormatError Note(const Path& steps, const QString& message)
-    {
-        return m_placedNotes++ < kPlacedNotes ? Error(steps, message) : Error(message);
-    }
 
     // A size member of the object at `steps` ("the map's" width): a whole number, or `absent`
-    // when there is none (0: it must be there).
-    int Size(const QJsonObject& object, const Path& steps, const QString& name, const QString& whose,
-             int absent = 0) const
+    // when there is none (0: it must be there). What is wrong goes to `fault`, unless something
+    // already is.
+    static int Size(const QJsonObject& object, const Path& steps, const QString& name, const QString& whose, int absent,
+                    std::optional<TiledFault>& fault)
     {
+        if (fault)
+            return 0;
         const QJsonValue value = object.value(name);
         if (value.isUndefined() && absent > 0)
             return absent;
-        if (value.isUndefined())
-            throw Error(steps, QStringLiteral("%1 %2 is missing").arg(whose, name));
+        if (value.isUndefined()) {
+            fault = TiledFault{At(steps), QStringLiteral("%1 %2 is missing").arg(whose, name)};
+            return 0;
+        }
         const double number = value.toDouble(-1);
-        if (!value.isDouble() || std::abs(number) > 1e9 || std::floor(number) != number)
-            throw Error(Joined(steps, name), QStringLiteral("%1 %2 is not a whole number").arg(whose, name));
+        if (!value.isDouble() || std::abs(number) > 1e9 || std::floor(number) != number) {
+            fault = TiledFault{At(Joined(steps, name)), QStringLiteral("%1 %2 is not a whole number").arg(whose, name)};
+            return 0;
+        }
         return static_cast<int>(number);
-    }
-
-    static QString Where(const TileLayer& layer)
-    {
-        return QStringLiteral("%1 '%2'").arg(layer.path, layer.object.value(QStringLiteral("name")).toString());
     }
 
     void ReadTileset(const QJsonObject& object, const QString& where, const Path& steps)
@@ -156,7 +102,7 @@ private:
         const double firstGid = object.value(QStringLiteral("firstgid")).toDouble(-1);
         if (firstGid < 1 || firstGid >= double(TiledGidResolver::kFlipBits) || std::floor(firstGid) != firstGid)
             throw Error(steps, QStringLiteral("%1: the tileset has no valid firstgid").arg(where));
-        if (m_resolver.Count() >= TiledGidResolver::kMaxTilesets)
+        if (m_map.tilesets.size() >= std::size_t(TiledGidResolver::kMaxTilesets))
             throw Error(steps, QStringLiteral("%1: the map names more than %2 tilesets")
                                    .arg(where)
                                    .arg(TiledGidResolver::kMaxTilesets));
@@ -172,7 +118,7 @@ private:
             throw TiledTilesetFiles::NamedAt(failure, Error(Joined(steps, QStringLiteral("source")), {}));
         }
         info.firstGid = static_cast<std::uint32_t>(firstGid);
-        m_resolver.Add(info);
+        m_map.tilesets.push_back(info);
     }
 
     void ReadLayers(const QJsonArray& layers, const QString& path, const Path& steps)
@@ -184,84 +130,98 @@ private:
             const QString type = layer.value(QStringLiteral("type")).toString();
             const QString name = layer.value(QStringLiteral("name")).toString();
             if (type == QLatin1String("tilelayer"))
-                m_layers.push_back({here, hereSteps, layer});
+                ReadTileLayer(layer, here, hereSteps);
             else if (type == QLatin1String("group"))
                 ReadLayers(layer.value(QStringLiteral("layers")).toArray(), here + QStringLiteral(".layers"),
                            Joined(hereSteps, QStringLiteral("layers")));
             else if (type == QLatin1String("objectgroup") || type == QLatin1String("imagelayer"))
-                m_notes << Note(hereSteps,
-                                QStringLiteral("%1: %2 '%3' ignored: a level has only tiles")
-                                    .arg(here,
-                                         type == QLatin1String("objectgroup") ? QStringLiteral("object layer")
-                                                                              : QStringLiteral("image layer"),
-                                         name))
-                               .ToString();
+                m_map.otherLayers.push_back({type == QLatin1String("objectgroup") ? QStringLiteral("object layer")
+                                                                                  : QStringLiteral("image layer"),
+                                             name, here, At(hereSteps)});
         }
     }
 
-    void ReadGidArray(const QJsonArray& data, const QString& where, const Path& steps,
-                      std::vector<std::uint32_t>& gids) const
+    // Every tile layer is read whole, its faults kept unplaced: only the level layer's matter.
+    void ReadTileLayer(const QJsonObject& object, const QString& path, const Path& steps)
     {
-        if (data.size() != kCellCount)
-            throw Error(steps, QStringLiteral("%1: the layer has %2 cells, a level has %3")
-                                   .arg(where)
-                                   .arg(data.size())
-                                   .arg(kCellCount));
-        gids.reserve(static_cast<std::size_t>(kCellCount));
+        TiledTileLayer layer;
+        layer.name = object.value(QStringLiteral("name")).toString();
+        layer.path = path;
+        layer.place = At(steps);
+        const QString where = QStringLiteral("%1 '%2'").arg(path, layer.name);
+        const QString whose = where + QStringLiteral(": the layer's");
+        layer.width = Size(object, steps, QStringLiteral("width"), whose, kColumns, layer.sizeFault);
+        layer.height = Size(object, steps, QStringLiteral("height"), whose, kRows, layer.sizeFault);
+        layer.hasData = true;
+        const Path dataSteps = Joined(steps, QStringLiteral("data"));
+        layer.dataPlace = At(dataSteps);
+        if (object.contains(QStringLiteral("chunks"))) {
+            layer.chunks = At(Joined(steps, QStringLiteral("chunks")));
+        } else {
+            ReadData(object, where, steps, layer);
+        }
+        m_map.tileLayers.push_back(std::move(layer));
+    }
+
+    static void ReadData(const QJsonObject& object, const QString& where, const Path& steps, TiledTileLayer& layer)
+    {
+        const QJsonValue data = object.value(QStringLiteral("data"));
+        const QString encoding = object.value(QStringLiteral("encoding")).toString(QStringLiteral("csv"));
+        const auto fail = [&](Path at, const QString& message) {
+            layer.dataFault = TiledFault{At(std::move(at)), QStringLiteral("%1: %2").arg(where, message)};
+        };
+        if (encoding == QLatin1String("csv")) {
+            if (!data.isArray())
+                return fail(steps, QStringLiteral("the layer has no data array"));
+            layer.cellsInArray = true;
+            ReadGidArray(data.toArray(), where, *layer.dataPlace.path, layer);
+        } else if (encoding == QLatin1String("base64")) {
+            const QString compression = object.value(QStringLiteral("compression")).toString();
+            const auto kind = TiledEncodingFromCompression(compression);
+            QString reason;
+            if (!kind)
+                return fail(Joined(steps, QStringLiteral("compression")),
+                            QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
+            if (!data.isString())
+                return fail(*layer.dataPlace.path, QStringLiteral("base64 data must be a string"));
+            if (!TiledLayerData::DecodeBase64(data.toString(), *kind, layer.gids, reason))
+                return fail(*layer.dataPlace.path, reason);
+        } else {
+            fail(Joined(steps, QStringLiteral("encoding")),
+                 QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
+        }
+    }
+
+    // The gids as stored; a value that is no tile number is a fault only in an array of the
+    // level's size, since one of another size is refused for its size first.
+    static void ReadGidArray(const QJsonArray& data, const QString& where, const Path& steps, TiledTileLayer& layer)
+    {
+        const bool levelSized = data.size() == kCellCount;
+        layer.gids.reserve(static_cast<std::size_t>(data.size()));
         for (qsizetype i = 0; i < data.size(); ++i) {
             const double value = data[i].toDouble(-1);
-            if (!data[i].isDouble() || value < 0 || value > 4294967295.0 || std::floor(value) != value)
-                throw Error(Joined(steps, static_cast<int>(i)),
-                            QStringLiteral("%1: row %2, column %3: not a tile number")
-                                .arg(where)
-                                .arg(i / kColumns)
-                                .arg(i % kColumns));
-            gids.push_back(static_cast<std::uint32_t>(value));
+            const bool gid = data[i].isDouble() && value >= 0 && value <= 4294967295.0 && std::floor(value) == value;
+            if (!gid && levelSized && !layer.dataFault)
+                layer.dataFault = TiledFault{At(Joined(steps, static_cast<int>(i))),
+                                             QStringLiteral("%1: row %2, column %3: not a tile number")
+                                                 .arg(where)
+                                                 .arg(i / kColumns)
+                                                 .arg(i % kColumns)};
+            layer.gids.push_back(gid ? static_cast<std::uint32_t>(value) : 0);
         }
-    }
-
-    const TileLayer& ChooseLayer()
-    {
-        if (m_layers.empty())
-            throw Error({QStringLiteral("layers")}, QStringLiteral("the map has no tile layer"));
-        if (m_layers.size() == 1)
-            return m_layers.front();
-        const TileLayer* chosen = nullptr;
-        int named = 0;
-        for (const auto& layer : m_layers)
-            if (layer.object.value(QStringLiteral("name")).toString() == QLatin1String("level")) {
-                chosen = chosen ? chosen : &layer;
-                ++named;
-            }
-        if (named == 0)
-            throw Error({QStringLiteral("layers")},
-                        QStringLiteral("the map has %1 tile layers and none is named 'level'").arg(m_layers.size()));
-        if (named > 1)
-            throw Error({QStringLiteral("layers")},
-                        QStringLiteral("the map has %1 tile layers named 'level'; it must be one").arg(named));
-        for (const auto& layer : m_layers)
-            if (&layer != chosen)
-                m_notes << Note(layer.steps,
-                                QStringLiteral("%1: tile layer ignored: the level is layer 'level'").arg(Where(layer)))
-                               .ToString();
-        return *chosen;
     }
 
     const ImportSource& m_source;
-    QStringList& m_notes;
-    TiledGidResolver m_resolver;
     TiledTilesetFiles m_ownTilesets; // when the import shares none
     TiledTilesetFiles& m_tilesets;
-    std::vector<TileLayer> m_layers;
-    int m_placedNotes = 0;
+    TiledMap m_map;
 };
 
 } // namespace
 
-void TmjReader::Read(const ImportSource& source, Level& level, QStringList& notes)
+TiledMap TmjReader::Read(const ImportSource& source)
 {
-    Parser parser(source, notes);
-    parser.Read(level);
+    return Parser(source).Read();
 }
 
 } // namespace zunk

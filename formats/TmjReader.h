@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QStringList>
-
-#include "formats/Level.h"
 #include "formats/LevelFormat.h"
+#include "formats/TiledMap.h"
 
 namespace zunk {
 
-// Reads a level from a TMJ map (Tiled's JSON) with the same rules as the TMX reader. A place is
-// named by its line and column, found again in the text, and by its path in the file
+// Reads a TMJ map (Tiled's JSON) into a TiledMap for TiledLevelRules, as the TMX reader does. A
+// place is named by its line and column, found again in the text, and by its path in the file
 // ("layers[0] 'level'") and, for a cell, its row and column.
 class TmjReader {
 public:
-    static void Read(const ImportSource& source, Level& level, QStringList& notes);
+    static TiledMap Read(const ImportSource& source);
 };
 
 } // namespace zunk

@@ -1,6 +1,5 @@
 #include "formats/TmxFormat.h"
 
-#include "formats/TmxReader.h"
 #include "formats/TmxWriter.h"
 #include "formats/TsxWriter.h"
 
@@ -15,11 +14,6 @@ QByteArray TmxFormat::Map(const Level& level, const ExportOptions& options, cons
 QByteArray TmxFormat::TilesetFile(const ZunkTileset& tileset) const
 {
     return TsxWriter::File(tileset);
-}
-
-void TmxFormat::ReadMap(const ImportSource& source, Level& level, QStringList& notes) const
-{
-    TmxReader::Read(source, level, notes);
 }
 
 } // namespace zunk

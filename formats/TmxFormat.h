@@ -1,12 +1,15 @@
 #pragma once
 
 #include "formats/TiledFormat.h"
+#include "formats/TmxReader.h"
 
 namespace zunk {
 
 // Levels as Tiled's TMX maps, with the tileset in a .tsx file beside them or embedded.
 class TmxFormat : public TiledFormat {
 public:
+    TmxFormat() : TiledFormat(&TmxReader::Read) {}
+
     QString Name() const override { return QStringLiteral("tmx"); }
     QString Extension() const override { return QStringLiteral("tmx"); }
     QString Summary() const override { return QStringLiteral("a Tiled map (XML), with its tileset and picture"); }
@@ -17,7 +20,6 @@ protected:
     QByteArray Map(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
                    TiledLayerEncoding encoding) const override;
     QByteArray TilesetFile(const ZunkTileset& tileset) const override;
-    void ReadMap(const ImportSource& source, Level& level, QStringList& notes) const override;
 };
 
 } // namespace zunk

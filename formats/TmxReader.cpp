@@ -6,10 +6,10 @@
 
 #include <QXmlStreamReader>
 
-#include "formats/TiledCellMapper.h"
 #include "formats/TiledCsvData.h"
 #include "formats/TiledGidResolver.h"
 #include "formats/TiledLayerData.h"
+#include "formats/TiledLevelRules.h"
 #include "formats/TiledTilesetFiles.h"
 #include "formats/TiledXmlText.h"
 #include "formats/TsxReader.h"
@@ -18,37 +18,20 @@ namespace zunk {
 
 namespace {
 
-struct Place {
-    int line = 0;
-    int column = 0;
-};
-
-// A tile layer as read; its data is judged only if it turns out to be the level layer.
-struct TileLayer {
-    QString name;
-    Place place;
-    int width = kColumns;
-    int height = kRows;
-    bool hasData = false;
-    std::vector<std::uint32_t> gids;
-    std::vector<Place> cellPlaces; // per cell, or empty when the data has one place for all
-    Place dataTag;                 // where <data> starts: the place of anything wrong with the data as a whole
-    Place dataText;                // where its text starts, right after the start tag
-    std::optional<FormatError> dataError;
-};
+using Place = TiledPlace;
 
 constexpr int kMaxGroupDepth = 100;
 
 class Parser {
 public:
-    Parser(const ImportSource& source, QStringList& notes)
-        : m_source(source), m_notes(notes), m_text(TiledXmlText::Decode(source.bytes, source.shownName)),
+    explicit Parser(const ImportSource& source)
+        : m_source(source), m_text(TiledXmlText::Decode(source.bytes, source.shownName)),
           m_tilesets(source.otherFiles ? *source.otherFiles : m_ownTilesets)
     {
         m_xml.addData(m_text);
     }
 
-    void Read(Level& level)
+    TiledMap Read()
     {
         if (!NextStartElement()) {
             ThrowIfMalformed();
@@ -59,12 +42,14 @@ public:
             throw At(mapPlace,
                      QStringLiteral("not a Tiled map: the root element is <%1>, not <map>").arg(m_xml.name()));
         const auto attributes = m_xml.attributes();
-        if (attributes.value(QStringLiteral("infinite")) == QLatin1String("1"))
-            throw At(mapPlace, QStringLiteral("the map is infinite; a level is a finite map of 28 x 24 tiles"));
-        const int width = Size(attributes, QStringLiteral("width"), mapPlace, QStringLiteral("the map's"));
-        const int height = Size(attributes, QStringLiteral("height"), mapPlace, QStringLiteral("the map's"));
-        if (width != kColumns || height != kRows)
-            throw At(mapPlace, QStringLiteral("the map is %1 x %2 tiles; a level is 28 x 24").arg(width).arg(height));
+        m_map.shownName = m_source.shownName;
+        m_map.infinite = attributes.value(QStringLiteral("infinite")) == QLatin1String("1");
+        m_map.infinitePlace = m_map.widthPlace = m_map.heightPlace = m_map.layersPlace = mapPlace;
+        m_map.width =
+            Size(attributes, QStringLiteral("width"), mapPlace, QStringLiteral("the map's"), 0, m_map.sizeFault);
+        m_map.height =
+            Size(attributes, QStringLiteral("height"), mapPlace, QStringLiteral("the map's"), 0, m_map.sizeFault);
+        TiledLevelRules::CheckFrame(m_map);
 
         ReadChildren();
         ThrowIfMalformed();
@@ -72,30 +57,15 @@ public:
         while (!m_xml.atEnd())
             m_xml.readNext();
         ThrowIfMalformed();
-
-        const TileLayer& layer = ChooseLayer(mapPlace);
-        if (layer.width != kColumns || layer.height != kRows)
-            throw At(layer.place, QStringLiteral("layer '%1' is %2 x %3 tiles; a level is 28 x 24")
-                                      .arg(layer.name)
-                                      .arg(layer.width)
-                                      .arg(layer.height));
-        if (!layer.hasData)
-            throw At(layer.place, QStringLiteral("layer '%1' has no data").arg(layer.name));
-        if (layer.dataError)
-            throw *layer.dataError;
-        TiledCellMapper::Map(
-            layer.gids, m_resolver,
-            [&](int index, const QString& message) {
-                const Place at =
-                    layer.cellPlaces.empty() ? layer.dataTag : layer.cellPlaces[static_cast<std::size_t>(index)];
-                return At(at, message);
-            },
-            level);
+        return std::move(m_map);
     }
 
 private:
-    Place Here() const { return {static_cast<int>(m_xml.lineNumber()), static_cast<int>(m_xml.columnNumber()) + 1}; }
-    FormatError At(Place place, const QString& message) const
+    Place Here() const
+    {
+        return {static_cast<int>(m_xml.lineNumber()), static_cast<int>(m_xml.columnNumber()) + 1, std::nullopt};
+    }
+    FormatError At(const Place& place, const QString& message) const
     {
         return FormatError(m_source.shownName, message, place.line, place.column);
     }
@@ -121,24 +91,28 @@ private:
         if (breaks > 0)
             for (lineStart = start; lineStart > 0 && !isBreak(lineStart - 1);)
                 --lineStart;
-        return {static_cast<int>(m_xml.lineNumber() - breaks), static_cast<int>(start - lineStart) + 1};
+        return {static_cast<int>(m_xml.lineNumber() - breaks), static_cast<int>(start - lineStart) + 1, std::nullopt};
     }
 
     // A size attribute ("the map's" width): a whole number, or `absent` when there is none (0: it
-    // must be there).
-    int Size(const QXmlStreamAttributes& attributes, const QString& name, Place place, const QString& whose,
-             int absent = 0) const
+    // must be there). What is wrong goes to `fault`, unless something already is.
+    static int Size(const QXmlStreamAttributes& attributes, const QString& name, const Place& place,
+                    const QString& whose, int absent, std::optional<TiledFault>& fault)
     {
+        if (fault)
+            return 0;
         if (!attributes.hasAttribute(name)) {
             if (absent > 0)
                 return absent;
-            throw At(place, QStringLiteral("%1 %2 is missing").arg(whose, name));
+            fault = TiledFault{place, QStringLiteral("%1 %2 is missing").arg(whose, name)};
+            return 0;
         }
         const auto text = attributes.value(name);
         bool ok = false;
         const int value = text.toInt(&ok);
         if (!ok)
-            throw At(place, QStringLiteral("%1 %2 '%3' is not a whole number").arg(whose, name, text.left(20)));
+            fault =
+                TiledFault{place, QStringLiteral("%1 %2 '%3' is not a whole number").arg(whose, name, text.left(20))};
         return value;
     }
 
@@ -171,13 +145,11 @@ private:
             } else if (name == QLatin1String("group")) {
                 ReadChildren(depth + 1);
             } else if (name == QLatin1String("objectgroup") || name == QLatin1String("imagelayer")) {
-                const Place place = m_tagStart;
-                const QString layerName = m_xml.attributes().value(QStringLiteral("name")).toString();
-                m_notes << At(place, QStringLiteral("%1 '%2' ignored: a level has only tiles")
-                                         .arg(name == QLatin1String("objectgroup") ? QStringLiteral("object layer")
-                                                                                   : QStringLiteral("image layer"),
-                                              layerName))
-                               .ToString();
+                m_map.otherLayers.push_back({name == QLatin1String("objectgroup") ? QStringLiteral("object layer")
+                                                                                  : QStringLiteral("image layer"),
+                                             m_xml.attributes().value(QStringLiteral("name")).toString(),
+                                             {},
+                                             m_tagStart});
                 m_xml.skipCurrentElement();
             } else {
                 m_xml.skipCurrentElement();
@@ -194,7 +166,7 @@ private:
         if (!ok || firstGid == 0 || firstGid > TiledGidResolver::kFlipBits - 1)
             throw At(place, QStringLiteral("the tileset has no valid firstgid ('%1')")
                                 .arg(attributes.value(QStringLiteral("firstgid")).left(20)));
-        if (m_resolver.Count() >= TiledGidResolver::kMaxTilesets)
+        if (m_map.tilesets.size() >= std::size_t(TiledGidResolver::kMaxTilesets))
             throw At(place, QStringLiteral("the map names more than %1 tilesets").arg(TiledGidResolver::kMaxTilesets));
         TiledTilesetInfo info;
         if (attributes.hasAttribute(QStringLiteral("source"))) {
@@ -208,18 +180,21 @@ private:
             info = TsxReader::ReadElement(m_xml);
         }
         info.firstGid = firstGid;
-        m_resolver.Add(info);
+        m_map.tilesets.push_back(info);
     }
 
     void ReadLayer()
     {
-        TileLayer layer;
+        TiledTileLayer layer;
         layer.place = m_tagStart;
         const auto attributes = m_xml.attributes();
         layer.name = attributes.value(QStringLiteral("name")).toString();
         const QString whose = QStringLiteral("layer '%1': its").arg(layer.name);
-        layer.width = Size(attributes, QStringLiteral("width"), layer.place, whose, kColumns);
-        layer.height = Size(attributes, QStringLiteral("height"), layer.place, whose, kRows);
+        std::optional<TiledFault> fault;
+        layer.width = Size(attributes, QStringLiteral("width"), layer.place, whose, kColumns, fault);
+        layer.height = Size(attributes, QStringLiteral("height"), layer.place, whose, kRows, fault);
+        if (fault)
+            throw At(fault->place, fault->message);
         while (NextStartElement()) {
             if (m_xml.name() != QLatin1String("data"))
                 m_xml.skipCurrentElement();
@@ -228,20 +203,21 @@ private:
             else
                 ReadData(layer);
         }
-        m_layers.push_back(std::move(layer));
+        m_map.tileLayers.push_back(std::move(layer));
     }
 
-    void ReadData(TileLayer& layer)
+    void ReadData(TiledTileLayer& layer)
     {
         layer.hasData = true;
-        layer.dataTag = m_tagStart;
-        layer.dataText = Here();
+        layer.dataPlace = m_tagStart;
+        const Place dataText = Here(); // where its text starts, right after the start tag
         const auto attributes = m_xml.attributes();
         const QString encoding = attributes.value(QStringLiteral("encoding")).toString();
         const QString compression = attributes.value(QStringLiteral("compression")).toString();
-        const auto fail = [&](Place place, const QString& message) {
-            if (!layer.dataError)
-                layer.dataError = At(place, message);
+        // Only the first thing wrong with the data is told.
+        const auto fail = [&](const Place& place, const QString& message) {
+            if (!layer.dataFault && !layer.chunks)
+                layer.dataFault = TiledFault{place, message};
         };
 
         QString text;
@@ -253,9 +229,10 @@ private:
                 text += m_xml.text();
             } else if (token == QXmlStreamReader::StartElement) {
                 const Place place = TagStart();
-                if (m_xml.name() == QLatin1String("chunk"))
-                    fail(place, QStringLiteral("the layer's data is in chunks, as an infinite map's"));
-                else if (m_xml.name() != QLatin1String("tile") || !encoding.isEmpty())
+                if (m_xml.name() == QLatin1String("chunk")) {
+                    if (!layer.dataFault && !layer.chunks)
+                        layer.chunks = place;
+                } else if (m_xml.name() != QLatin1String("tile") || !encoding.isEmpty())
                     fail(place, QStringLiteral("unexpected <%1> in the layer's data").arg(m_xml.name()));
                 else if (layer.gids.size() >= static_cast<std::size_t>(kCellCount))
                     fail(place, QStringLiteral("the layer has more than %1 cells").arg(kCellCount));
@@ -265,24 +242,22 @@ private:
             }
         }
         ThrowIfMalformed();
-        if (layer.dataError)
+        if (layer.dataFault || layer.chunks)
             return;
 
-        if (encoding.isEmpty()) {
-            if (layer.gids.size() != static_cast<std::size_t>(kCellCount))
-                fail(layer.dataTag,
-                     QStringLiteral("the layer has %1 cells, a level has %2").arg(layer.gids.size()).arg(kCellCount));
-        } else if (encoding == QLatin1String("csv")) {
+        // Per-tile data needs no decoding; the rules count its cells.
+        if (encoding == QLatin1String("csv")) {
             std::vector<TiledCsvData::Place> places;
             QString reason;
             TiledCsvData::Place where;
             const bool ok = TiledCsvData::Parse(text, layer.gids, places, reason, where);
             const auto toFile = [&](TiledCsvData::Place at) {
-                return at.lines == 0 ? Place{layer.dataText.line, layer.dataText.column + at.column - 1}
-                                     : Place{layer.dataText.line + at.lines, at.column};
+                return at.lines == 0 ? TiledCellPlace{dataText.line, dataText.column + at.column - 1}
+                                     : TiledCellPlace{dataText.line + at.lines, at.column};
             };
             if (!ok) {
-                fail(toFile(where), reason);
+                const TiledCellPlace at = toFile(where);
+                fail({at.line, at.column, std::nullopt}, reason);
                 return;
             }
             for (const auto& at : places)
@@ -291,16 +266,16 @@ private:
             const auto kind = TiledEncodingFromCompression(compression);
             QString reason;
             if (!kind)
-                fail(layer.dataTag, QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
+                fail(layer.dataPlace, QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
             else if (!TiledLayerData::DecodeBase64(text, *kind, layer.gids, reason))
-                fail(layer.dataTag, reason);
-        } else {
-            fail(layer.dataTag, QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
+                fail(layer.dataPlace, reason);
+        } else if (!encoding.isEmpty()) {
+            fail(layer.dataPlace, QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
         }
     }
 
     template <typename Fail>
-    void ReadTileElement(TileLayer& layer, Place place, const Fail& fail)
+    void ReadTileElement(TiledTileLayer& layer, const Place& place, const Fail& fail)
     {
         const auto gidText = m_xml.attributes().value(QStringLiteral("gid"));
         bool ok = true;
@@ -311,52 +286,23 @@ private:
             return;
         }
         layer.gids.push_back(gid);
-        layer.cellPlaces.push_back(place);
-    }
-
-    const TileLayer& ChooseLayer(Place mapPlace) const
-    {
-        if (m_layers.empty())
-            throw At(mapPlace, QStringLiteral("the map has no tile layer"));
-        if (m_layers.size() == 1)
-            return m_layers.front();
-        const TileLayer* chosen = nullptr;
-        int named = 0;
-        for (const auto& layer : m_layers)
-            if (layer.name == QLatin1String("level")) {
-                chosen = chosen ? chosen : &layer;
-                ++named;
-            }
-        if (named == 0)
-            throw At(mapPlace,
-                     QStringLiteral("the map has %1 tile layers and none is named 'level'").arg(m_layers.size()));
-        if (named > 1)
-            throw At(mapPlace, QStringLiteral("the map has %1 tile layers named 'level'; it must be one").arg(named));
-        for (const auto& layer : m_layers)
-            if (&layer != chosen)
-                m_notes << At(layer.place,
-                              QStringLiteral("tile layer '%1' ignored: the level is layer 'level'").arg(layer.name))
-                               .ToString();
-        return *chosen;
+        layer.cellPlaces.push_back({place.line, place.column});
     }
 
     const ImportSource& m_source;
-    QStringList& m_notes;
     QString m_text; // the map as the XML reader reads it, to find where a start tag begins
     QXmlStreamReader m_xml;
     TiledTilesetFiles m_ownTilesets; // when the import shares none
     TiledTilesetFiles& m_tilesets;
-    TiledGidResolver m_resolver;
-    std::vector<TileLayer> m_layers;
+    TiledMap m_map;
     Place m_tagStart; // of the start tag NextStartElement stopped at
 };
 
 } // namespace
 
-void TmxReader::Read(const ImportSource& source, Level& level, QStringList& notes)
+TiledMap TmxReader::Read(const ImportSource& source)
 {
-    Parser parser(source, notes);
-    parser.Read(level);
+    return Parser(source).Read();
 }
 
 } // namespace zunk
