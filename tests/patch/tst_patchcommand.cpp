@@ -196,8 +196,9 @@ private slots:
         QTest::newRow("OUT is the ROM") << "apply to rom" << QByteArray("from other") << "is the ROM itself";
         QTest::newRow("OUT is a hard link to the ROM")
             << "apply to a link" << QByteArray("from other") << "is the ROM itself";
-        QTest::newRow("OUT in a missing folder")
-            << "apply to missing folder" << QByteArray("PATCHEOF") << "nothing was written";
+        // A missing folder is made only for a result that is written.
+        QTest::newRow("OUT in a missing folder, the patch cut short")
+            << "apply to missing folder" << QByteArray("PATCH\x00\x00\x10") << "hack.ips";
         QTest::newRow("missing patch") << "apply missing" << QByteArray() << "missing.ips";
         QTest::newRow("patch over the original")
             << "create over the original" << QByteArray() << "is one of the ROMs the patch is made from";
@@ -269,6 +270,7 @@ private slots:
         QVERIFY(!QFile::exists(out));
         QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Hidden), before);
         QCOMPARE(RomFixture::Read(rom), original);
+        QVERIFY(!QFileInfo::exists(fixture.Path("none")));
     }
 
     void warnsWhenAnIpsPatchGrowsTheRom()
