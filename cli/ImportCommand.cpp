@@ -13,7 +13,7 @@
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
-#include "formats/TiledTilesetFiles.h"
+#include "formats/tiled/TiledTilesetFiles.h"
 
 namespace zunk::cli {
 

@@ -16,13 +16,13 @@
 #include "cli/PatchFile.h"
 #include "cli/PatchReport.h"
 #include "cli/WholeFile.h"
-#include "formats/BpsWriter.h"
 #include "formats/Crc32.h"
 #include "formats/InputFile.h"
-#include "formats/IpsWriter.h"
-#include "formats/LevelTouches.h"
-#include "formats/PatchError.h"
-#include "formats/PatchLimits.h"
+#include "formats/patch/BpsWriter.h"
+#include "formats/patch/IpsWriter.h"
+#include "formats/patch/LevelTouches.h"
+#include "formats/patch/PatchError.h"
+#include "formats/patch/PatchLimits.h"
 #include "level/mdl_init.h"
 
 namespace zunk::cli {

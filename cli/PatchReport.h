@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "formats/ByteRange.h"
-#include "formats/LevelTouches.h"
 #include "formats/RangeTally.h"
+#include "formats/patch/LevelTouches.h"
 
 namespace zunk::cli {
 

@@ -9,10 +9,10 @@
 #include "cli/CommandInputs.h"
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
-#include "formats/AtlasRows.h"
-#include "formats/LevelAtlas.h"
-#include "formats/PalettePng.h"
-#include "formats/PngFormat.h"
+#include "formats/picture/AtlasRows.h"
+#include "formats/picture/LevelAtlas.h"
+#include "formats/picture/PalettePng.h"
+#include "formats/picture/PngFormat.h"
 
 namespace zunk::cli {
 

@@ -27,8 +27,8 @@
 #include "FaultyRomFile.h"
 #include "RomFixture.h"
 #include "cli/LevelList.h"
-#include "formats/LevelAtlas.h"
-#include "formats/LevelLabel.h"
+#include "formats/picture/LevelAtlas.h"
+#include "formats/picture/LevelLabel.h"
 #include "level/mdl_Const.h"
 
 using zunk::test::CliResult;

@@ -16,10 +16,10 @@
 
 #include "RomFixture.h"
 #include "formats/FormatRegistry.h"
-#include "formats/LayerCompressor.h"
 #include "formats/Level.h"
-#include "formats/TiledLayerEncoding.h"
-#include "formats/TiledTilesetFiles.h"
+#include "formats/tiled/LayerCompressor.h"
+#include "formats/tiled/TiledLayerEncoding.h"
+#include "formats/tiled/TiledTilesetFiles.h"
 
 using namespace zunk;
 
