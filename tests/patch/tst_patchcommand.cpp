@@ -287,6 +287,11 @@ private slots:
         QVERIFY2(run.err.contains("its records reach past the end of " + shortRom + " (1000 bytes)"),
                  qPrintable(run.err));
         QCOMPARE(RomFixture::Read(shortRom), original.left(1000));
+        // info gives the same verdict in the same words.
+        const Run info = Cli({"patch", "info", patch, shortRom});
+        QCOMPARE(info.exitCode, 0);
+        const QString warning = run.err.section(patch + ": ", 1).trimmed();
+        QVERIFY2(info.out.contains("fits " + shortRom + ": yes, but " + warning + "\n"), qPrintable(info.out));
     }
 
     void infoTellsWhetherItFits_data()
@@ -304,7 +309,7 @@ private slots:
         QTest::newRow("ips, its ROM") << "hack.ips"
                                       << "original.nes" << 0 << "yes, every record lies inside it";
         QTest::newRow("ips, a short ROM") << "hack.ips"
-                                          << "short.nes" << 1 << "no: its records reach past the ROM's end";
+                                          << "short.nes" << 0 << "yes, but its records reach past the end of";
     }
 
     void infoTellsWhetherItFits()
