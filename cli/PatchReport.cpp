@@ -63,7 +63,6 @@ QString PatchReport::Ranges(const RangeTally& ranges, const QString& indent)
     if (ranges.UnlistedCount() > 0)
         text += indent
                 + QStringLiteral("and %1 (%2)\n")
-                      .arg(ranges.UnlistedCount())
                       .arg(Plural(ranges.UnlistedCount(), "more range", "more ranges"),
                            Plural(ranges.UnlistedBytes(), "byte", "bytes"));
     return text;
