@@ -7,12 +7,12 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
-#include "cli/FsPath.h"
 #include "formats/Crc32.h"
 #include "level/RomFile.h"
 #include "level/mdl_Const.h"
 #include "level/mdl_func.h"
 #include "level/mdl_init.h"
+#include "resources/FsPath.h"
 
 namespace zunk::cli {
 
