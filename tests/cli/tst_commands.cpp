@@ -710,6 +710,16 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     QTest::newRow("several pictures to standard output")
         << Files{} << QStringList{"export", "@rom", "1,2", "-f", "png", "-o", "-"} << full << 2
         << "only one level at a time goes to standard output" << QStringList{};
+    QTest::newRow("unknown look") << Files{}
+                                  << QStringList{"export", "@rom", "1", "-f", "png", "--look", "code", "-o", "@out"}
+                                  << full << 2 << "--look: 'code' is not a look; choose plain, symbols or codes"
+                                  << QStringList{};
+    QTest::newRow("--symbols against another look")
+        << Files{} << QStringList{"render", "@rom", "1", "--symbols", "--look", "codes", "-o", "@out/a.png"} << full
+        << 2 << "--symbols: means --look symbols, which --look codes contradicts" << QStringList{};
+    QTest::newRow("--symbols with --look symbols")
+        << Files{} << QStringList{"export", "@rom", "1", "-f", "png", "--symbols", "--look", "symbols", "-o", "@out"}
+        << full << 0 << "" << QStringList{"level-001.png"};
     QTest::newRow("tileset option for text")
         << Files{} << QStringList{"export", "@rom", "1", "--embed-tileset", "-o", "@out"} << full << 2
         << "--embed-tileset: txt has no tileset" << QStringList{};
@@ -1165,16 +1175,16 @@ void TestCommands::renderPlacesEveryLevel_data()
     QTest::addColumn<QString>("levels");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<bool>("symbols");
+    QTest::addColumn<QString>("look"); // the look's option, or none
     QTest::addColumn<QSize>("size");
 
     const int slotW = 448 + zunk::LevelAtlas::kGap;
     const int slotH = zunk::LevelAtlas::kLabelHeight + 384 + zunk::LevelAtlas::kGap;
     const int gap = zunk::LevelAtlas::kGap;
-    QTest::newRow("three in rows of two") << "1-3" << 2 << 1 << false << QSize(gap + 2 * slotW, gap + 2 * slotH);
-    QTest::newRow("columns beyond the count") << "9,4" << 8 << 1 << true << QSize(gap + 2 * slotW, gap + slotH);
-    QTest::newRow("scale 3") << "100,17" << 1 << 3 << true << QSize(3 * (gap + slotW), 3 * (gap + 2 * slotH));
-    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << false << QSize(gap + 8 * slotW, gap + 14 * slotH);
+    QTest::newRow("three in rows of two") << "1-3" << 2 << 1 << "" << QSize(gap + 2 * slotW, gap + 2 * slotH);
+    QTest::newRow("columns beyond the count") << "9,4" << 8 << 1 << "--symbols" << QSize(gap + 2 * slotW, gap + slotH);
+    QTest::newRow("scale 3") << "100,17" << 1 << 3 << "--look=codes" << QSize(3 * (gap + slotW), 3 * (gap + 2 * slotH));
+    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << "" << QSize(gap + 8 * slotW, gap + 14 * slotH);
 }
 
 // Each level in the overview is the exported picture of that level, enlarged with hard edges.
@@ -1183,7 +1193,7 @@ void TestCommands::renderPlacesEveryLevel()
     QFETCH(QString, levels);
     QFETCH(int, columns);
     QFETCH(int, scale);
-    QFETCH(bool, symbols);
+    QFETCH(QString, look);
     QFETCH(QSize, size);
 
     RomFixture f;
@@ -1197,8 +1207,8 @@ void TestCommands::renderPlacesEveryLevel()
                      QString::number(scale),
                      "-o",
                      f.Path(QStringLiteral("atlas.png"))};
-    if (symbols)
-        args << "--symbols";
+    if (!look.isEmpty())
+        args << look;
     const CliResult result = RunCli(args);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code, 0);
@@ -1212,8 +1222,8 @@ void TestCommands::renderPlacesEveryLevel()
     QImage previousLabel;
     for (std::size_t i = 0; i < numbers.size(); i += std::max<std::size_t>(1, numbers.size() / 5)) {
         QStringList one{"export", rom, QString::number(numbers[i]), "-f", "png", "-o", "-"};
-        if (symbols)
-            one << "--symbols";
+        if (!look.isEmpty())
+            one << look;
         const CliResult picture = RunCli(one);
         QCOMPARE(picture.code, 0);
         const QImage level = QImage::fromData(picture.out).convertToFormat(QImage::Format_RGB32);
@@ -1238,13 +1248,14 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid_data()
     QTest::addColumn<QString>("levels");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<bool>("symbols");
+    QTest::addColumn<QString>("look"); // the look's option, or none
 
-    QTest::newRow("three in rows of two, scale 2") << "1-3" << 2 << 2 << false;
-    QTest::newRow("five a row, the last row short") << "3-14" << 5 << 1 << true;
-    QTest::newRow("one column, scale 3, in the order given") << "100,17,64" << 1 << 3 << true;
+    QTest::newRow("three in rows of two, scale 2") << "1-3" << 2 << 2 << "";
+    QTest::newRow("five a row, the last row short") << "3-14" << 5 << 1 << "--symbols";
+    QTest::newRow("one column, scale 3, in the order given") << "100,17,64" << 1 << 3 << "--look=symbols";
+    QTest::newRow("codes, scale 2") << "7,1-4" << 3 << 2 << "--look=codes";
     // The whole atlas: many bands of rows, numbers of one to three digits.
-    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << false;
+    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << "";
 }
 
 // The whole overview, pixel for pixel: the background, each level's exported picture enlarged
@@ -1254,14 +1265,14 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
     QFETCH(QString, levels);
     QFETCH(int, columns);
     QFETCH(int, scale);
-    QFETCH(bool, symbols);
+    QFETCH(QString, look);
 
     RomFixture f;
     const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 21);
     QStringList args{"render", rom, levels, "--columns", QString::number(columns), "--scale", QString::number(scale),
                      "-o",     "-"};
-    if (symbols)
-        args << "--symbols";
+    if (!look.isEmpty())
+        args << look;
     const CliResult result = RunCli(args);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code, 0);
@@ -1278,8 +1289,8 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             QStringList one{"export", rom, QString::number(numbers[i]), "-f", "png", "-o", "-"};
-            if (symbols)
-                one << "--symbols";
+            if (!look.isEmpty())
+                one << look;
             const CliResult picture = RunCli(one);
             QCOMPARE(picture.code, 0);
             const QImage level = QImage::fromData(picture.out).convertToFormat(QImage::Format_RGB32);

@@ -1,6 +1,6 @@
 // ZUNK's maps against Tiled's own programs, run as a user would, without a display:
-// tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in both
-// looks; `tiled --export-map` re-saves exported maps in every layer encoding, as TMX and as JSON,
+// tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in every
+// look; `tiled --export-map` re-saves exported maps in every layer encoding, as TMX and as JSON,
 // and importing Tiled's file gives back the ROM byte for byte; cells changed in Tiled's file
 // import as exactly those cells, and cells a level cannot hold are refused; Tiled reads each
 // tile's meaning from the tileset. Skipped, with one line, only where Tiled is not installed.
@@ -209,28 +209,24 @@ private slots:
 
     void rasterizedAsOurPicture_data()
     {
-        QTest::addColumn<bool>("symbols");
-        QTest::newRow("plain look") << false;
-        QTest::newRow("symbol look") << true;
+        QTest::addColumn<QString>("look");
+        QTest::newRow("plain look") << QStringLiteral("plain");
+        QTest::newRow("symbol look") << QStringLiteral("symbols");
+        QTest::newRow("codes look") << QStringLiteral("codes");
     }
 
     // Every level's exported map, drawn by Tiled's rasterizer, is ZUNK's PNG of it, pixel for pixel.
     void rasterizedAsOurPicture()
     {
-        QFETCH(bool, symbols);
+        QFETCH(QString, look);
         const QString maps = NewFolder(QStringLiteral("maps"));
         const QString pictures = NewFolder(QStringLiteral("pictures"));
         const QString rendered = NewFolder(QStringLiteral("rendered"));
-        QStringList look;
-        if (symbols)
-            look << QStringLiteral("--symbols");
-        const Run tmx = Cli(QStringList{QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
-                                        QStringLiteral("tmx"), QStringLiteral("-o"), maps}
-                            + look);
+        const Run tmx = Cli({QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
+                             QStringLiteral("tmx"), QStringLiteral("-o"), maps, QStringLiteral("--look"), look});
         QVERIFY2(tmx.exitCode == 0, qPrintable(tmx.Describe()));
-        const Run png = Cli(QStringList{QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
-                                        QStringLiteral("png"), QStringLiteral("-o"), pictures}
-                            + look);
+        const Run png = Cli({QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
+                             QStringLiteral("png"), QStringLiteral("-o"), pictures, QStringLiteral("--look"), look});
         QVERIFY2(png.exitCode == 0, qPrintable(png.Describe()));
 
         // A few rasterizers at a time: each is a process of its own.
@@ -270,10 +266,15 @@ private slots:
     void tilesetAsTiledReadsIt_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::addColumn<bool>("symbols");
-        QTest::newRow("tsx, plain look") << "tmx" << false;
-        QTest::newRow("tsx, symbol look") << "tmx" << true;
-        QTest::newRow("tsj, plain look") << "tmj" << false;
+        QTest::addColumn<QString>("look");
+        QTest::newRow("tsx, plain look") << "tmx"
+                                         << "plain";
+        QTest::newRow("tsx, symbol look") << "tmx"
+                                          << "symbols";
+        QTest::newRow("tsj, plain look") << "tmj"
+                                         << "plain";
+        QTest::newRow("tsj, codes look") << "tmj"
+                                         << "codes";
     }
 
     // Tiled reads each tile of the tileset with its meaning as its type, and the properties code
@@ -281,15 +282,12 @@ private slots:
     void tilesetAsTiledReadsIt()
     {
         QFETCH(QString, format);
-        QFETCH(bool, symbols);
+        QFETCH(QString, look);
         const QString folder = NewFolder(QStringLiteral("tileset"));
-        QStringList arguments{QStringLiteral("export"), m_rom, QStringLiteral("9"), QStringLiteral("-f"), format,
-                              QStringLiteral("-o"),     folder};
-        if (symbols)
-            arguments << QStringLiteral("--symbols");
-        const Run exported = Cli(arguments);
+        const Run exported = Cli({QStringLiteral("export"), m_rom, QStringLiteral("9"), QStringLiteral("-f"), format,
+                                  QStringLiteral("-o"), folder, QStringLiteral("--look"), look});
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
-        const QString name = symbols ? QStringLiteral("zunk-symbols") : QStringLiteral("zunk-plain");
+        const QString name = QStringLiteral("zunk-") + look;
         const QString ours = QDir(folder).filePath(
             name + (format == QLatin1String("tmx") ? QStringLiteral(".tsx") : QStringLiteral(".tsj")));
         const QString theirs = QDir(folder).filePath(QStringLiteral("tiled.tsj"));
