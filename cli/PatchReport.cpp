@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk::cli {
 
