@@ -6,13 +6,14 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
+#include "cli/FsPath.h"
 
 namespace zunk::cli {
 
 RomBlocks::RomBlocks(const QString& path, const QString& shownName) : m_shownName(shownName)
 {
     std::string reason;
-    m_file = OpenPlatformRomFile(std::filesystem::path(QFile::encodeName(path).toStdString()), reason);
+    m_file = OpenPlatformRomFile(FsPath(path), reason);
     if (!m_file)
         throw CommandFailure(shownName,
                              QString::fromStdString(reason.empty() ? "The file could not be opened." : reason));

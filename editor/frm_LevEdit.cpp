@@ -35,6 +35,7 @@
 #include "level/mdl_Const.h"
 #include "level/mdl_func.h"
 #include "level/mdl_init.h"
+#include "platform/WindowFrame.h"
 #include "resources/ResourcePaths.h"
 
 namespace {
@@ -95,6 +96,11 @@ frm_LevEdit::frm_LevEdit(UserPrompts& prompts, QWidget* parent)
     setWindowIcon(QIcon(QString::fromLatin1(zunk::kWindowIcon)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+#if defined(_WIN32)
+    // A fixed single border, as the window cannot be resized: Windows would otherwise give it a
+    // sizing frame (and the window manager under Wine a resize handle).
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+#endif
     CreateMenus();
     CreateControls();
     BindCurLevel(&CurLevel);
@@ -525,7 +531,7 @@ void frm_LevEdit::FitToFrame()
     // Re-entered: the resize and move below send Resize and Move events, which call this again
     // from event(). That stops at once, because the frame is the one just fitted to; only a
     // new frame from the window manager fits again.
-    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins margins = zunk::SystemFrameMargins(windowHandle());
     if (margins == m_fittedMargins)
         return;
     m_fittedMargins = margins;

@@ -9,6 +9,7 @@ ZUNK_JOBS=${ZUNK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # About dialog asks for no taskbar button), the font the layout was measured with, and for zunk-cli
 # CLI11 (its command line), zlib (CRC32, and the zlib and gzip layers of Tiled maps) and libzstd
 # (Tiled's zstd layers), and help2man, which writes zunk-cli's manual page from the built program's --help.
+# shellcheck disable=SC2034 # for the scripts that source this file
 ZUNK_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core libcli11-dev zlib1g-dev
     libzstd-dev help2man)
 

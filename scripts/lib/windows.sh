@@ -2,12 +2,14 @@
 # the packages, Qt for Windows from Debian's source package (cached outside the clone), zstd.
 # shellcheck shell=bash
 
+# shellcheck disable=SC2034 # for the scripts that source this file, as the packages below
 ZUNK_WINDOWS_TRIPLE=x86_64-w64-mingw32
 ZUNK_WINDOWS_TOOLCHAIN=$ZUNK_ROOT/cmake/mingw-w64-x86_64.cmake
 
 # The compiler (POSIX threads: std::thread and Qt need them), Debian's Qt 6 host tools (moc, rcc
 # and uic run on this machine for the Windows build), Wine with the fonts its dialogs use, the
 # installer maker, and what fetches and unpacks Debian's source packages.
+# shellcheck disable=SC2034
 ZUNK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     libz-mingw-w64-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools libcli11-dev
     wine wine64 fonts-wine nsis zip unzip dpkg-dev xz-utils)

@@ -32,7 +32,7 @@ zunk_xvfb_missing_tools() {
 zunk_xvfb_start() {
     local work=${1:?work folder}
     shift
-    local wm= size=1280x1024x24
+    local wm='' size=1280x1024x24
     while [ $# -gt 0 ]; do
         case $1 in
         --wm) wm=1 ;;
@@ -104,6 +104,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     [ -n "$mode" ] || { echo "usage: xvfb.sh [--wm] [--size WxHxD] (--serve | -- COMMAND...)" >&2; exit 2; }
     work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-xvfb.XXXXXX")
     reader=
+    # shellcheck disable=SC2317 # run by the EXIT trap
     finish() {
         [ -n "$reader" ] && kill "$reader" 2>/dev/null
         zunk_xvfb_stop_all

@@ -28,9 +28,12 @@ zunk_wine_setup() {
     fi
     export WINEPREFIX=$wine_work/prefix
     export WINEDEBUG=-all
-    # No display, no first-start downloads of the .NET and HTML engines.
+    # No display (unless ZUNK_WINE_DISPLAY names one for a window test: Wine's desktop process
+    # starts with the prefix and keeps the display it found), no first-start downloads of the
+    # .NET and HTML engines.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY WAYLAND_DISPLAY
+    [ -z "${ZUNK_WINE_DISPLAY:-}" ] || export DISPLAY=$ZUNK_WINE_DISPLAY
     wine_start=$SECONDS
     trap zunk_wine_cleanup EXIT
     trap 'exit 143' TERM INT

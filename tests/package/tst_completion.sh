@@ -48,7 +48,7 @@ expect() {
     shift
     got=$(offered "$line")
     for word in "$@"; do
-        grep -qxF -- "$word" <<<"$got" || fail "'$line' does not offer '$word' (offers: $(echo $got))"
+        grep -qxF -- "$word" <<<"$got" || fail "'$line' does not offer '$word' (offers: ${got//$'\n'/ })"
     done
 }
 
@@ -166,7 +166,7 @@ while IFS='|' read -r command spellings formats; do
         # shellcheck disable=SC2086
         expect "zunk-cli $command $name " $formats
         refuse "zunk-cli $command $name " a.nes notes.txt levels
-        # shellcheck disable=SC2086
+        # shellcheck disable=SC2046 # the formats that begin with t, one word each
         expect "zunk-cli $command a.nes $name t" $(tr ' ' '\n' <<<"$formats" | grep '^t')
     done
 done <<'TABLE'

@@ -131,6 +131,7 @@ completion=$(bash --norc --noprofile -c '
     __load_completion zunk-cli && complete -p zunk-cli' 2>&1) || fail "bash-completion does not load zunk-cli's completion: $completion"
 case $completion in *"-F _zunk_cli"*) ;; *) fail "zunk-cli completes with '$completion'" ;; esac
 # ... and completes the installed program's commands, as after "zunk-cli <Tab>".
+# shellcheck disable=SC2016 # expanded by the inner bash
 offered=$(cd "$work" && env -u DISPLAY bash --norc --noprofile -c '
     source /usr/share/bash-completion/bash_completion && __load_completion zunk-cli || exit 3
     COMP_WORDS=(zunk-cli "") COMP_CWORD=1 COMP_LINE="zunk-cli " COMP_POINT=9
@@ -138,7 +139,7 @@ offered=$(cd "$work" && env -u DISPLAY bash --norc --noprofile -c '
 commands=$(env -u DISPLAY zunk-cli --help | awk '/^Subcommands:/ { on = 1; next } on && /^[^ ]/ { exit } on && /^  [^ ]/ { print $1 }')
 [ -n "$commands" ] || fail "the installed zunk-cli --help lists no commands"
 for command in $commands; do
-    grep -qxF -- "$command" <<<"$offered" || fail "the installed completion does not offer '$command' (offers: $(echo $offered))"
+    grep -qxF -- "$command" <<<"$offered" || fail "the installed completion does not offer '$command' (offers: ${offered//$'\n'/ })"
 done
 
 # The installed editor, on a display of its own, until its window shows.

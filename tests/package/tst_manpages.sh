@@ -81,6 +81,7 @@ if [ -n "$program" ] && [ -f "$pages/zunk-cli.1" ]; then
         done
         # The examples of the help's closing text, each whole on a line of its own.
         while IFS= read -r example; do
+            # shellcheck disable=SC2001 # the leading spaces of each line, not of the whole text
             grep -qxF -- "$example" <<<"$(sed 's/^ *//' <<<"$body")" \
                 || fail "zunk-cli $command: the page does not show the example '$example' on a line of its own"
         done < <(awk '/^$/ { after = 1; next } after && /^  zunk-cli / { sub(/^ +/, ""); print }' <<<"$cmd_help")

@@ -14,7 +14,7 @@ if [ -z "$line" ] || [ "$(wc -l <<<"$line")" -ne 1 ]; then
     echo "FAIL: README.md has no single 'sudo apt-get install --no-install-recommends ...' line" >&2
     exit 1
 fi
-readme=$(sed 's/.*--no-install-recommends //' <<<"$line" | tr -s ' ' '\n' | sed '/^$/d' | sort -u)
+readme=$(tr -s ' ' '\n' <<<"${line##*--no-install-recommends }" | sed '/^$/d' | sort -u)
 scripts=$(printf '%s\n' "${ZUNK_BUILD_PACKAGES[@]}" | sort -u)
 
 failures=0

@@ -10,6 +10,7 @@ set -euo pipefail
 root=${1:?source root}
 linux_cli=$(realpath "${2:?Linux zunk-cli}")
 windows_dir=$(realpath "${3:?folder with zunk-cli.exe}")
+# shellcheck source=tests/common/wine.sh
 source "$root/tests/common/wine.sh"
 
 zunk_wine_setup

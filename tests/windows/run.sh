@@ -35,4 +35,18 @@ run_part() {
 
 run_part "zunk-cli.exe under Wine, compared with zunk-cli" \
     bash "$here/cli_compare.sh" "$root" "$linux/zunk-cli" "$portable"
+run_part "the installer in a fresh Wine prefix" \
+    bash "$here/installer.sh" "$root" "$windows/zunk-$version-setup.exe" "$version"
+# The window test's probe: a Win32 program that reads the window as Windows has it.
+probe_dir=$(mktemp -d "${TMPDIR:-/tmp}/zunk-probe.XXXXXX")
+trap 'rm -rf "$probe_dir"' EXIT
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 \
+    && x86_64-w64-mingw32-g++-posix -std=c++20 -municode -O1 -Wall -Wextra -Werror -static \
+        "$here/window_probe.cpp" -o "$probe_dir/window_probe.exe"; then
+    run_part "zunk.exe under Wine in a real X window" \
+        python3 -B "$here/tst_realwindow_wine.py" --program "$portable/zunk.exe" \
+        --probe "$probe_dir/window_probe.exe" --resources "$root/resources" --artifacts "$windows/failure"
+else
+    echo "Skipped: zunk.exe under Wine in a real X window: no x86_64-w64-mingw32-g++-posix for its probe"
+fi
 exit $status
