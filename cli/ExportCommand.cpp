@@ -85,6 +85,18 @@ void WriteToStandardOutput(CommandContext& context, const LevelFormat& format, c
     context.out.write(all.constData(), all.size());
 }
 
+// Whether -o names the one file of one level. Otherwise it is the folder of the level-NNN files:
+// a folder that exists, a name ending in a slash, any path for several levels, and for one level
+// a name without the format's extension ("-o maps" for a map is the folder maps, never a file
+// "maps" without extension whose tileset lands beside it).
+bool IsOneFile(const QString& output, const LevelFormat& format, std::size_t levelCount)
+{
+    const QString name = output.mid(output.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString extension = QLatin1Char('.') + format.Extension();
+    return levelCount == 1 && name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive)
+           && !QFileInfo(output).isDir();
+}
+
 void Run(CommandContext& context, const ExportRequest& request)
 {
     const std::vector<int> numbers = LevelsArgument(request.levels);
@@ -108,13 +120,10 @@ void Run(CommandContext& context, const ExportRequest& request)
         WriteToStandardOutput(context, format, levels, options);
         return;
     }
-    // One level may go to a file of any name; otherwise PATH is the folder of level-NNN files.
-    const bool toOneFile =
-        levels.size() == 1 && !output.isEmpty() && !QFileInfo(output).isDir() && !output.endsWith(QLatin1Char('/'));
+    const bool toOneFile = IsOneFile(output, format, levels.size());
     QString oneName;
     OutputFiles files = toOneFile ? OutputFiles::ForFolderOf(output, oneName)
                                   : OutputFiles(output.isEmpty() ? QStringLiteral(".") : output, output);
-    files.MakeFolder(true);
     for (const Level& level : levels) {
         options.fileName = toOneFile ? oneName : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
@@ -143,9 +152,10 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
     command->add_option("-f,--format", request->format, formatHelp.toStdString());
     command->add_option(
         "-o,--output", request->output,
-        "the folder for the level-NNN files (default: the current folder); for one level also a "
-        "file name; - writes to standard output (txt: any number of levels, one after another, each under a comment "
-        "with its number)");
+        "where the files go (default: the current folder): - is standard output (txt: any number of levels, one "
+        "after another, each under a comment with its number; other formats: one level); a PATH that is a folder, "
+        "ends in /, or (for one level) does not end in the format's extension (.txt, .png, ...) is the folder of "
+        "the level-NNN files; otherwise it is the one level's file. Missing folders on the way are made.");
     command->add_flag("--symbols", request->symbols, "png, tmx, tmj: the symbol look instead of the plain look");
     command->add_flag("--embed-tileset", request->embedTileset, "tmx, tmj: put the tileset into each map");
     command->add_option("--encoding", request->encoding,
@@ -154,7 +164,7 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
     command->add_flag("--force", request->force,
                       "replace files that exist (otherwise nothing is written when one does)");
     command->footer("Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
-                    "the ROM or a file exists. Examples:\n"
+                    "the ROM or a file exists (nor a folder made). Examples:\n"
                     "  zunk-cli export game.nes 5 -o -\n"
                     "  zunk-cli export game.nes all -f txt -o levels\n"
                     "  zunk-cli export game.nes 1-16 -f png --symbols -o pictures");

@@ -13,7 +13,7 @@
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
-#include "formats/TiledTilesetFiles.h"
+#include "formats/tiled/TiledTilesetFiles.h"
 
 namespace zunk::cli {
 
@@ -40,7 +40,7 @@ std::vector<LevelInput> FindInputs(const ImportRequest& request)
     }
     const std::vector<int> levels = LevelsArgument(request.first);
     const QString path = PathArgument(request.second);
-    if (QFileInfo(path).isDir()) {
+    if (path != QLatin1String("-") && QFileInfo(path).isDir()) {
         if (!request.format.empty())
             throw CommandFailure(
                 QStringLiteral("-f"),
@@ -233,7 +233,8 @@ void AddImportCommand(CLI::App& app, CommandContext& context)
         ->required();
     command->add_option(
         "INPUT", request->second,
-        "the file of the one level given, or a folder that must hold a level-NNN file of each level given");
+        "the file of the one level given (- is standard input, its format given by -f), or a folder that must hold "
+        "a level-NNN file of each level given");
     command->add_option("-f,--format", request->format,
                         "the format of a single input file, when its extension does not say it: "
                             + BuiltInFormats().ReadableNames().join(QStringLiteral(", ")).toStdString());

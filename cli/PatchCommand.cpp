@@ -16,13 +16,13 @@
 #include "cli/PatchFile.h"
 #include "cli/PatchReport.h"
 #include "cli/WholeFile.h"
-#include "formats/BpsWriter.h"
 #include "formats/Crc32.h"
 #include "formats/InputFile.h"
-#include "formats/IpsWriter.h"
-#include "formats/LevelTouches.h"
-#include "formats/PatchError.h"
-#include "formats/PatchLimits.h"
+#include "formats/patch/BpsWriter.h"
+#include "formats/patch/IpsWriter.h"
+#include "formats/patch/LevelTouches.h"
+#include "formats/patch/PatchError.h"
+#include "formats/patch/PatchLimits.h"
 
 namespace zunk::cli {
 
@@ -183,12 +183,8 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     context.written = outPath + QStringLiteral(" was written");
     // IPS cannot tell the ROM it was made for; a patch that grows the file hints at another one.
     if (patch.GetFormat() == PatchFile::Format::Ips && result.size() > std::size_t(rom.size()))
-        PrintMessage(
-            context.err,
-            QStringLiteral(
-                "%1: its records reach past the end of %2 (%3), so the result grew to %4; is it for another ROM?")
-                .arg(patchName, romPath, Plural(std::uint64_t(rom.size()), "byte", "bytes"),
-                     Plural(result.size(), "byte", "bytes")));
+        PrintMessage(context.err,
+                     patchName + QStringLiteral(": ") + PatchReport::Growth(romPath, rom.size(), result.size()));
     Print(context.out, QStringLiteral("wrote %1: %2, CRC32 %3\n")
                            .arg(outPath, Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result))));
 }
@@ -267,15 +263,12 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     QString fits = QStringLiteral("fits %1: ").arg(romName);
     if (!ips)
         fits += QStringLiteral("yes (size and CRC32 match)\n");
-    else if (grows)
+    else if (grows) // as apply, which writes it with this warning
         fits +=
-            QStringLiteral("no: its records reach past the ROM's end (%1), so applying it would grow the file to %2\n")
-                .arg(Plural(std::uint64_t(rom.size()), "byte", "bytes"), Plural(result.size(), "byte", "bytes"));
+            QStringLiteral("yes, but ") + PatchReport::Growth(romName, rom.size(), result.size()) + QLatin1Char('\n');
     else
         fits +=
             QStringLiteral("yes, every record lies inside it (IPS has no checksum to tell the ROM it was made for)\n");
-    if (ips && grows)
-        context.exitCode = ExitCode::Differences;
     const LevelTouches touches = LevelTouches::FromChange(View(rom), result);
     text += fits
             + QStringLiteral("result: %1, CRC32 %2\n")
@@ -298,7 +291,10 @@ void AddPatchCommand(CLI::App& app, CommandContext& context)
     auto c = std::make_shared<CreateOptions>();
     create->add_option("ORIGINAL", c->original, "the original ROM (only read)")->required();
     create->add_option("MODIFIED", c->modified, "the edited ROM (only read)")->required();
-    create->add_option("-o,--output", c->output, "the patch to write: its name ends in .ips or .bps")->required();
+    create
+        ->add_option("-o,--output", c->output,
+                     "the patch to write: its name ends in .ips or .bps (missing folders on the way are made)")
+        ->required();
     create->add_option("--format", c->format, "ips or bps, whatever the patch's name");
     create->add_flag("--levels-only", c->levelsOnly,
                      "only bytes inside the 112 levels; other differences are listed as left out");
@@ -309,7 +305,10 @@ void AddPatchCommand(CLI::App& app, CommandContext& context)
     auto a = std::make_shared<ApplyOptions>();
     apply->add_option("ROM", a->rom, "the ROM the patch was made for (only read)")->required();
     apply->add_option("PATCH", a->patch, "an IPS or BPS patch, recognised by its content")->required();
-    apply->add_option("-o,--output", a->output, "the file to write: all of the result or nothing")->required();
+    apply
+        ->add_option("-o,--output", a->output,
+                     "the file to write: all of the result or nothing (missing folders on the way are made)")
+        ->required();
     apply->add_flag("--force", a->force, "replace an existing OUT");
     apply->callback([&context, a] { Apply(context, *a); });
 

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-#include "formats/PatchError.h"
+#include "formats/patch/PatchError.h"
 
 namespace zunk::cli {
 

@@ -8,9 +8,9 @@
 
 #include <QString>
 
-#include "formats/BpsPatch.h"
 #include "formats/ByteRange.h"
-#include "formats/IpsPatch.h"
+#include "formats/patch/BpsPatch.h"
+#include "formats/patch/IpsPatch.h"
 
 namespace zunk::cli {
 

@@ -83,4 +83,14 @@ QString PatchReport::Crc(std::uint32_t crc)
     return QString::asprintf("%08X", unsigned{crc});
 }
 
+QString PatchReport::Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize)
+{
+    const auto bytes = [](std::uint64_t n) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? "byte" : "bytes"));
+    };
+    return QStringLiteral(
+               "its records reach past the end of %1 (%2), so the result grows to %3; is it for another ROM?")
+        .arg(romName, bytes(romSize), bytes(resultSize));
+}
+
 } // namespace zunk::cli

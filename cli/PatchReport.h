@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "formats/ByteRange.h"
-#include "formats/LevelTouches.h"
 #include "formats/RangeTally.h"
+#include "formats/patch/LevelTouches.h"
 
 namespace zunk::cli {
 
@@ -20,6 +20,9 @@ public:
     // "0x10-0x1F (16 bytes)" or "0x20 (1 byte)" per listed range, each line after `indent`, then
     // "and 5 more ranges (9 bytes)" for those only counted.
     static QString Ranges(const RangeTally& ranges, const QString& indent);
+    // What apply and info both say of an IPS patch whose records reach past the ROM's end:
+    // "its records reach past the end of game.nes (1000 bytes), so the result grows to ...".
+    static QString Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize);
     static QString Hex(std::uint64_t value);
     static QString Crc(std::uint32_t crc);
 };

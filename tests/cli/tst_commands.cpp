@@ -7,6 +7,7 @@
 #include <random>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -26,8 +27,8 @@
 #include "FaultyRomFile.h"
 #include "RomFixture.h"
 #include "cli/LevelList.h"
-#include "formats/LevelAtlas.h"
-#include "formats/LevelLabel.h"
+#include "formats/picture/LevelAtlas.h"
+#include "formats/picture/LevelLabel.h"
 #include "level/mdl_Const.h"
 
 using zunk::test::CliResult;
@@ -167,6 +168,8 @@ private slots:
     void badInputLeavesTheRomAsItWas();
     void importThatCannotPutBackSaysWhatChanged_data();
     void importThatCannotPutBackSaysWhatChanged();
+    void outputPathsFollowOneRule_data();
+    void outputPathsFollowOneRule();
     void exportWritesNothingWhenItCannotWriteAll_data();
     void exportWritesNothingWhenItCannotWriteAll();
     void replacedFileKeepsOnlyItsOwnPermissionBits_data();
@@ -239,9 +242,9 @@ void TestCommands::oneLevelToAFileAndToStandardOutput()
     const QByteArray bytes = RomFixture::Read(rom);
     QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
 
-    QCOMPARE(RunCli(Args({"export", "@rom", "112", "-f", "bin", "-o", "@out/mine.dat"}, f)).code, 0);
-    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"mine.dat"});
-    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("out/mine.dat"))),
+    QCOMPARE(RunCli(Args({"export", "@rom", "112", "-f", "bin", "-o", "@out/mine.bin"}, f)).code, 0);
+    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"mine.bin"});
+    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("out/mine.bin"))),
              bytes.mid(OffsetOf(112), zunk::kPackedLevelSize));
 
     // An existing folder as -o takes the level's usual name.
@@ -598,6 +601,89 @@ void TestCommands::importThatCannotPutBackSaysWhatChanged()
     QCOMPARE(now.left(OffsetOf(1)), original.left(OffsetOf(1)));
 }
 
+// Where the files of a command that succeeds land: every file under the fixture's folder
+// afterwards, other than the inputs game.nes, edited.nes and fix.ips.
+void TestCommands::outputPathsFollowOneRule_data()
+{
+    QTest::addColumn<QStringList>("folders"); // made first
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("files");
+
+    const QStringList none;
+    const QStringList map = {"level-005.tmx", "zunk-plain.png", "zunk-plain.tsx"};
+    const auto under = [](const QString& folder, const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << folder + name;
+        return paths;
+    };
+    QTest::newRow("one level, a name with the format's extension")
+        << none << QStringList{"export", "@rom", "5", "-o", "@out/five.txt"} << QStringList{"out/five.txt"};
+    QTest::newRow("one level, the extension in capitals")
+        << none << QStringList{"export", "@rom", "5", "-o", "@out/FIVE.TXT"} << QStringList{"out/FIVE.TXT"};
+    QTest::newRow("one level, a name without extension is a folder")
+        << none << QStringList{"export", "@rom", "5", "-f", "tmx", "-o", "@out/mapsj"} << under("out/mapsj/", map);
+    QTest::newRow("one level, another format's extension is a folder")
+        << none << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/five.txt"}
+        << QStringList{"out/five.txt/level-005.bin"};
+    QTest::newRow("one level, the extension alone is a folder")
+        << none << QStringList{"export", "@rom", "5", "-o", "@out/.txt"} << QStringList{"out/.txt/level-005.txt"};
+    QTest::newRow("one level, an existing folder named like a file")
+        << QStringList{"out/x.txt"} << QStringList{"export", "@rom", "5", "-o", "@out/x.txt"}
+        << QStringList{"out/x.txt/level-005.txt"};
+    QTest::newRow("missing folders ending in a slash")
+        << none << QStringList{"export", "@rom", "5", "-o", "@out/missing/sub/"}
+        << QStringList{"out/missing/sub/level-005.txt"};
+    QTest::newRow("missing folders before one file")
+        << none << QStringList{"export", "@rom", "5", "-f", "tmj", "-o", "@out/a/b/five.tmj"}
+        << QStringList{"out/a/b/five.tmj", "out/a/b/zunk-plain.png", "out/a/b/zunk-plain.tsj"};
+    QTest::newRow("several levels, a name with the extension is a folder")
+        << none << QStringList{"export", "@rom", "1,2", "-o", "@out/l.txt"}
+        << QStringList{"out/l.txt/level-001.txt", "out/l.txt/level-002.txt"};
+    QTest::newRow("render into missing folders")
+        << none << QStringList{"render", "@rom", "1", "-o", "@out/a/b/atlas.png"} << QStringList{"out/a/b/atlas.png"};
+    QTest::newRow("render, a picture named without .png")
+        << none << QStringList{"render", "@rom", "1", "-o", "@out/atlas"} << QStringList{"out/atlas"};
+    QTest::newRow("patch create into missing folders")
+        << none << QStringList{"patch", "create", "@rom", "@edited", "-o", "@out/p/fix.bps"}
+        << QStringList{"out/p/fix.bps"};
+    QTest::newRow("patch apply into missing folders")
+        << none << QStringList{"patch", "apply", "@rom", "@fix", "-o", "@out/p/q/patched.nes"}
+        << QStringList{"out/p/q/patched.nes"};
+}
+
+void TestCommands::outputPathsFollowOneRule()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, files);
+
+    RomFixture f;
+    f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 2);
+    f.WriteRom(QStringLiteral("edited.nes"), zunk::test::kTypicalRomSize, 3);
+    f.Write(QStringLiteral("fix.ips"), QByteArray("PATCH\x00\x00\x10\x00\x01\x42"
+                                                  "EOF",
+                                                  14));
+    for (const QString& folder : folders)
+        QVERIFY(QDir().mkpath(f.Path(folder)));
+    args.replaceInStrings(QStringLiteral("@edited"), f.Path(QStringLiteral("edited.nes")));
+    args.replaceInStrings(QStringLiteral("@fix"), f.Path(QStringLiteral("fix.ips")));
+
+    const CliResult result = RunCli(Args(args, f));
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 0);
+    const QString root = f.Path(QString());
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.removeAll(QStringLiteral("game.nes"));
+    found.removeAll(QStringLiteral("edited.nes"));
+    found.removeAll(QStringLiteral("fix.ips"));
+    found.sort();
+    QCOMPARE(found, files);
+}
+
 void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
 {
     QTest::addColumn<Files>("existing"); // in the folder "out", made first when not empty; see MakeEntry
@@ -638,15 +724,18 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     const QByteArray ips("PATCH\x00\x00\x10\x00\x01\x42"
                          "EOF",
                          14);
+    // One level's file must end in the format's extension, so the ROM's own name is a folder's.
     QTest::newRow("export over the ROM") << Files{}
                                          << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@rom", "--force"}
-                                         << full << 2 << same + "@rom, which this command reads" << QStringList{};
+                                         << full << 2 << "@rom: is not a folder; nothing was written" << QStringList{};
     QTest::newRow("export over the ROM through x/..")
-        << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/../game.nes", "--force"}
-        << full << 2 << "out/../game.nes: " + same << QStringList{"keep"};
+        << Files{{"rom.bin", "@hardlink:@rom"}}
+        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/../out/rom.bin", "--force"} << full << 2
+        << "out/../out/rom.bin: " + same + "@rom, which this command reads" << QStringList{"rom.bin"};
+    // The folders it made are gone again: the failure came after their making.
     QTest::newRow("export through a missing folder and ..")
         << Files{} << QStringList{"export", "@rom", "5", "-o", "@out/none/../../game.nes", "--force"} << full << 2
-        << "cannot be made, as its parent folder does not exist; nothing was written" << QStringList{};
+        << "out/none/../../game.nes: is not a folder; nothing was written" << QStringList{};
     QTest::newRow("export over a hard link to the ROM")
         << Files{{"rom.bin", "@hardlink:@rom"}}
         << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/rom.bin", "--force"} << full << 2
@@ -654,8 +743,9 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     QTest::newRow("render over the ROM") << Files{} << QStringList{"render", "@rom", "1", "-o", "@rom", "--force"}
                                          << full << 2 << same << QStringList{};
     QTest::newRow("export through a link to a setuid file")
-        << Files{{"t", "@link:@suid"}} << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/t", "--force"}
-        << full << 2 << "out/t: is a symbolic link; nothing was written" << QStringList{"t"};
+        << Files{{"t.bin", "@link:@suid"}}
+        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/t.bin", "--force"} << full << 2
+        << "out/t.bin: is a symbolic link; nothing was written" << QStringList{"t.bin"};
     QTest::newRow("patch apply through a link to a setuid file")
         << Files{{"fix.ips", ips}, {"game.nes", "@link:@suid"}}
         << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/game.nes", "--force"} << full << 2
@@ -684,6 +774,21 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     QTest::newRow("a level file that is a folder")
         << Files{{"level-002.txt", "@folder"}} << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full
         << 2 << "out/level-002.txt: is a folder; nothing was written" << QStringList{};
+    QTest::newRow("render into a folder")
+        << Files{{"keep", "k"}} << QStringList{"render", "@rom", "1", "-o", "@out"} << full << 2
+        << "out: is a folder; -o names the picture file" << QStringList{"keep"};
+    QTest::newRow("render into a name ending in a slash")
+        << Files{} << QStringList{"render", "@rom", "1", "-o", "@out/"} << full << 2
+        << "out/: is a folder; -o names the picture file" << QStringList{};
+    QTest::newRow("patch apply into a name ending in a slash")
+        << Files{{"fix.ips", ips}} << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/new/"} << full
+        << 2 << "out/new/: names a folder, not a file; nothing was written" << QStringList{"fix.ips"};
+    QTest::newRow("patch apply to standard output")
+        << Files{{"fix.ips", ips}} << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "-"} << full << 2
+        << "-o -: this command writes its report to standard output" << QStringList{"fix.ips"};
+    QTest::newRow("a file on the way") << Files{{"keep", "k"}}
+                                       << QStringList{"export", "@rom", "1-3", "-o", "@out/keep/sub/"} << full << 2
+                                       << "out/keep/sub: is not a folder; nothing was written" << QStringList{"keep"};
     QTest::newRow("a name that is no UTF-8")
         << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-o", "@out/@xfe.out"} << full << 2
         << "out/\\xfe.out: the name is not valid in the system's encoding" << QStringList{"keep"};
@@ -719,6 +824,9 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll()
     QCOMPARE(Listing(f.Path(QStringLiteral("out"))), after);
     if (code != 0) {
         QVERIFY(result.out.isEmpty());
+        // Nor a folder of it: those made on the way are removed again.
+        if (existing.isEmpty())
+            QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("out"))));
         for (qsizetype i = 0; i < existing.size(); ++i) {
             const QString path = f.Path("out/" + existing[i].first);
             QCOMPARE(StateOf(path), before[i]);
@@ -735,12 +843,12 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll()
 
 void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
 {
-    QTest::addColumn<QStringList>("args"); // each writes @out/t
+    QTest::addColumn<QStringList>("args"); // each writes @out/t.bin
     QTest::addColumn<int>("before");       // the mode of the file replaced; -1: a new file
     QTest::addColumn<int>("umask");
     QTest::addColumn<int>("after");
 
-    const QStringList bin{"export", "@rom", "5", "-f", "bin", "-o", "@out/t", "--force"};
+    const QStringList bin{"export", "@rom", "5", "-f", "bin", "-o", "@out/t.bin", "--force"};
     QTest::newRow("setuid and setgid dropped") << bin << 06755 << 022 << 0755;
     QTest::newRow("sticky dropped") << bin << 01644 << 022 << 0644;
     QTest::newRow("private file stays private") << bin << 0600 << 0 << 0600;
@@ -748,10 +856,10 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
     QTest::newRow("a new file under umask 027") << bin << -1 << 027 << 0640;
     QTest::newRow("a new file under umask 0") << bin << -1 << 0 << 0666;
     QTest::newRow("render, setuid dropped")
-        << QStringList{"render", "@rom", "1", "-o", "@out/t", "--force"} << 04711 << 022 << 0711;
+        << QStringList{"render", "@rom", "1", "-o", "@out/t.bin", "--force"} << 04711 << 022 << 0711;
     QTest::newRow("patch create, setgid dropped")
-        << QStringList{"patch", "create", "@rom", "@rom", "-o", "@out/t", "--format", "ips", "--force"} << 02664 << 022
-        << 0664;
+        << QStringList{"patch", "create", "@rom", "@rom", "-o", "@out/t.bin", "--format", "ips", "--force"} << 02664
+        << 022 << 0664;
 }
 
 // --force replaces a regular file with one of its own permission bits, never a setuid, setgid or
@@ -766,9 +874,9 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits()
     RomFixture f;
     f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 2);
     QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
-    const QString target = f.Path(QStringLiteral("out/t"));
+    const QString target = f.Path(QStringLiteral("out/t.bin"));
     if (before >= 0) {
-        f.Write(QStringLiteral("out/t"), "old");
+        f.Write(QStringLiteral("out/t.bin"), "old");
         QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(before)) == 0);
     }
     const mode_t previous = ::umask(mode_t(umask));
@@ -778,7 +886,7 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits()
     QCOMPARE(result.code, 0);
     QVERIFY(RomFixture::Read(target) != "old");
     QCOMPARE(StateOf(target).mode, mode_t(S_IFREG | after));
-    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"t"});
+    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"t.bin"});
 }
 
 // The form git's textconv reads: the ROM and the legend once, then every level under a comment
@@ -977,6 +1085,13 @@ void TestCommands::infoOfHeaders_data()
                                          "trainer:               no",
                                          "levels in the file:    112 of 112"}
                           << qsizetype(16) << "mapper=67";
+    QTest::newRow("cut short of its header's size")
+        << QByteArray("NES\x1A\x08\x08\x31\x40\0\0\0\0\0\0\0\0", 16) << full - 100
+        << QStringList{QStringLiteral("size by header:        %1 bytes (header, trainer, PRG and CHR ROM), more than "
+                                      "the file's %2 bytes")
+                           .arg(full)
+                           .arg(full - 100)}
+        << qsizetype(16) << QStringLiteral("fileSize=%1").arg(full);
     QTest::newRow("old dumper's name in the tail")
         << QByteArray("NES\x1A\x02\x00\x12\x40\0DiskDude!", 16) << full
         << QStringList{"mapper:                1", "CHR ROM:               none (CHR RAM)",

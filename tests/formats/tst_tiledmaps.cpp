@@ -16,10 +16,10 @@
 
 #include "RomFixture.h"
 #include "formats/FormatRegistry.h"
-#include "formats/LayerCompressor.h"
 #include "formats/Level.h"
-#include "formats/TiledLayerEncoding.h"
-#include "formats/TiledTilesetFiles.h"
+#include "formats/tiled/LayerCompressor.h"
+#include "formats/tiled/TiledLayerEncoding.h"
+#include "formats/tiled/TiledTilesetFiles.h"
 
 using namespace zunk;
 
@@ -835,6 +835,49 @@ private slots:
             << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))).replace("\n", "\r\n")
             << "row 1, column 2: the tile is flipped"
             << "<tile gid=\"2147483649\"";
+
+        // Where a map has several faults, the one told is the first of the rules: the map's frame
+        // before its tilesets and layers, a layer's size before its data, a stray value before the
+        // count of cells in XML, the count before a stray value in JSON.
+        QTest::newRow("infinite, tileset missing")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="missing.tsx"/>)" + Layer("level", TmxCsvData(gids)),
+                   R"(width="28" height="24" infinite="1")")
+                   .toUtf8()
+            << "the map is infinite"
+            << "<map";
+        QTest::newRow("infinite, no width")
+            << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(height="24" infinite="1")").toUtf8()
+            << "the map is infinite"
+            << "<map";
+        QTest::newRow("json infinite, no firstgid")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"source":"ours.tsj"})",
+                   R"("width":28,"height":24,"infinite":true)")
+                   .toUtf8()
+            << "the map is infinite"
+            << "true";
+        QTest::newRow("json wrong size, chunks")
+            << "a.tmj" << Tmj(R"({"type":"tilelayer","name":"level","width":27,"height":24,"chunks":[]})").toUtf8()
+            << "layers\\[0\\] 'level' is 27 x 24 tiles; a level is 28 x 24"
+            << "{\"type\":\"tilelayer\"";
+        QTest::newRow("json chunks, unknown encoding") << "a.tmj" << tmj(R"("encoding":"rot13","chunks":[])")
+                                                       << "layers\\[0\\] 'level': the layer's data is in chunks"
+                                                       << "[]";
+        QTest::newRow("xml 600 tiles, one stray")
+            << "a.tmx"
+            << tmx(xmlTiles(std::vector<quint32>(gids.begin(), gids.begin() + 600), 3, QStringLiteral("three")))
+            << "'three' is not a tile number"
+            << "<tile gid=\"three\"";
+        QTest::newRow("json 600 cells, one stray")
+            << "a.tmj"
+            << tmj("\"data\":" +
+                   [&] {
+                       const QString values = JsonGids(std::vector<quint32>(gids.begin(), gids.begin() + 600));
+                       return QStringLiteral("[\"x\"") + values.mid(values.indexOf(QLatin1Char(',')));
+                   }())
+            << "layers\\[0\\] 'level': the layer has 600 cells, a level has 672"
+            << "[\"x\"";
     }
 
     // Refused at its place; the level handed in keeps its cells.
@@ -1017,6 +1060,19 @@ private slots:
                    + TmjLayer("level", "\"data\":" + JsonGids(gids)) + "]}")
                    .toUtf8()
             << QStringList{"^a.tmj:3:\\d+: layers\\[0\\]: object layer 'marks' ignored"};
+        // Only the level layer's faults matter: another layer of another size, with broken data,
+        // is ignored and told.
+        QTest::newRow("json broken layer beside the level")
+            << "a.tmj"
+            << Tmj(R"({"type":"tilelayer","name":"notes","width":"wide","encoding":"rot13"},)"
+                   + TmjLayer("level", "\"data\":" + JsonGids(gids)))
+                   .toUtf8()
+            << QStringList{"^a.tmj:3:\\d+: layers\\[0\\] 'notes': tile layer ignored"};
+        QTest::newRow("xml broken layer beside the level")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("notes", "<data encoding=\"rot13\"/>") + Layer("level", TmxCsvData(gids)))
+                   .toUtf8()
+            << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'notes' ignored"};
     }
 
     // What Tiled may write reads as the level; what was left out is told, each at its place.

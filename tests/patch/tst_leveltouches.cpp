@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "formats/LevelTouches.h"
+#include "formats/patch/LevelTouches.h"
 #include "level/mdl_Const.h"
 #include "level/mdl_init.h"
 

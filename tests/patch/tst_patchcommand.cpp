@@ -196,8 +196,9 @@ private slots:
         QTest::newRow("OUT is the ROM") << "apply to rom" << QByteArray("from other") << "is the ROM itself";
         QTest::newRow("OUT is a hard link to the ROM")
             << "apply to a link" << QByteArray("from other") << "is the ROM itself";
-        QTest::newRow("OUT in a missing folder")
-            << "apply to missing folder" << QByteArray("PATCHEOF") << "nothing was written";
+        // A missing folder is made only for a result that is written.
+        QTest::newRow("OUT in a missing folder, the patch cut short")
+            << "apply to missing folder" << QByteArray("PATCH\x00\x00\x10") << "hack.ips";
         QTest::newRow("missing patch") << "apply missing" << QByteArray() << "missing.ips";
         QTest::newRow("patch over the original")
             << "create over the original" << QByteArray() << "is one of the ROMs the patch is made from";
@@ -269,6 +270,7 @@ private slots:
         QVERIFY(!QFile::exists(out));
         QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Hidden), before);
         QCOMPARE(RomFixture::Read(rom), original);
+        QVERIFY(!QFileInfo::exists(fixture.Path("none")));
     }
 
     void warnsWhenAnIpsPatchGrowsTheRom()
@@ -285,6 +287,11 @@ private slots:
         QVERIFY2(run.err.contains("its records reach past the end of " + shortRom + " (1000 bytes)"),
                  qPrintable(run.err));
         QCOMPARE(RomFixture::Read(shortRom), original.left(1000));
+        // info gives the same verdict in the same words.
+        const Run info = Cli({"patch", "info", patch, shortRom});
+        QCOMPARE(info.exitCode, 0);
+        const QString warning = run.err.section(patch + ": ", 1).trimmed();
+        QVERIFY2(info.out.contains("fits " + shortRom + ": yes, but " + warning + "\n"), qPrintable(info.out));
     }
 
     void infoTellsWhetherItFits_data()
@@ -302,7 +309,7 @@ private slots:
         QTest::newRow("ips, its ROM") << "hack.ips"
                                       << "original.nes" << 0 << "yes, every record lies inside it";
         QTest::newRow("ips, a short ROM") << "hack.ips"
-                                          << "short.nes" << 1 << "no: its records reach past the ROM's end";
+                                          << "short.nes" << 0 << "yes, but its records reach past the end of";
     }
 
     void infoTellsWhetherItFits()

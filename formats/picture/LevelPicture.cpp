@@ -1,0 +1,64 @@
+#include "formats/picture/LevelPicture.h"
+
+#include <array>
+#include <cstring>
+
+#include <QImageReader>
+
+namespace zunk {
+
+namespace {
+
+using TileSet = std::array<QImage, kTileCodeCount>;
+
+TileSet LoadTiles(TileLook look)
+{
+    TileSet tiles;
+    for (int code = 0; code < kTileCodeCount; ++code) {
+        // Read as the XPM it is: guessing the format would load every image plugin first.
+        QImageReader reader(QString::fromLatin1(TileImagePath(code, look)), "xpm");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            // As the editor does with a missing picture: a black cell, so the size stays right.
+            image = QImage(LevelPicture::kCellPixels, LevelPicture::kCellPixels, QImage::Format_RGB32);
+            image.fill(Qt::black);
+        }
+        tiles[static_cast<std::size_t>(code)] = image.convertToFormat(QImage::Format_RGB32);
+    }
+    return tiles;
+}
+
+} // namespace
+
+const QImage& LevelPicture::TileImage(int code, TileLook look)
+{
+    static const TileSet plain = LoadTiles(TileLook::Plain);
+    static const TileSet symbols = LoadTiles(TileLook::Symbols);
+    const TileSet& set = look == TileLook::Symbols ? symbols : plain;
+    return set[static_cast<std::size_t>(code & 0x0F)];
+}
+
+void LevelPicture::DrawInto(QImage& target, int x, int y, const Level& level, TileLook look)
+{
+    constexpr std::size_t kRowBytes = kCellPixels * sizeof(QRgb);
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            const QImage& tile = TileImage(level.Cell(row, column), look);
+            const int left = x + column * kCellPixels;
+            const int top = y + row * kCellPixels;
+            for (int line = 0; line < kCellPixels && line < tile.height(); ++line)
+                std::memcpy(target.scanLine(top + line) + left * static_cast<int>(sizeof(QRgb)),
+                            tile.constScanLine(line), kRowBytes);
+        }
+    }
+}
+
+QImage LevelPicture::Draw(const Level& level, TileLook look)
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    DrawInto(image, 0, 0, level, look);
+    return image;
+}
+
+} // namespace zunk
