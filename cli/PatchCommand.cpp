@@ -15,6 +15,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/PatchFile.h"
 #include "cli/PatchReport.h"
+#include "cli/Plural.h"
 #include "cli/WholeFile.h"
 #include "formats/Crc32.h"
 #include "formats/InputFile.h"
@@ -86,11 +87,6 @@ CommandInputs Inputs(const std::string& first, const std::string& second)
     for (const std::string* argument : {&first, &second})
         inputs.AddPath(PathArgument(*argument), PathArgument(*argument));
     return inputs;
-}
-
-QString Plural(std::uint64_t count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
 struct CreateOptions {

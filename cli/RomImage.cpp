@@ -7,9 +7,9 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
-#include "cli/FsPath.h"
 #include "formats/Crc32.h"
 #include "level/LevelLayout.h"
+#include "resources/FsPath.h"
 
 namespace zunk::cli {
 
