@@ -12,6 +12,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
+#include "formats/tiled/TiledWorld.h"
 
 namespace zunk::cli {
 
@@ -126,6 +127,7 @@ void Run(CommandContext& context, const ExportRequest& request)
     QString oneName;
     OutputFiles files = toOneFile ? OutputFiles::ForFolderOf(output, oneName)
                                   : OutputFiles(output.isEmpty() ? QStringLiteral(".") : output, output);
+    QStringList mapNames;
     for (const Level& level : levels) {
         options.fileName = toOneFile ? oneName : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
@@ -134,7 +136,11 @@ void Run(CommandContext& context, const ExportRequest& request)
             throw CommandFailure(error);
         for (const OutputFile& file : produced)
             files.Add(file);
+        mapNames << options.fileName;
     }
+    // Several maps come with a world file, so Tiled shows them all in one view.
+    if (format.HasTileset() && !toOneFile && levels.size() > 1)
+        files.Add(OutputFile{QString::fromLatin1(TiledWorld::kFileName), TiledWorld::Write(mapNames)});
     files.WriteAll(request.force, inputs);
 }
 
@@ -185,12 +191,14 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
                               "xml (tmx only)");
     command->add_flag("--force", request->force,
                       "replace files that exist (otherwise nothing is written when one does)");
-    command->footer("Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
-                    "the ROM or a file exists (nor a folder made). Examples:\n"
-                    "  zunk-cli export game.nes 5 -o -\n"
-                    "  zunk-cli export game.nes all -f txt -o levels\n"
-                    "  zunk-cli export game.nes 1-16 -f png --look symbols -o pictures\n"
-                    "  zunk-cli export game.nes all -f tmx --look codes -o maps");
+    command->footer(
+        "Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
+        "the ROM or a file exists (nor a folder made). Several tmx or tmj maps come with levels.world, Tiled's world "
+        "file of them all, 8 a row. Examples:\n"
+        "  zunk-cli export game.nes 5 -o -\n"
+        "  zunk-cli export game.nes all -f txt -o levels\n"
+        "  zunk-cli export game.nes 1-16 -f png --look symbols -o pictures\n"
+        "  zunk-cli export game.nes all -f tmx --look codes -o maps");
     command->callback([&context, request] { Run(context, *request); });
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -160,6 +161,8 @@ private slots:
     void roundTripOfEveryLevel_data();
     void roundTripOfEveryLevel();
     void oneLevelToAFileAndToStandardOutput();
+    void severalMapsComeWithAWorld_data();
+    void severalMapsComeWithAWorld();
     void editedTextChangesExactlyThoseNibbles_data();
     void editedTextChangesExactlyThoseNibbles();
     void dryRunWritesNothing();
@@ -233,6 +236,62 @@ void TestCommands::roundTripOfEveryLevel()
     QCOMPARE(again.code, 0);
     QCOMPARE(RomFixture::Read(rom), original);
     QVERIFY(again.out.startsWith("level 1: no cell changed\nlevel 2: no cell changed\n"));
+}
+
+void TestCommands::severalMapsComeWithAWorld_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<QList<int>>("world"); // the levels the world file places; none: no world file
+
+    QTest::newRow("tmx, two rows") << "tmx"
+                                   << "1-10" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("tmj") << "tmj"
+                         << "9,2" << QList<int>{2, 9};
+    QTest::newRow("one map") << "tmx"
+                             << "5" << QList<int>{};
+    QTest::newRow("pictures") << "png"
+                              << "1-3" << QList<int>{};
+    QTest::newRow("text") << "txt"
+                          << "1-3" << QList<int>{};
+}
+
+// Several maps exported into a folder come with Tiled's world file: the maps 8 a row, one cell
+// apart. Importing the folder passes it over.
+void TestCommands::severalMapsComeWithAWorld()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, levels);
+    QFETCH(QList<int>, world);
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 8);
+    const QByteArray original = RomFixture::Read(rom);
+    const CliResult exported = RunCli(Args({"export", "@rom", levels, "-f", format, "-o", "@out"}, f));
+    QCOMPARE(exported.err, QString());
+    QCOMPARE(exported.code, 0);
+    const QString path = f.Path(QStringLiteral("out/levels.world"));
+    QCOMPARE(QFileInfo::exists(path), !world.isEmpty());
+    if (world.isEmpty())
+        return;
+
+    const QJsonObject document = QJsonDocument::fromJson(RomFixture::Read(path)).object();
+    QCOMPARE(document.value(QStringLiteral("type")).toString(), QStringLiteral("world"));
+    const QJsonArray maps = document.value(QStringLiteral("maps")).toArray();
+    QCOMPARE(maps.size(), world.size());
+    for (int i = 0; i < world.size(); ++i) {
+        const QJsonObject map = maps.at(i).toObject();
+        QCOMPARE(map.value(QStringLiteral("fileName")).toString(),
+                 QStringLiteral("level-%1.").arg(world[i], 3, 10, QLatin1Char('0')) + format);
+        QCOMPARE(map.value(QStringLiteral("x")).toInt(), i % 8 * (448 + 16));
+        QCOMPARE(map.value(QStringLiteral("y")).toInt(), i / 8 * (384 + 16));
+    }
+
+    const CliResult imported = RunCli(Args({"import", "@rom", "@out"}, f));
+    QCOMPARE(imported.err, QString());
+    QCOMPARE(imported.code, 0);
+    QVERIFY(
+        imported.out.endsWith(QStringLiteral("0 of %1 levels changed, 0 cells in all\n").arg(world.size()).toUtf8()));
+    QCOMPARE(RomFixture::Read(rom), original);
 }
 
 void TestCommands::oneLevelToAFileAndToStandardOutput()
@@ -699,6 +758,10 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
                                      << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 2
                                      << "out/level-002.txt: already exists; nothing was written (--force replaces it)"
                                      << QStringList{"level-002.txt"};
+    QTest::newRow("the world file exists")
+        << Files{{"levels.world", "keep"}} << QStringList{"export", "@rom", "1-3", "-f", "tmx", "-o", "@out"} << full
+        << 2 << "out/levels.world: already exists; nothing was written (--force replaces it)"
+        << QStringList{"levels.world"};
     QTest::newRow("--force replaces it") << Files{{"level-002.txt", "keep"}}
                                          << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full << 0
                                          << "" << three;
