@@ -1,9 +1,10 @@
 // ZUNK's maps against Tiled's own programs, run as a user would, without a display:
 // tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in every
-// look, and the world file of several maps as those pictures in their grid; `tiled --export-map` re-saves exported maps
-// in every layer encoding, as TMX and as JSON, and importing Tiled's file gives back the ROM byte for byte; cells
-// changed in Tiled's file import as exactly those cells, and cells a level cannot hold are refused; Tiled reads each
-// tile's meaning from the tileset. Skipped, with one line, only where Tiled is not installed.
+// look, and the world file of several maps as those pictures in their grid; `tiled --export-map`
+// re-saves exported maps in every layer encoding, as TMX and as JSON, and importing Tiled's file
+// gives back the ROM byte for byte; cells changed in Tiled's file import as exactly those cells,
+// and cells a level cannot hold are refused; Tiled reads each tile's meaning from the tileset.
+// Skipped, with one line, only where Tiled is not installed.
 #include <QDir>
 #include <QFile>
 #include <QImage>
