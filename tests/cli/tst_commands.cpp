@@ -220,9 +220,26 @@ void TestCommands::roundTripOfEveryLevel()
             other[OffsetOf(level) + i] = static_cast<char>(~original[OffsetOf(level) + i] ^ (noise[i] & 0x11));
     const QString otherRom = f.Write(QStringLiteral("other.nes"), other);
 
-    const CliResult imported = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
-    QCOMPARE(imported.err, QString());
+    // A text names the level it was made from, and every level of the other ROM differs from it:
+    // nothing is written unless --force says so. A bin file has no room to say it.
+    const bool guarded = format != QLatin1String("bin");
+    if (guarded) {
+        const CliResult refused = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
+        QCOMPARE(refused.code, 2);
+        QCOMPARE(refused.out, QByteArray());
+        QCOMPARE(refused.err.count(QLatin1String(" was made (from level CRC32 ")), zunk::kLevelCount);
+        QVERIFY2(refused.err.endsWith(QStringLiteral("zunk-cli: %1 levels changed since their files were made; "
+                                                     "nothing was written\n")
+                                          .arg(zunk::kLevelCount)),
+                 qPrintable(refused.err.right(200)));
+        QCOMPARE(RomFixture::Read(otherRom), other);
+    }
+    QStringList importArgs{"import", otherRom, f.Path(QStringLiteral("out"))};
+    if (guarded)
+        importArgs << "--force";
+    const CliResult imported = RunCli(importArgs);
     QCOMPARE(imported.code, 0);
+    QCOMPARE(imported.err.count(QLatin1String("--force: importing it changes")), guarded ? zunk::kLevelCount : 0);
     QCOMPARE(RomFixture::Read(otherRom), original);
     const QList<QByteArray> lines = imported.out.split('\n');
     QCOMPARE(lines.size(), zunk::kLevelCount + 2); // a line per level, the summary, the final newline
