@@ -14,6 +14,19 @@ namespace zunk::cli {
 
 namespace {
 
+// "info, export and diff": the commands as they were added.
+std::string CommandNames(const CLI::App& app)
+{
+    const std::vector<const CLI::App*> commands = app.get_subcommands({});
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == commands.size() ? " and " : ", ";
+        names += commands[i]->get_name();
+    }
+    return names;
+}
+
 // "zunk-cli render --help" after an error in render's arguments: the help of the innermost
 // command given, which is where its options are told.
 QString HelpFor(const CLI::App& app)
@@ -33,12 +46,12 @@ QString HelpFor(const CLI::App& app)
 
 int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
 {
-    CLI::App app("Reads and writes the levels of a ROM file without a window: info, export, import, "
-                 "render and diff. Level lists are 5, 1-16, 3,7,9-12 or all (1 to 112).",
-                 "zunk-cli");
+    CLI::App app(std::string(), "zunk-cli");
     app.set_version_flag("--version", "zunk-cli " ZUNK_VERSION);
     app.require_subcommand(1);
     AddAllCommands(app, context);
+    app.description("Reads and writes the levels of a ROM file without a window: " + CommandNames(app)
+                    + ". Level lists are 5, 1-16, 3,7,9-12 or all (1 to 112).");
     // After the commands, which would otherwise inherit it.
     app.footer(
         "Results go to standard output, messages to standard error. Exit status: 0 success (diff: the files "

@@ -8,15 +8,14 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/Plural.h"
 #include "cli/RomBlocks.h"
 #include "formats/LevelDifferences.h"
+#include "formats/RomSizeLimit.h"
 
 namespace zunk::cli {
 
 namespace {
-
-// Files are compared a block at a time; this only keeps the sizes in a range every user means.
-constexpr std::uint64_t kMaxRomSize = std::uint64_t{256} << 20;
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
@@ -51,7 +50,7 @@ public:
     // "1 byte differs", "2 bytes differ".
     ReportWriter& Plural(std::uint64_t n, std::string_view one, std::string_view many)
     {
-        return *this << n << ' ' << (n == 1 ? one : many);
+        return *this << n << ' ' << PluralWords(n, one, many);
     }
     // The end of a line: the buffer goes out once it holds enough.
     ReportWriter& End()
@@ -128,8 +127,8 @@ void WriteReport(std::ostream& out, const LevelDifferences& d, const QString& fi
         w.End();
     }
     if (d.outside.UnlistedCount() > 0) {
-        w << "  and " << d.outside.UnlistedCount() << " more " << (d.outside.UnlistedCount() == 1 ? "range" : "ranges")
-          << " (";
+        w << "  and " << d.outside.UnlistedCount() << " more "
+          << PluralWords(d.outside.UnlistedCount(), "range", "ranges") << " (";
         w.Plural(d.outside.UnlistedBytes(), "byte", "bytes") << ')';
         w.End();
     }
@@ -138,10 +137,10 @@ void WriteReport(std::ostream& out, const LevelDifferences& d, const QString& fi
 RomBlocks OpenRom(const QString& path)
 {
     RomBlocks rom(path, path);
-    if (rom.Size() > kMaxRomSize)
-        throw CommandFailure(
-            path,
-            QStringLiteral("%1 bytes, more than the %2 a ROM file compared may have").arg(rom.Size()).arg(kMaxRomSize));
+    if (rom.Size() > kMaxRomFileSize)
+        throw CommandFailure(path, QStringLiteral("%1 bytes, more than the %2 a ROM file compared may have")
+                                       .arg(rom.Size())
+                                       .arg(kMaxRomFileSize));
     return rom;
 }
 

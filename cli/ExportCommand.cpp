@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
@@ -136,6 +137,16 @@ void Run(CommandContext& context, const ExportRequest& request)
     files.WriteAll(request.force, inputs);
 }
 
+// "png, tmx, tmj": the formats export writes that take an option, as --help names them.
+std::string WritableFormatsThat(bool (LevelFormat::*takes)() const)
+{
+    QStringList names;
+    for (const auto& format : BuiltInFormats().All())
+        if (format->CanWrite() && ((*format).*takes)())
+            names << format->Name();
+    return names.join(QStringLiteral(", ")).toStdString();
+}
+
 } // namespace
 
 void AddExportCommand(CLI::App& app, CommandContext& context)
@@ -156,11 +167,14 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
         "after another, each under a comment with its number; other formats: one level); a PATH that is a folder, "
         "ends in /, or (for one level) does not end in the format's extension (.txt, .png, ...) is the folder of "
         "the level-NNN files; otherwise it is the one level's file. Missing folders on the way are made.");
-    command->add_flag("--symbols", request->symbols, "png, tmx, tmj: the symbol look instead of the plain look");
-    command->add_flag("--embed-tileset", request->embedTileset, "tmx, tmj: put the tileset into each map");
+    const std::string looks = WritableFormatsThat(&LevelFormat::HasLook);
+    const std::string tilesets = WritableFormatsThat(&LevelFormat::HasTileset);
+    command->add_flag("--symbols", request->symbols, looks + ": the symbol look instead of the plain look");
+    command->add_flag("--embed-tileset", request->embedTileset, tilesets + ": put the tileset into each map");
     command->add_option("--encoding", request->encoding,
-                        "tmx, tmj: how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
-                        "xml (tmx only)");
+                        tilesets
+                            + ": how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
+                              "xml (tmx only)");
     command->add_flag("--force", request->force,
                       "replace files that exist (otherwise nothing is written when one does)");
     command->footer("Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "

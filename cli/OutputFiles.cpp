@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <filesystem>
+
+#include "resources/FsPath.h"
 #include <optional>
 
 #include <QDir>
@@ -107,7 +109,7 @@ namespace {
 std::optional<FileIdentity> IdentityAt(const QString& path)
 {
     std::string reason;
-    if (const auto handle = OpenPlatformRomFile(std::filesystem::path(path.toStdWString()), reason))
+    if (const auto handle = OpenPlatformRomFile(FsPath(path), reason))
         return handle->Identity();
     return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/PatchFile.h"
 #include "cli/PatchReport.h"
+#include "cli/Plural.h"
 #include "cli/WholeFile.h"
 #include "formats/Crc32.h"
 #include "formats/InputFile.h"
@@ -23,7 +24,6 @@
 #include "formats/patch/LevelTouches.h"
 #include "formats/patch/PatchError.h"
 #include "formats/patch/PatchLimits.h"
-#include "level/mdl_init.h"
 
 namespace zunk::cli {
 
@@ -89,11 +89,6 @@ CommandInputs Inputs(const std::string& first, const std::string& second)
     return inputs;
 }
 
-QString Plural(std::uint64_t count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
 struct CreateOptions {
     std::string original;
     std::string modified;
@@ -119,7 +114,6 @@ void Create(CommandContext& context, const CreateOptions& o)
                 outPath, QStringLiteral("is one of the ROMs the patch is made from; write the patch to another file"));
     const QByteArray original = ReadInput(o.original);
     const QByteArray modified = ReadInput(o.modified);
-    InitLevelOffsets();
 
     // The modified file itself is the target, unless only the levels go into the patch.
     Bytes levelsOnly;
@@ -233,7 +227,6 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     QByteArray rom;
     if (!romArgument.empty())
         rom = ReadInput(romArgument);
-    InitLevelOffsets();
 
     QString text = QStringLiteral("format: %1\nsize: %2\n")
                        .arg(QLatin1String(PatchFile::FormatName(patch.GetFormat())),

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-#include "level/mdl_Const.h"
+#include "cli/Plural.h"
+#include "level/LevelLayout.h"
 
 namespace zunk::cli {
 
@@ -24,11 +25,6 @@ QString ColumnRuns(const LevelTouches::Cells& cells, int row)
         column = last + 1;
     }
     return runs.join(QStringLiteral(", "));
-}
-
-QString Plural(std::uint64_t count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
 } // namespace
@@ -66,9 +62,8 @@ QString PatchReport::Ranges(const RangeTally& ranges, const QString& indent)
     }
     if (ranges.UnlistedCount() > 0)
         text += indent
-                + QStringLiteral("and %1 more %2 (%3)\n")
-                      .arg(ranges.UnlistedCount())
-                      .arg(QLatin1String(ranges.UnlistedCount() == 1 ? "range" : "ranges"),
+                + QStringLiteral("and %1 (%2)\n")
+                      .arg(Plural(ranges.UnlistedCount(), "more range", "more ranges"),
                            Plural(ranges.UnlistedBytes(), "byte", "bytes"));
     return text;
 }

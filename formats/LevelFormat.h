@@ -65,8 +65,10 @@ public:
     virtual bool CanRead() const { return false; }
     // Several levels can go one after another to standard output (-o - with a level list).
     virtual bool CanStreamSeveral() const { return false; }
-    // --embed-tileset means something to this format.
+    // --embed-tileset and --encoding mean something to this format.
     virtual bool HasTileset() const { return false; }
+    // --symbols means something to this format: it draws the cells in a look.
+    virtual bool HasLook() const { return false; }
     // Inputs larger than this are refused before they are read.
     virtual qint64 MaxInputSize() const { return 1 << 20; }
 

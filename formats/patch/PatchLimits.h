@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
+#include "formats/RomSizeLimit.h"
+
 namespace zunk {
 
-// The largest file the patch commands read or build: an NES image is a few hundred KiB and the
-// largest boards a few MiB, so 64 MiB leaves room while a patch that claims gigabytes is refused
-// before anything is allocated for it.
-inline constexpr std::uint64_t kMaxPatchedFileSize = 64ull << 20;
+// The largest file the patch commands read or build is the largest ROM.
+inline constexpr std::uint64_t kMaxPatchedFileSize = kMaxRomFileSize;
 
 // The largest patch apply and info read: one of the largest file plus room for its headers,
 // actions and metadata. create never writes more than the target and a few dozen bytes.

@@ -10,7 +10,7 @@ namespace zunk {
 
 namespace {
 
-constexpr int kCell = LevelPicture::kCellPixels;
+constexpr int kCell = kCellSize;
 
 int SideOrZero(std::int64_t side)
 {

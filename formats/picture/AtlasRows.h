@@ -6,6 +6,7 @@
 #include "formats/Level.h"
 #include "formats/picture/LevelAtlas.h"
 #include "formats/picture/PaletteRows.h"
+#include "level/CellSize.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -38,8 +39,8 @@ private:
     int m_count;
     bool m_fits = true;
     QList<QRgb> m_palette;
-    // Each tile picture's rows already enlarged: row r of code c is the kCellPixels * scale
-    // indices from (c * kCellPixels + r) * kCellPixels * scale.
+    // Each tile picture's rows already enlarged: row r of code c is the kCellSize * scale
+    // indices from (c * kCellSize + r) * kCellSize * scale.
     std::vector<std::uint8_t> m_tiles;
     std::vector<Level> m_levels;
 };

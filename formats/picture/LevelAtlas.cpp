@@ -39,7 +39,7 @@ QImage LevelAtlas::Draw(const std::vector<Level>& levels, TileLook look) const
     image.fill(kBackground);
 
     // Each code's picture enlarged once, so every cell is whole rows copied.
-    const int cell = LevelPicture::kCellPixels * m_scale;
+    const int cell = kCellSize * m_scale;
     std::array<QImage, kTileCodeCount> tiles;
     for (int code = 0; code < kTileCodeCount; ++code)
         tiles[static_cast<std::size_t>(code)] =

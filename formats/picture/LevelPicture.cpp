@@ -21,7 +21,7 @@ TileSet LoadTiles(TileLook look)
         QImage image = reader.read();
         if (image.isNull()) {
             // As the editor does with a missing picture: a black cell, so the size stays right.
-            image = QImage(LevelPicture::kCellPixels, LevelPicture::kCellPixels, QImage::Format_RGB32);
+            image = QImage(kCellSize, kCellSize, QImage::Format_RGB32);
             image.fill(Qt::black);
         }
         tiles[static_cast<std::size_t>(code)] = image.convertToFormat(QImage::Format_RGB32);
@@ -41,13 +41,13 @@ const QImage& LevelPicture::TileImage(int code, TileLook look)
 
 void LevelPicture::DrawInto(QImage& target, int x, int y, const Level& level, TileLook look)
 {
-    constexpr std::size_t kRowBytes = kCellPixels * sizeof(QRgb);
+    constexpr std::size_t kRowBytes = kCellSize * sizeof(QRgb);
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             const QImage& tile = TileImage(level.Cell(row, column), look);
-            const int left = x + column * kCellPixels;
-            const int top = y + row * kCellPixels;
-            for (int line = 0; line < kCellPixels && line < tile.height(); ++line)
+            const int left = x + column * kCellSize;
+            const int top = y + row * kCellSize;
+            for (int line = 0; line < kCellSize && line < tile.height(); ++line)
                 std::memcpy(target.scanLine(top + line) + left * static_cast<int>(sizeof(QRgb)),
                             tile.constScanLine(line), kRowBytes);
         }

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "formats/Level.h"
+#include "level/CellSize.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -11,9 +12,8 @@ namespace zunk {
 // its code gets in the look, copied pixel for pixel (RGB32, as the view's back buffer).
 class LevelPicture {
 public:
-    static constexpr int kCellPixels = 16;
-    static constexpr int kWidth = kColumns * kCellPixels; // 448
-    static constexpr int kHeight = kRows * kCellPixels;   // 384
+    static constexpr int kWidth = kColumns * kCellSize; // 448
+    static constexpr int kHeight = kRows * kCellSize;   // 384
 
     static QImage Draw(const Level& level, TileLook look);
     // Draws the level with its top-left corner at (x, y) of target, which must be RGB32 and large enough.

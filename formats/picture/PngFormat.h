@@ -13,6 +13,7 @@ public:
     QString Extension() const override { return QStringLiteral("png"); }
     QString Summary() const override { return QStringLiteral("the picture the editor shows, 448 x 384 pixels"); }
     bool CanWrite() const override { return true; }
+    bool HasLook() const override { return true; }
 
     bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
                FormatError& error) const override;

@@ -21,6 +21,7 @@ public:
     bool CanWrite() const override { return true; }
     bool CanRead() const override { return true; }
     bool HasTileset() const override { return true; }
+    bool HasLook() const override { return true; }
 
     bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
                FormatError& error) const override;

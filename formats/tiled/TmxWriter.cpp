@@ -13,7 +13,7 @@ QByteArray TmxWriter::Write(const Level& level, const ExportOptions& options, co
                             TiledLayerEncoding encoding)
 {
     constexpr std::uint32_t kFirstGid = 1;
-    const QString tileSize = QString::number(ZunkTileset::kTileSize);
+    const QString tileSize = QString::number(kCellSize);
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);

@@ -22,15 +22,15 @@ QJsonObject TsjWriter::Object(const ZunkTileset& tileset, std::uint32_t firstGid
         object[QStringLiteral("version")] = QStringLiteral("1.8");
     }
     object[QStringLiteral("name")] = tileset.Name();
-    object[QStringLiteral("tilewidth")] = ZunkTileset::kTileSize;
-    object[QStringLiteral("tileheight")] = ZunkTileset::kTileSize;
+    object[QStringLiteral("tilewidth")] = kCellSize;
+    object[QStringLiteral("tileheight")] = kCellSize;
     object[QStringLiteral("tilecount")] = ZunkTileset::kTileCount;
     object[QStringLiteral("columns")] = ZunkTileset::kTileCount;
     object[QStringLiteral("margin")] = 0;
     object[QStringLiteral("spacing")] = 0;
     object[QStringLiteral("image")] = tileset.ImageFileName();
-    object[QStringLiteral("imagewidth")] = ZunkTileset::kTileSize * ZunkTileset::kTileCount;
-    object[QStringLiteral("imageheight")] = ZunkTileset::kTileSize;
+    object[QStringLiteral("imagewidth")] = kCellSize * ZunkTileset::kTileCount;
+    object[QStringLiteral("imageheight")] = kCellSize;
     object[QStringLiteral("properties")] = QJsonArray{
         TiledJsonProperty::Make(QStringLiteral("look"), QStringLiteral("string"), tileset.LookName()),
         TiledJsonProperty::Make(QString::fromLatin1(ZunkTileset::kMarkerProperty), QStringLiteral("bool"), true),

@@ -30,7 +30,7 @@ QByteArray TsxWriter::File(const ZunkTileset& tileset)
 
 void TsxWriter::WriteElement(QXmlStreamWriter& xml, const ZunkTileset& tileset, std::uint32_t firstGid)
 {
-    const QString size = QString::number(ZunkTileset::kTileSize);
+    const QString size = QString::number(kCellSize);
     xml.writeStartElement(QStringLiteral("tileset"));
     if (firstGid != 0)
         xml.writeAttribute(QStringLiteral("firstgid"), QString::number(firstGid));
@@ -50,7 +50,7 @@ void TsxWriter::WriteElement(QXmlStreamWriter& xml, const ZunkTileset& tileset, 
 
     xml.writeEmptyElement(QStringLiteral("image"));
     xml.writeAttribute(QStringLiteral("source"), tileset.ImageFileName());
-    xml.writeAttribute(QStringLiteral("width"), QString::number(ZunkTileset::kTileSize * ZunkTileset::kTileCount));
+    xml.writeAttribute(QStringLiteral("width"), QString::number(kCellSize * ZunkTileset::kTileCount));
     xml.writeAttribute(QStringLiteral("height"), size);
 
     for (int code = 0; code < ZunkTileset::kTileCount; ++code) {

@@ -30,14 +30,14 @@ QString ZunkTileset::FileName(const QString& extension) const
 
 QImage ZunkTileset::Image() const
 {
-    QImage image(kTileSize * kTileCount, kTileSize, QImage::Format_RGB32);
+    QImage image(kCellSize * kTileCount, kCellSize, QImage::Format_RGB32);
     image.fill(Qt::black);
     // The pictures the level's PNG export and the editor draw, row for row: no scaling or
     // blending may touch a pixel, or Tiled's rendering would differ from ours.
     for (int code = 0; code < kTileCount; ++code) {
         const QImage& tile = LevelPicture::TileImage(code, m_look);
-        for (int y = 0; y < kTileSize && y < tile.height(); ++y)
-            std::memcpy(image.scanLine(y) + code * kTileSize * 4, tile.constScanLine(y), kTileSize * 4);
+        for (int y = 0; y < kCellSize && y < tile.height(); ++y)
+            std::memcpy(image.scanLine(y) + code * kCellSize * 4, tile.constScanLine(y), kCellSize * 4);
     }
     return image;
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include "level/CellSize.h"
+#include "level/LevelLayout.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -12,7 +14,6 @@ namespace zunk {
 // code, each carrying its meaning; the marker property tells the map reader it is ours.
 class ZunkTileset {
 public:
-    static constexpr int kTileSize = 16;
     static constexpr int kTileCount = 16;
     // Tileset property (bool, true) that marks ZUNK's tileset, whatever its name or file.
     static constexpr char kMarkerProperty[] = "zunk-tile-codes";

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QString>
 
-namespace zunk::cli {
+namespace zunk {
 
 // A file name for the standard library. On Windows it goes as UTF-16: the C++ library reads an
 // 8-bit name in the C locale there, one byte per character, which is not the UTF-8 the name holds.
@@ -18,4 +18,4 @@ inline std::filesystem::path FsPath(const QString& path)
 #endif
 }
 
-} // namespace zunk::cli
+} // namespace zunk
