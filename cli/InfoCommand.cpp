@@ -9,7 +9,7 @@
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "formats/InesHeader.h"
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk::cli {
 

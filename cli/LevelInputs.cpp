@@ -11,7 +11,7 @@
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
 #include "formats/FormatRegistry.h"
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 #if !defined(_WIN32)
 #include <cerrno>

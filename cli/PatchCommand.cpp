@@ -22,7 +22,6 @@
 #include "formats/patch/PatchError.h"
 #include "formats/patch/PatchFormats.h"
 #include "formats/patch/PatchLimits.h"
-#include "level/mdl_init.h"
 
 namespace zunk::cli {
 
@@ -134,7 +133,6 @@ void Create(CommandContext& context, const CreateOptions& o)
                 outPath, QStringLiteral("is one of the ROMs the patch is made from; write the patch to another file"));
     const QByteArray original = ReadInput(o.original);
     const QByteArray modified = ReadInput(o.modified);
-    InitLevelOffsets();
 
     // The modified file itself is the target, unless only the levels go into the patch.
     Bytes levelsOnly;
@@ -214,7 +212,6 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     QByteArray rom;
     if (!romArgument.empty())
         rom = ReadInput(romArgument);
-    InitLevelOffsets();
 
     QString text = QStringLiteral("format: %1\nsize: %2\n")
                        .arg(patch.format->Name(), Plural(std::uint64_t(patchBytes.size()), "byte", "bytes"));

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "formats/Plural.h"
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk::cli {
 

@@ -7,7 +7,7 @@
 
 #include "formats/ByteRange.h"
 #include "formats/RangeTally.h"
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk {
 

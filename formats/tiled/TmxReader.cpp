@@ -18,7 +18,13 @@ namespace zunk {
 
 namespace {
 
-using Place = TiledPlace;
+// A place while reading: two numbers, as every start tag gets one.
+struct Place {
+    int line = 0;
+    int column = 0;
+
+    operator TiledPlace() const { return {line, column, std::nullopt}; }
+};
 
 constexpr int kMaxGroupDepth = 100;
 
@@ -61,10 +67,7 @@ public:
     }
 
 private:
-    Place Here() const
-    {
-        return {static_cast<int>(m_xml.lineNumber()), static_cast<int>(m_xml.columnNumber()) + 1, std::nullopt};
-    }
+    Place Here() const { return {static_cast<int>(m_xml.lineNumber()), static_cast<int>(m_xml.columnNumber()) + 1}; }
     FormatError At(const Place& place, const QString& message) const
     {
         return FormatError(m_source.shownName, message, place.line, place.column);
@@ -91,7 +94,7 @@ private:
         if (breaks > 0)
             for (lineStart = start; lineStart > 0 && !isBreak(lineStart - 1);)
                 --lineStart;
-        return {static_cast<int>(m_xml.lineNumber() - breaks), static_cast<int>(start - lineStart) + 1, std::nullopt};
+        return {static_cast<int>(m_xml.lineNumber() - breaks), static_cast<int>(start - lineStart) + 1};
     }
 
     // A size attribute ("the map's" width): a whole number, or `absent` when there is none (0: it
@@ -191,10 +194,10 @@ private:
         layer.name = attributes.value(QStringLiteral("name")).toString();
         const QString whose = QStringLiteral("layer '%1': its").arg(layer.name);
         std::optional<TiledFault> fault;
-        layer.width = Size(attributes, QStringLiteral("width"), layer.place, whose, kColumns, fault);
-        layer.height = Size(attributes, QStringLiteral("height"), layer.place, whose, kRows, fault);
+        layer.width = Size(attributes, QStringLiteral("width"), m_tagStart, whose, kColumns, fault);
+        layer.height = Size(attributes, QStringLiteral("height"), m_tagStart, whose, kRows, fault);
         if (fault)
-            throw At(fault->place, fault->message);
+            throw At({fault->place.line, fault->place.column}, fault->message);
         while (NextStartElement()) {
             if (m_xml.name() != QLatin1String("data"))
                 m_xml.skipCurrentElement();
@@ -209,7 +212,8 @@ private:
     void ReadData(TiledTileLayer& layer)
     {
         layer.hasData = true;
-        layer.dataPlace = m_tagStart;
+        const Place dataTag = m_tagStart;
+        layer.dataPlace = dataTag;
         const Place dataText = Here(); // where its text starts, right after the start tag
         const auto attributes = m_xml.attributes();
         const QString encoding = attributes.value(QStringLiteral("encoding")).toString();
@@ -257,7 +261,7 @@ private:
             };
             if (!ok) {
                 const TiledCellPlace at = toFile(where);
-                fail({at.line, at.column, std::nullopt}, reason);
+                fail({at.line, at.column}, reason);
                 return;
             }
             for (const auto& at : places)
@@ -266,11 +270,11 @@ private:
             const auto kind = TiledEncodingFromCompression(compression);
             QString reason;
             if (!kind)
-                fail(layer.dataPlace, QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
+                fail(dataTag, QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
             else if (!TiledLayerData::DecodeBase64(text, *kind, layer.gids, reason))
-                fail(layer.dataPlace, reason);
+                fail(dataTag, reason);
         } else if (!encoding.isEmpty()) {
-            fail(layer.dataPlace, QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
+            fail(dataTag, QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
         }
     }
 

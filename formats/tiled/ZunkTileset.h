@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "level/CellSize.h"
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
