@@ -8,7 +8,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
-#include "cli/Plural.h"
+#include "formats/Plural.h"
 #include "cli/RomBlocks.h"
 #include "formats/LevelDifferences.h"
 #include "formats/RomSizeLimit.h"

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "cli/Plural.h"
+#include "formats/Plural.h"
 #include "level/LevelLayout.h"
 
 namespace zunk::cli {
@@ -73,19 +73,11 @@ QString PatchReport::Hex(std::uint64_t value)
     return QStringLiteral("0x") + QString::number(value, 16).toUpper();
 }
 
-QString PatchReport::Crc(std::uint32_t crc)
-{
-    return QString::asprintf("%08X", unsigned{crc});
-}
-
 QString PatchReport::Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize)
 {
-    const auto bytes = [](std::uint64_t n) {
-        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? "byte" : "bytes"));
-    };
     return QStringLiteral(
                "its records reach past the end of %1 (%2), so the result grows to %3; is it for another ROM?")
-        .arg(romName, bytes(romSize), bytes(resultSize));
+        .arg(romName, Plural(romSize, "byte", "bytes"), Plural(resultSize, "byte", "bytes"));
 }
 
 } // namespace zunk::cli

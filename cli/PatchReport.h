@@ -24,7 +24,6 @@ public:
     // "its records reach past the end of game.nes (1000 bytes), so the result grows to ...".
     static QString Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize);
     static QString Hex(std::uint64_t value);
-    static QString Crc(std::uint32_t crc);
 };
 
 } // namespace zunk::cli

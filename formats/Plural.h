@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace zunk::cli {
+namespace zunk {
 
 // The words after a count: `one` for 1, `many` for any other ("1 byte", "0 bytes", "2 cells differ").
 constexpr std::string_view PluralWords(std::uint64_t count, std::string_view one, std::string_view many)
@@ -20,4 +20,4 @@ inline QString Plural(std::uint64_t count, std::string_view one, std::string_vie
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(words.data(), qsizetype(words.size()));
 }
 
-} // namespace zunk::cli
+} // namespace zunk
