@@ -161,13 +161,19 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     rows.push_back(Row("zunk-cli render all", "Cli/Render", render, floorLabel, {floor}, 3.0, 15));
     rows.push_back(Row("zunk-cli render all (112 levels)", "Cli/RenderTiled", render, "tmxrasterizer, one level's map",
                        {"tmxrasterizer", f.Path("one/level.tmx"), MemoryPath("tiled.png")}, 1.0, 15));
+    // Render draws on every processor it may use, which the neighbours share: its rounds are
+    // spread over the run, so that the ratio is render's under the run's load, not a moment's.
+    rows.back().blocks = 3;
     // Tiled's rasterizer is a Qt program too: it gets the display-free platform.
     rows.back().env = {"QT_QPA_PLATFORM=offscreen"};
     // Both flushed to the disk: every map and the tileset in one flush and the folder once; the
     // 112 changed levels, then the ROM once. On a disk, not tmpfs, where the flushes cost.
     rows.push_back(Row("zunk-cli export all -f tmx", "Cli/ExportTmx",
                        {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps"), "--force"},
-                       floorLabel, {floor}, 5.0, 10));
+                       floorLabel, {floor}, 5.0, 30));
+    // A flush waits for whatever else the disk is writing: more rounds, spread over the run.
+    rows.back().blocks = 6;
+    rows.back().budgetSeconds = 40.0;
     const std::string restore = ZUNK_RESTORE_THEN;
     rows.push_back(Row("zunk-cli import of 112 changed levels", "Cli/ImportTmx",
                        {restore, f.Path("import-before.nes"), f.Path("import.nes"), cli, "import", f.Path("import.nes"),

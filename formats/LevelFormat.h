@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 
 #include "formats/FormatError.h"
 #include "formats/Level.h"
+#include "formats/LevelOrigin.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -42,6 +44,8 @@ struct ImportSource {
     // them: each is then read once for all its inputs, and the import can list them to tell
     // them from the files it writes. A reader makes its own for one input otherwise.
     TiledTilesetFiles* otherFiles = nullptr;
+    // Where a reader puts what the file says it was made from, when it says so and the import asks.
+    std::optional<LevelOrigin>* origin = nullptr;
 };
 
 // A file format for levels, by name (-f NAME) and file extension.

@@ -42,14 +42,19 @@ bool TiledFormat::Read(const ImportSource& source, Level& level, FormatError& er
     // Nothing reaches `level` until the whole map has been read and found sound.
     Level read(level.Number());
     QStringList said;
+    std::optional<LevelOrigin> origin;
     try {
-        TiledLevelRules::Judge(m_readMap(source), read, said);
+        const TiledMap map = m_readMap(source);
+        TiledLevelRules::Judge(map, read, said);
+        origin = TiledLevelRules::Origin(map);
     } catch (const FormatError& failure) {
         error = failure;
         return false;
     }
     level = read;
     notes += said;
+    if (source.origin)
+        *source.origin = origin;
     return true;
 }
 

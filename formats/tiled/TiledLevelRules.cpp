@@ -115,6 +115,20 @@ void TiledLevelRules::CheckFrame(const TiledMap& map)
                      .arg(kRows));
 }
 
+std::optional<LevelOrigin> TiledLevelRules::Origin(const TiledMap& map)
+{
+    if (!map.levelCrc32)
+        return std::nullopt;
+    const auto crc = LevelOrigin::ParseCrc32(map.levelCrc32->value);
+    if (!crc)
+        throw At(map, map.levelCrc32->place,
+                 QStringLiteral("the map property level-crc32 '%1' is not a CRC32 (8 hexadecimal digits)")
+                     .arg(map.levelCrc32->value.left(20)));
+    bool ok = false;
+    const int number = map.levelProperty ? map.levelProperty->value.toInt(&ok) : 0;
+    return LevelOrigin{ok && number > 0 ? number : 0, *crc};
+}
+
 void TiledLevelRules::Judge(const TiledMap& map, Level& level, QStringList& notes)
 {
     Notes said(map, notes);

@@ -4,6 +4,7 @@
 
 #include "formats/FormatError.h"
 #include "formats/Level.h"
+#include "formats/LevelOrigin.h"
 #include "formats/tiled/TiledMap.h"
 
 namespace zunk {
@@ -20,6 +21,10 @@ public:
     // The rest, once the whole map has been read: fills `level` from the level layer; the
     // layers a level ignores are told in `notes`.
     static void Judge(const TiledMap& map, Level& level, QStringList& notes);
+
+    // What the map's properties say it was made from, when they say it; a level-crc32 that is
+    // no CRC32 is thrown at its place, as a guard that cannot be read.
+    static std::optional<LevelOrigin> Origin(const TiledMap& map);
 
     // The message at `place` of `map`.
     static FormatError At(const TiledMap& map, const TiledPlace& place, const QString& message);

@@ -75,6 +75,14 @@ struct TiledMap {
     TiledPlace heightPlace;
     TiledPlace layersPlace;
 
+    // The map properties an export writes to say where the map came from, as stored, when there.
+    struct Property {
+        QString value;
+        TiledPlace place;
+    };
+    std::optional<Property> levelProperty; // "level"
+    std::optional<Property> levelCrc32;    // "level-crc32"
+
     std::vector<TiledTilesetInfo> tilesets; // in the map's order, each with its first gid
     std::vector<TiledTileLayer> tileLayers; // in the order of the file, groups flattened
     std::vector<TiledOtherLayer> otherLayers;

@@ -11,7 +11,8 @@
 namespace zunk {
 
 // The custom properties an exported map carries, the same in TMX and TMJ: the level's number
-// and the source ROM's CRC32, so a map found later still says where it came from.
+// the source ROM's CRC32 and the level's own, so a map found later still says where it came from
+// and an import can tell whether the level changed since.
 class TiledMapProperties {
 public:
     struct Property {

@@ -55,6 +55,7 @@ public:
         m_map.height = Size(map, {}, QStringLiteral("height"), QStringLiteral("the map's"), 0, m_map.sizeFault);
         TiledLevelRules::CheckFrame(m_map);
 
+        ReadMapProperties(map.value(QStringLiteral("properties")).toArray());
         const QJsonArray tilesets = map.value(QStringLiteral("tilesets")).toArray();
         for (qsizetype i = 0; i < tilesets.size(); ++i)
             ReadTileset(tilesets[i].toObject(), QStringLiteral("tilesets[%1]").arg(i),
@@ -95,6 +96,23 @@ private:
             return 0;
         }
         return static_cast<int>(number);
+    }
+
+    void ReadMapProperties(const QJsonArray& properties)
+    {
+        for (qsizetype i = 0; i < properties.size(); ++i) {
+            const QJsonObject property = properties[i].toObject();
+            const QString name = property.value(QStringLiteral("name")).toString();
+            const QJsonValue value = property.value(QStringLiteral("value"));
+            // An int property is a JSON number; its text is what the rules read.
+            const QString text = value.isDouble() ? QString::number(value.toDouble(), 'g', 17) : value.toString();
+            TiledMap::Property found{text,
+                                     At({QStringLiteral("properties"), static_cast<int>(i), QStringLiteral("value")})};
+            if (name == QLatin1String("level") && !m_map.levelProperty)
+                m_map.levelProperty = found;
+            else if (name == QLatin1String("level-crc32") && !m_map.levelCrc32)
+                m_map.levelCrc32 = found;
+        }
     }
 
     void ReadTileset(const QJsonObject& object, const QString& where, const Path& steps)

@@ -145,6 +145,8 @@ private:
                 ReadTileset();
             } else if (name == QLatin1String("layer")) {
                 ReadLayer();
+            } else if (name == QLatin1String("properties") && depth == 0) {
+                ReadMapProperties();
             } else if (name == QLatin1String("group")) {
                 ReadChildren(depth + 1);
             } else if (name == QLatin1String("objectgroup") || name == QLatin1String("imagelayer")) {
@@ -157,6 +159,22 @@ private:
             } else {
                 m_xml.skipCurrentElement();
             }
+        }
+    }
+
+    void ReadMapProperties()
+    {
+        while (NextStartElement()) {
+            const auto attributes = m_xml.attributes();
+            const auto name = attributes.value(QStringLiteral("name"));
+            if (m_xml.name() == QLatin1String("property")) {
+                TiledMap::Property property{attributes.value(QStringLiteral("value")).toString(), m_tagStart};
+                if (name == QLatin1String("level") && !m_map.levelProperty)
+                    m_map.levelProperty = property;
+                else if (name == QLatin1String("level-crc32") && !m_map.levelCrc32)
+                    m_map.levelCrc32 = property;
+            }
+            m_xml.skipCurrentElement();
         }
     }
 

@@ -164,6 +164,8 @@ private slots:
     void editedTextChangesExactlyThoseNibbles();
     void dryRunWritesNothing();
     void importWritesEachChangedLevelOnce();
+    void levelChangedSinceExport_data();
+    void levelChangedSinceExport();
     void badInputLeavesTheRomAsItWas_data();
     void badInputLeavesTheRomAsItWas();
     void importThatCannotPutBackSaysWhatChanged_data();
@@ -220,9 +222,26 @@ void TestCommands::roundTripOfEveryLevel()
             other[OffsetOf(level) + i] = static_cast<char>(~original[OffsetOf(level) + i] ^ (noise[i] & 0x11));
     const QString otherRom = f.Write(QStringLiteral("other.nes"), other);
 
-    const CliResult imported = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
-    QCOMPARE(imported.err, QString());
+    // A text names the level it was made from, and every level of the other ROM differs from it:
+    // nothing is written unless --force says so. A bin file has no room to say it.
+    const bool guarded = format != QLatin1String("bin");
+    if (guarded) {
+        const CliResult refused = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
+        QCOMPARE(refused.code, 2);
+        QCOMPARE(refused.out, QByteArray());
+        QCOMPARE(refused.err.count(QLatin1String(" was made (from level CRC32 ")), zunk::kLevelCount);
+        QVERIFY2(refused.err.endsWith(QStringLiteral("zunk-cli: %1 levels changed since their files were made; "
+                                                     "nothing was written\n")
+                                          .arg(zunk::kLevelCount)),
+                 qPrintable(refused.err.right(200)));
+        QCOMPARE(RomFixture::Read(otherRom), other);
+    }
+    QStringList importArgs{"import", otherRom, f.Path(QStringLiteral("out"))};
+    if (guarded)
+        importArgs << "--force";
+    const CliResult imported = RunCli(importArgs);
     QCOMPARE(imported.code, 0);
+    QCOMPARE(imported.err.count(QLatin1String("--force: importing it changes")), guarded ? zunk::kLevelCount : 0);
     QCOMPARE(RomFixture::Read(otherRom), original);
     const QList<QByteArray> lines = imported.out.split('\n');
     QCOMPARE(lines.size(), zunk::kLevelCount + 2); // a line per level, the summary, the final newline
@@ -354,6 +373,84 @@ void TestCommands::dryRunWritesNothing()
     QVERIFY2(lines[2].endsWith("(dry run: nothing was written)"), lines[2].constData());
 }
 
+void TestCommands::levelChangedSinceExport_data()
+{
+    QTest::addColumn<QByteArray>("origin"); // the comment line; @now is the level's CRC32 in the ROM now
+    QTest::addColumn<int>("edits");         // cells of row 0 that differ from the ROM's level
+    QTest::addColumn<QStringList>("extra"); // options of the import
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out"); // its start
+    QTest::addColumn<QString>("err"); // contained; empty: nothing on standard error
+
+    const QString changed = QStringLiteral("level 5: 2 cells changed\n");
+    QTest::newRow("made from the level as it is")
+        << QByteArray("# level-crc32 @now of level 5 as exported") << 2 << QStringList() << 0 << changed << QString();
+    QTest::newRow("in lower case") << QByteArray("# level-crc32 @now of level 5 as exported") << 2 << QStringList() << 0
+                                   << changed << QString();
+    QTest::newRow("stale, but already the ROM's cells") << QByteArray("# level-crc32 00000000 of level 5 as exported")
+                                                        << 0 << QStringList() << 0 << "level 5: no cell changed\n"
+                                                        << QString();
+    QTest::newRow("made from another level: a copy") << QByteArray("# level-crc32 00000000 of level 6 as exported") << 2
+                                                     << QStringList() << 0 << changed << QString();
+    QTest::newRow("no such comment") << QByteArray("# made by hand") << 2 << QStringList() << 0 << changed << QString();
+    QTest::newRow("a comment that only looks like it") << QByteArray("# level-crc32 0000000G of level 5 as exported")
+                                                       << 2 << QStringList() << 0 << changed << QString();
+    QTest::newRow("stale") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 2 << QStringList() << 2
+                           << QString()
+                           << "/in/level-005.txt was made (from level CRC32 00000000, now @now): importing it "
+                              "would change 2 cells of the level as it is now, among them any changed since; --force "
+                              "imports it anyway\nzunk-cli: nothing was written\n";
+    QTest::newRow("stale, forced") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 2
+                                   << QStringList{"--force"} << 0 << changed
+                                   << "(from level CRC32 00000000, now @now): --force: importing it changes 2 cells "
+                                      "of the level as it is now, among them any changed since\n";
+    QTest::newRow("stale, forced dry run") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 1
+                                           << QStringList{"--force", "-n"} << 0 << "level 5: 1 cell would change\n"
+                                           << "--force: importing it changes 1 cell";
+}
+
+// A text's level-crc32 comment against the level in the ROM now: only a file made from this
+// level, that changed since, and whose cells differ from it is held back, and --force lets it in.
+void TestCommands::levelChangedSinceExport()
+{
+    QFETCH(QByteArray, origin);
+    QFETCH(int, edits);
+    QFETCH(QStringList, extra);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 23);
+    const QByteArray original = RomFixture::Read(rom);
+    const QByteArray packed = original.mid(OffsetOf(5), zunk::kPackedLevelSize);
+    QString now = QStringLiteral("%1").arg(Crc32(packed), 8, 16, QLatin1Char('0')).toUpper();
+    if (QByteArray(QTest::currentDataTag()) == "in lower case")
+        now = now.toLower();
+    QByteArray rows;
+    for (int cell = 0; cell < zunk::kCellCount; ++cell) {
+        int value = CodeAt(original, 5, cell);
+        if (cell < edits)
+            value ^= 0x8;
+        rows += "0123456789ABCDEF"[value];
+        if (cell % zunk::kColumns == zunk::kColumns - 1)
+            rows += '\n';
+    }
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
+    f.Write(QStringLiteral("in/level-005.txt"), origin.replace("@now", now.toLatin1()) + '\n' + rows);
+
+    const CliResult result = RunCli(Args(QStringList{"import", "@rom", "5", "@dir/level-005.txt"} + extra, f));
+    QCOMPARE(result.code, code);
+    QVERIFY2(result.out.startsWith(out.toUtf8()), result.out.constData());
+    err.replace(QLatin1String("@now"), now.toUpper());
+    if (err.isEmpty())
+        QCOMPARE(result.err, QString());
+    else
+        QVERIFY2(result.err.contains(err), qPrintable(result.err));
+    const bool written = code == 0 && edits > 0 && !extra.contains(QLatin1String("-n"));
+    QCOMPARE(RomFixture::Read(rom) == original, !written);
+}
+
 // Through the store: one write of the level's bytes per level that changes, none for a level that
 // stays as it is, and one flush for them all.
 void TestCommands::importWritesEachChangedLevelOnce()
@@ -483,6 +580,17 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
                                                    << "in/level-005.bin: is not a regular file";
     QTest::newRow("a level file that is the ROM")
         << Files{{"level-005.bin", "@hardlink:@rom"}} << folder << full << QString() << "in/level-005.bin: ";
+    // A text exported from level 5 as it was then (its CRC32 is not the level's now) would undo
+    // the changes since; so would one file of a folder, and then no level is written.
+    const QByteArray stale = "# level-crc32 00000000 of level 5 as exported\n" + good;
+    QTest::newRow("stale text") << text(stale) << one << full << QString() << "game.nes since ";
+    QTest::newRow("stale text, dry run") << text(stale) << QStringList(one) + QStringList{"--dry-run"} << full
+                                         << QString() << "(from level CRC32 00000000, now ";
+    QTest::newRow("a stale one among good ones")
+        << Files{{"level-001.txt", good},
+                 {"level-002.txt", "# level-crc32 00000000 of level 2 as exported\n" + LevelText(2)},
+                 {"level-003.txt", LevelText(3)}}
+        << folder << full << QString() << "level 2 changed in ";
     // The name as bytes: decoded and encoded again it would be the look-alike beside it.
     QTest::newRow("ROM name that is no UTF-8")
         << Files{{QStringLiteral("\uFFFD.nes"), RomFixture::MakeBytes(full, 3)}, {"level-005.txt", good}}

@@ -217,14 +217,15 @@ class TiledMaps : public QObject {
     }
 
     // Reads a map file through the format for its extension.
-    bool Import(const QString& path, Level& level, FormatError& error, QStringList& notes)
+    bool Import(const QString& path, Level& level, FormatError& error, QStringList& notes,
+                std::optional<LevelOrigin>* origin = nullptr)
     {
         const LevelFormat* format = BuiltInFormats().ByExtension(QFileInfo(path).suffix());
         if (!format)
             qFatal("no format for %s", qPrintable(path));
         QFile file(path);
         file.open(QIODevice::ReadOnly);
-        ImportSource source{path, QFileInfo(path).fileName(), file.readAll()};
+        ImportSource source{path, QFileInfo(path).fileName(), file.readAll(), nullptr, origin};
         return format->Read(source, level, error, notes);
     }
 
@@ -324,6 +325,23 @@ private slots:
                                    << "<tileset";
         QTest::newRow("empty file") << "a.tmx" << QByteArray() << "not a Tiled map|malformed XML"
                                     << "";
+        // A level-crc32 that says nothing readable is a guard lost: refused, not passed over.
+        QTest::newRow("level-crc32 not a CRC32")
+            << "a.tmx"
+            << Tmx(QStringLiteral(" <properties>\n  <property name=\"level\" type=\"int\" value=\"5\"/>\n  "
+                                  "<property name=\"level-crc32\" value=\"1A2B3C\"/>\n </properties>\n")
+                   + OurTileset() + Layer("level", TmxCsvData(gids)))
+                   .toUtf8()
+            << "a.tmx:5:3: the map property level-crc32 '1A2B3C' is not a CRC32 \\(8 hexadecimal digits\\)"
+            << "<property name=\"level-crc32\"";
+        QTest::newRow("level-crc32 a number in JSON") << "a.tmj"
+                                                      << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                                                             QStringLiteral(R"({"firstgid":1,"source":"ours.tsj"})"),
+                                                             QStringLiteral(R"("width":28,"height":24,"infinite":false,
+ "properties":[{"name":"level-crc32","type":"int","value":123}])"))
+                                                             .toUtf8()
+                                                      << "a.tmj:\\d+:\\d+: the map property level-crc32 '123' is not"
+                                                      << "123";
         QTest::newRow("infinite")
             << "a.tmx"
             << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8()
@@ -1226,9 +1244,14 @@ private slots:
         Level read(37);
         FormatError error;
         QStringList notes;
-        QVERIFY2(Import(map, read, error, notes), qPrintable(error.ToString()));
+        std::optional<LevelOrigin> origin;
+        QVERIFY2(Import(map, read, error, notes, &origin), qPrintable(error.ToString()));
         QVERIFY(notes.isEmpty());
         QVERIFY(read == level);
+        // The map says which level it was made from and that level's CRC32.
+        QVERIFY(origin.has_value());
+        QCOMPARE(origin->level, 37);
+        QCOMPARE(origin->crc32, LevelOrigin::Crc32Of(level));
     }
 };
 

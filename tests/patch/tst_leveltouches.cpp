@@ -4,8 +4,7 @@
 #include <QtTest>
 
 #include "formats/patch/LevelTouches.h"
-#include "level/mdl_Const.h"
-#include "level/mdl_init.h"
+#include "level/LevelLayout.h"
 
 using Bytes = std::vector<std::uint8_t>;
 using Ranges = std::vector<zunk::ByteRange>;
@@ -30,8 +29,6 @@ class TestLevelTouches : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InitLevelOffsets(); }
-
     void findsChangedCells_data()
     {
         QTest::addColumn<int>("level");

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include <map>
 
@@ -405,8 +406,10 @@ private slots:
         if (!tiledOptions.isEmpty())
             QVERIFY2(!theirs.contains(".tsx") && !theirs.contains(".tsj"), "Tiled kept the tileset outside");
 
+        // The map says it was made from another level than the scrambled one: --force.
         const QString rom = RomWithLevelScrambled(level);
-        const Run imported = Cli({QStringLiteral("import"), rom, QString::number(level), saved});
+        const Run imported =
+            Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--force")});
         QVERIFY2(imported.exitCode == 0, qPrintable(imported.Describe()));
         QVERIFY2(RomFixture::Read(rom) == m_romBytes, qPrintable(imported.Describe()));
     }
@@ -470,6 +473,63 @@ private slots:
         // The import says how many cells changed.
         QVERIFY2(QString::fromUtf8(imported.out + imported.err).contains(QString::number(changed)),
                  qPrintable(imported.Describe()));
+    }
+
+    void staleMapSavedByTiled_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("TMX as TMX") << "tmx";
+        QTest::newRow("TMX as JSON") << "tmj";
+    }
+
+    // A map exported, then the level changed in the ROM by another import, then the map saved by
+    // Tiled: Tiled keeps the level-crc32 property, so importing the map is refused (and a dry run
+    // says the same) until --force, which writes the map's level.
+    void staleMapSavedByTiled()
+    {
+        QFETCH(QString, target);
+        constexpr int level = 63;
+        const QString rom = CopyOfRom(); // SavedByTiled exports from m_rom, which holds the same bytes
+        const QString saved = SavedByTiled(level, target);
+        QVERIFY2(QFileInfo::exists(saved), qPrintable(saved));
+        QVERIFY2(RomFixture::Read(saved).contains("level-crc32"), "Tiled dropped the property");
+
+        // The newer edit: two cells of row 0, imported as text.
+        const Run text =
+            Cli({QStringLiteral("export"), rom, QString::number(level), QStringLiteral("-o"), QStringLiteral("-")});
+        QCOMPARE(text.exitCode, 0);
+        QList<QByteArray> lines = text.out.split('\n');
+        const auto row =
+            std::find_if(lines.begin(), lines.end(), [](const QByteArray& l) { return !l.startsWith('#'); });
+        QVERIFY(row != lines.end());
+        (*row)[3] = (*row)[3] == 'F' ? '0' : 'F';
+        (*row)[4] = (*row)[4] == 'F' ? '0' : 'F';
+        const QString newer = m_fixture.Write(QStringLiteral("newer-%1.txt").arg(++m_folders), lines.join('\n'));
+        const Run edited = Cli({QStringLiteral("import"), rom, QString::number(level), newer});
+        QVERIFY2(edited.exitCode == 0, qPrintable(edited.Describe()));
+        const QByteArray after = RomFixture::Read(rom);
+        QVERIFY(after != m_romBytes);
+
+        const QString expected = QStringLiteral("zunk-cli: level %1 changed in %2 since %3 was made (from level CRC32 ")
+                                     .arg(level)
+                                     .arg(rom, saved);
+        for (const QStringList& extra : {QStringList(), QStringList{QStringLiteral("--dry-run")}}) {
+            const Run refused = Cli(QStringList{QStringLiteral("import"), rom, QString::number(level), saved} + extra);
+            QCOMPARE(refused.exitCode, 2);
+            const QString err = QString::fromUtf8(refused.err);
+            QVERIFY2(err.startsWith(expected), qPrintable(err));
+            QVERIFY2(err.contains(QLatin1String("): importing it would change 2 cells of the level as it is now, among "
+                                                "them any changed since; --force imports it anyway\n")),
+                     qPrintable(err));
+            QVERIFY2(err.endsWith(QLatin1String("zunk-cli: nothing was written\n")), qPrintable(err));
+            QVERIFY(RomFixture::Read(rom) == after);
+        }
+        const Run forced =
+            Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--force")});
+        QVERIFY2(forced.exitCode == 0, qPrintable(forced.Describe()));
+        QVERIFY2(forced.out.startsWith(QStringLiteral("level %1: 2 cells changed\n").arg(level).toUtf8()),
+                 qPrintable(forced.Describe()));
+        QVERIFY(RomFixture::Read(rom) == m_romBytes);
     }
 
     void refusedFromTiledsFile_data()
