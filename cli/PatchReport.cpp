@@ -70,7 +70,7 @@ QString PatchReport::Ranges(const RangeTally& ranges, const QString& indent)
 
 QString PatchReport::Hex(std::uint64_t value)
 {
-    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
 QString PatchReport::Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize)

@@ -18,9 +18,6 @@ class LevelTouches {
 public:
     using Cells = std::bitset<kCellCount>;
 
-    // Ranges outside the levels listed one by one; the rest are counted.
-    static constexpr std::size_t kListedRanges = 20;
-
     // Every cell of a written byte counts, whatever it held before (a patch without its ROM).
     // Ranges come in order of their offsets.
     void AddWritten(ByteRange range);
@@ -38,7 +35,7 @@ public:
 
 private:
     std::array<Cells, kLevelCount + 1> m_cells{};
-    RangeTally m_outside{kListedRanges};
+    RangeTally m_outside;
 };
 
 // The original with the bytes of every level taken from the modified file (where it has them):

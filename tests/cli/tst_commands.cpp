@@ -645,6 +645,10 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
     QTest::newRow("stale text") << text(stale) << one << full << QString() << "game.nes since ";
     QTest::newRow("stale text, dry run") << text(stale) << QStringList(one) + QStringList{"--dry-run"} << full
                                          << QString() << "(from level CRC32 00000000, now ";
+    QTest::newRow("stale text with a control character in its name")
+        << Files{{QStringLiteral("level-005\x1b.txt"), stale}}
+        << QStringList{"import", "@rom", "5", "@dir/level-005@x1b.txt"} << full << QString()
+        << "in/level-005\\x1B.txt was made (from level CRC32 00000000";
     QTest::newRow("a stale one among good ones")
         << Files{{"level-001.txt", good},
                  {"level-002.txt", "# level-crc32 00000000 of level 2 as exported\n" + LevelText(2)},

@@ -137,8 +137,9 @@ private slots:
         const QString patch = fixture.Path("hack.bps");
         const Run created = Cli({"patch", "create", rom, edited, "-o", patch, "--levels-only"});
         QCOMPARE(created.exitCode, 0);
-        QVERIFY2(created.out.contains("left out: 6 bytes outside the levels\n  0x7 (1 byte)\n  0x186A0 (1 byte)\n  "
-                                      "0x30010-0x30013 (4 bytes)\n"),
+        QVERIFY2(created.out.contains(
+                     "left out: 6 bytes outside the levels\n  0x00000007 (1 byte)\n  0x000186A0 (1 byte)\n  "
+                     "0x00030010-0x00030013 (4 bytes)\n"),
                  qPrintable(created.out));
         const QString out = fixture.Path("out.nes");
         QCOMPARE(Cli({"patch", "apply", rom, patch, "-o", out}).exitCode, 0);
@@ -340,19 +341,19 @@ private slots:
         QTest::addColumn<QString>("heading");
         QTest::newRow("bps create") << "hack.bps"
                                     << "create"
-                                    << "outside the levels: 50 bytes";
+                                    << "outside the levels: 1030 bytes";
         QTest::newRow("bps info") << "hack.bps"
                                   << "info"
-                                  << "written outside the levels: 50 bytes";
+                                  << "written outside the levels: 1030 bytes";
         QTest::newRow("bps info with its ROM") << "hack.bps"
                                                << "info rom"
-                                               << "changed outside the levels: 50 bytes";
+                                               << "changed outside the levels: 1030 bytes";
         QTest::newRow("ips info") << "hack.ips"
                                   << "info"
-                                  << "written outside the levels: 50 bytes";
+                                  << "written outside the levels: 1030 bytes";
         QTest::newRow("ips info with its ROM") << "hack.ips"
                                                << "info rom"
-                                               << "changed outside the levels: 50 bytes";
+                                               << "changed outside the levels: 1030 bytes";
     }
 
     void listsTheFirstRangesOutsideTheLevels()
@@ -363,7 +364,7 @@ private slots:
         RomFixture fixture;
         const QByteArray original = RomFixture::MakeBytes(zunk::test::kTypicalRomSize);
         QByteArray edited = original;
-        for (int k = 0; k < 50; ++k)
+        for (int k = 0; k < 1030; ++k)
             edited[60000 + 100 * k] = char(edited[60000 + 100 * k] ^ 0x5A);
         const QString rom = fixture.Write("original.nes", original);
         const QString modified = fixture.Write("edited.nes", edited);
@@ -378,9 +379,9 @@ private slots:
         const QStringList lines = run.out.split(QLatin1Char('\n'));
         const qsizetype at = lines.indexOf(heading);
         QVERIFY2(at >= 0, qPrintable(run.out));
-        QCOMPARE(lines.value(at + 1), QStringLiteral("  0xEA60 (1 byte)"));
-        QCOMPARE(lines.value(at + 20), QStringLiteral("  0xF1CC (1 byte)"));
-        QCOMPARE(lines.value(at + 21), QStringLiteral("  and 30 more ranges (30 bytes)"));
+        QCOMPARE(lines.value(at + 1), QStringLiteral("  0x0000EA60 (1 byte)"));
+        QCOMPARE(lines.value(at + 1000), QStringLiteral("  0x0002709C (1 byte)"));
+        QCOMPARE(lines.value(at + 1001), QStringLiteral("  and 30 more ranges (30 bytes)"));
     }
 
     // A patch of the largest file create makes, with its headers, is read; one larger is refused
