@@ -1,5 +1,6 @@
 #include "bench/CommandRow.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <sys/wait.h>
@@ -41,8 +42,11 @@ Comparison AddCommandRow(const CommandRow& row)
 {
     benchmark::RegisterBenchmark(row.name.c_str(),
                                  [row](benchmark::State& state) {
+                                     const int blocks = std::max(1, row.blocks);
                                      Rounds rounds(state, row.name,
-                                                   {.minRounds = row.rounds, .seconds = row.budgetSeconds});
+                                                   {.minRounds = (row.rounds + blocks - 1) / blocks,
+                                                    .seconds = row.budgetSeconds / blocks,
+                                                    .resume = blocks > 1});
                                      bool figureFirst = true;
                                      while (rounds.Next()) {
                                          std::string error;
@@ -66,6 +70,7 @@ Comparison AddCommandRow(const CommandRow& row)
                                  })
         ->UseManualTime()
         ->Iterations(1)
+        ->Repetitions(std::max(1, row.blocks))
         ->Unit(benchmark::kMillisecond);
     Comparison comparison;
     comparison.figure = row.figure;

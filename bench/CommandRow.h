@@ -25,6 +25,10 @@ struct CommandRow {
     int expectedExit = 0;
     int rounds = 30;             // rounds at least
     double budgetSeconds = 20.0; // wall time the row may take, unless its first rounds take longer
+    // Rounds and budget split into this many blocks, run at random places among the other
+    // benchmarks' (with --benchmark_enable_random_interleaving), so that the row's samples span
+    // the whole run and a passing burst of the neighbours' load weighs on only a few of them.
+    int blocks = 1;
 };
 
 // Registers the row's benchmark and returns its line of the table.

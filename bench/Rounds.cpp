@@ -27,6 +27,8 @@ Rounds::Rounds(benchmark::State& state, std::string benchmark, Budget budget)
     m_budget.minRounds = std::max(1, m_budget.minRounds);
     m_budget.maxRounds = std::max(m_budget.minRounds, m_budget.maxRounds);
     m_nextLook = m_budget.minRounds;
+    if (m_budget.resume)
+        m_samples = Samples::Sides(m_benchmark);
     // The rounds are one iteration of the benchmark's loop.
     m_state.KeepRunning();
 }

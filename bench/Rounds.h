@@ -18,6 +18,9 @@ struct Budget {
     int minRounds = 10;
     int maxRounds = 1000000;
     double seconds = 20.0;
+    // Carries on from the samples an earlier run of the same benchmark left (one block of a
+    // benchmark registered with repetitions): the budget is then this block's.
+    bool resume = false;
 };
 
 // The rounds of one benchmark. A round measures every side once (figure and floor, or every

@@ -16,6 +16,12 @@ void Samples::Record(const std::string& benchmark, const std::string& side, std:
     Store()[benchmark][side] = std::move(values);
 }
 
+std::map<std::string, std::vector<double>> Samples::Sides(const std::string& benchmark)
+{
+    const auto found = Store().find(benchmark);
+    return found == Store().end() ? std::map<std::string, std::vector<double>>() : found->second;
+}
+
 const std::vector<double>* Samples::Find(const std::string& benchmark, const std::string& side)
 {
     const auto found = Store().find(benchmark);

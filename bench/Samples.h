@@ -15,6 +15,8 @@ public:
     static void Record(const std::string& benchmark, const std::string& side, std::vector<double> values);
     // The samples of one side; null when there are none.
     static const std::vector<double>* Find(const std::string& benchmark, const std::string& side);
+    // Every side of a benchmark with its samples; empty when there are none.
+    static std::map<std::string, std::vector<double>> Sides(const std::string& benchmark);
 
 private:
     static std::map<std::string, std::map<std::string, std::vector<double>>>& Store();

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "bench/CliFixture.h"
 #include "bench/CommandRow.h"
@@ -97,6 +99,18 @@ void PatchSizes(benchmark::State& state)
             return;
 }
 
+// A path in a folder on a memory file system where there is one, for render's pictures: their
+// flush there costs nothing, so the render rows weigh drawing and encoding (tmxrasterizer, beside
+// it, does not flush at all) and not the latency of a disk the neighbours are writing to. The
+// flushed output is weighed by the export and import rows.
+std::string MemoryPath(const char* name)
+{
+    static const QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                          ? QStringLiteral("/dev/shm/zunkbench-XXXXXX")
+                                          : QDir::tempPath() + QStringLiteral("/zunkbench-XXXXXX"));
+    return (folder.path() + QLatin1Char('/') + QString::fromLatin1(name)).toStdString();
+}
+
 CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
                std::vector<std::string> floorArgv, std::optional<double> maxRatio, int rounds = 30)
 {
@@ -120,7 +134,7 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     const std::string level = std::to_string(CliFixture::kEditedLevel);
     const std::string bps = CliFixture::NpmBps();
     const std::vector<std::string> render = {
-        cli, "render", f.Path("rom.nes"), "all", "-o", f.Path("out/atlas.png"), "--force"};
+        cli, "render", f.Path("rom.nes"), "all", "-o", MemoryPath("atlas.png"), "--force"};
     const std::vector<std::string> diff = {cli, "diff", f.Path("rom.nes"), f.Path("edited.nes")};
 
     std::vector<CommandRow> rows;
@@ -134,19 +148,32 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
                        floorLabel, {floor}, std::nullopt));
     rows.push_back(Row("zunk-cli diff, one level edited", "Cli/Diff", diff, floorLabel, {floor, "--exit", "1"}, 1.5));
     rows.back().expectedExit = 1;
-    rows.push_back(Row("zunk-cli diff, one level edited", "Cli/DiffCmp", diff, "cmp -l of the same files",
-                       {"cmp", "-l", f.Path("rom.nes"), f.Path("edited.nes")}, std::nullopt));
+    // Both to a file through the same launcher: cmp stops at the first difference when it writes
+    // to /dev/null.
+    const std::string launch = ZUNK_PEAK_RSS;
+    std::vector<std::string> diffToFile = {launch, f.Path("out/diff.rss"), f.Path("out/diff.txt")};
+    diffToFile.insert(diffToFile.end(), diff.begin(), diff.end());
+    rows.push_back(Row(
+        "zunk-cli diff, one level edited, to a file", "Cli/DiffCmp", diffToFile, "cmp -l of the same files, to a file",
+        {launch, f.Path("out/cmp.rss"), f.Path("out/cmp.txt"), "cmp", "-l", f.Path("rom.nes"), f.Path("edited.nes")},
+        std::nullopt));
     rows.back().expectedExit = 1;
     rows.push_back(Row("zunk-cli render all", "Cli/Render", render, floorLabel, {floor}, 3.0, 15));
     rows.push_back(Row("zunk-cli render all (112 levels)", "Cli/RenderTiled", render, "tmxrasterizer, one level's map",
-                       {"tmxrasterizer", f.Path("one/level.tmx"), f.Path("out/tiled.png")}, 1.0, 15));
+                       {"tmxrasterizer", f.Path("one/level.tmx"), MemoryPath("tiled.png")}, 1.0, 15));
+    // Render draws on every processor it may use, which the neighbours share: its rounds are
+    // spread over the run, so that the ratio is render's under the run's load, not a moment's.
+    rows.back().blocks = 3;
     // Tiled's rasterizer is a Qt program too: it gets the display-free platform.
     rows.back().env = {"QT_QPA_PLATFORM=offscreen"};
     // Both flushed to the disk: every map and the tileset in one flush and the folder once; the
     // 112 changed levels, then the ROM once. On a disk, not tmpfs, where the flushes cost.
     rows.push_back(Row("zunk-cli export all -f tmx", "Cli/ExportTmx",
                        {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps"), "--force"},
-                       floorLabel, {floor}, 5.0, 10));
+                       floorLabel, {floor}, 5.0, 30));
+    // A flush waits for whatever else the disk is writing: more rounds, spread over the run.
+    rows.back().blocks = 6;
+    rows.back().budgetSeconds = 40.0;
     const std::string restore = ZUNK_RESTORE_THEN;
     rows.push_back(Row("zunk-cli import of 112 changed levels", "Cli/ImportTmx",
                        {restore, f.Path("import-before.nes"), f.Path("import.nes"), cli, "import", f.Path("import.nes"),
@@ -188,6 +215,7 @@ std::vector<Comparison> RegisterCliBenchmarks()
     rows.push_back(renderPng);
     RegisterAtlasPngBenchmark(rows);
     RegisterMapImportBenchmarks(rows);
+    RegisterWholeFileBenchmarks(rows);
 
     benchmark::RegisterBenchmark(kPatchSizeBenchmark, [](benchmark::State& state) {
         if (FixtureReady(state))

@@ -21,4 +21,8 @@ void RegisterAtlasPngBenchmark(std::vector<Comparison>& rows);
 // Imports of Tiled maps of the readers' worst shapes and their lines of the table (bench_cli_maps.cpp).
 void RegisterMapImportBenchmarks(std::vector<Comparison>& rows);
 
+// Whole-file work at scale (bench_cli_whole.cpp): diff, patch create and info, and render
+// enlarged, in time and in peak memory.
+void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows);
+
 } // namespace zunk::bench

@@ -16,10 +16,10 @@
 #include <QImageWriter>
 
 #include "bench/CliFixture.h"
-#include "formats/AtlasRows.h"
-#include "formats/LevelAtlas.h"
-#include "formats/PalettePng.h"
-#include "formats/PngFormat.h"
+#include "formats/picture/AtlasRows.h"
+#include "formats/picture/LevelAtlas.h"
+#include "formats/picture/PalettePng.h"
+#include "formats/picture/PngFormat.h"
 
 namespace zunk::bench {
 

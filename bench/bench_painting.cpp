@@ -12,13 +12,14 @@
 #include "bench/Timing.h"
 #include "editor/LevelView.h"
 #include "editor/frm_LevEdit.h"
+#include "level/CellSize.h"
 #include "level/mdl_Const.h"
 
 namespace {
 
 using zunk::bench::EditorFixture;
 
-constexpr int kCell = 16;
+constexpr int kCell = zunk::kCellSize;
 // Two neighbouring cells, painted in turn with different codes, so every move changes pixels.
 constexpr float kPointX[2] = {37.0f, 53.0f};
 constexpr float kPointY = 21.0f;

@@ -25,6 +25,7 @@
 #include "bench/Samples.h"
 #include "bench/XScreen.h"
 #include "bench/floors/FloorLayout.h"
+#include "level/CellSize.h"
 #include "level/mdl_Const.h"
 #include "resources/ResourcePaths.h"
 #include "tests/common/RomFixture.h"
@@ -36,7 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kCell = 16;
+constexpr int kCell = zunk::kCellSize;
 // The editor's layout in its client area below the menu bar, which the like floor shares.
 constexpr int kViewX = floors::kViewAt[0] + floors::kBoxBorder;
 constexpr int kViewY = floors::kViewAt[1] + floors::kBoxBorder;

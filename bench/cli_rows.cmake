@@ -9,12 +9,16 @@ set_target_properties(zunk_floor_cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJE
 # Puts the import figure's ROM back before each run of it and of its floor.
 add_executable(zunk_restore_then floors/restore_then.cpp)
 set_target_properties(zunk_restore_then PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# Runs a command with its output to a file and tells its peak memory, for the whole-file figures.
+add_executable(zunk_peak_rss floors/peak_rss.cpp)
+set_target_properties(zunk_peak_rss PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 target_sources(zunk_bench PRIVATE
     CliFixture.h CliFixture.cpp
     bench_cli.h bench_cli.cpp
     bench_cli_png.cpp
     bench_cli_maps.cpp
+    bench_cli_whole.cpp
 )
 target_link_libraries(zunk_bench PRIVATE zunk_formats)
 # scripts/bench installs the npm bps CLI into the build folder's npm/.
@@ -22,5 +26,6 @@ target_compile_definitions(zunk_bench PRIVATE
     ZUNK_CLI_BINARY="$<TARGET_FILE:zunk-cli>"
     ZUNK_CLI_FLOOR="$<TARGET_FILE:zunk_floor_cli>"
     ZUNK_RESTORE_THEN="$<TARGET_FILE:zunk_restore_then>"
+    ZUNK_PEAK_RSS="$<TARGET_FILE:zunk_peak_rss>"
     ZUNK_BENCH_BUILD_DIR="${PROJECT_BINARY_DIR}")
-add_dependencies(zunk_bench zunk-cli zunk_floor_cli zunk_restore_then)
+add_dependencies(zunk_bench zunk-cli zunk_floor_cli zunk_restore_then zunk_peak_rss)

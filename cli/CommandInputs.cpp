@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <filesystem>
+
+#include "resources/FsPath.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -17,7 +19,7 @@ void CommandInputs::AddPath(const QString& path, const QString& shownName)
 #if defined(_WIN32)
     // The store's own opener tells the volume and file ID, as it does for the ROM.
     std::string reason;
-    if (const auto handle = OpenPlatformRomFile(std::filesystem::path(path.toStdWString()), reason))
+    if (const auto handle = OpenPlatformRomFile(FsPath(path), reason))
         Add(handle->Identity(), shownName);
 #else
     struct stat st {};

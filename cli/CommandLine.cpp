@@ -12,18 +12,53 @@
 
 namespace zunk::cli {
 
+namespace {
+
+// "info, export and diff": the commands as they were added.
+std::string CommandNames(const CLI::App& app)
+{
+    const std::vector<const CLI::App*> commands = app.get_subcommands({});
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == commands.size() ? " and " : ", ";
+        names += commands[i]->get_name();
+    }
+    return names;
+}
+
+// "zunk-cli render --help" after an error in render's arguments: the help of the innermost
+// command given, which is where its options are told.
+QString HelpFor(const CLI::App& app)
+{
+    QString words = QStringLiteral("zunk-cli");
+    for (const CLI::App* at = &app;;) {
+        const std::vector<CLI::App*> given = at->get_subcommands();
+        if (given.empty())
+            break;
+        at = given.back();
+        words += QLatin1Char(' ') + QString::fromStdString(at->get_name());
+    }
+    return words + QStringLiteral(" --help");
+}
+
+} // namespace
+
 int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
 {
-    CLI::App app("Reads and writes the levels of a ROM file without a window: info, export, import, "
-                 "render and diff. Level lists are 5, 1-16, 3,7,9-12 or all (1 to 112).",
-                 "zunk-cli");
+    CLI::App app(std::string(), "zunk-cli");
     app.set_version_flag("--version", "zunk-cli " ZUNK_VERSION);
     app.require_subcommand(1);
     AddAllCommands(app, context);
+    app.description("Reads and writes the levels of a ROM file without a window: " + CommandNames(app)
+                    + ". Level lists are 5, 1-16, 3,7,9-12 or all (1 to 112).");
     // After the commands, which would otherwise inherit it.
     app.footer(
         "Results go to standard output, messages to standard error. Exit status: 0 success (diff: the files "
-        "are equal), 1 diff found differences, 2 trouble. 'zunk-cli COMMAND --help' tells more of each command.");
+        "are equal), 1 diff found differences, 2 trouble. Output paths: -o - is standard output and - as an input "
+        "file standard input; a PATH that is a folder, ends in /, or (for one level) lacks the format's extension "
+        "is a folder for level-NNN files, otherwise the one output file; missing folders on the way are made. "
+        "'zunk-cli COMMAND --help' tells more of each command.");
     if (argc > 1 && argv[1][0] != '-') {
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({}))
@@ -44,7 +79,7 @@ int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e, context.out, context.err);
     } catch (const CLI::ParseError& e) {
-        PrintMessage(context.err, QString::fromStdString(e.what()) + QStringLiteral(" (see zunk-cli --help)"));
+        PrintMessage(context.err, QString::fromStdString(e.what()) + QStringLiteral(" (see %1)").arg(HelpFor(app)));
         return static_cast<int>(ExitCode::Trouble);
     } catch (const CommandFailure& failure) {
         PrintError(context.err, failure.Error());

@@ -8,15 +8,15 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/PatchReport.h"
 #include "cli/RomBlocks.h"
 #include "formats/LevelDifferences.h"
+#include "formats/Plural.h"
+#include "formats/RomSizeLimit.h"
 
 namespace zunk::cli {
 
 namespace {
-
-// Files are compared a block at a time; this only keeps the sizes in a range every user means.
-constexpr std::uint64_t kMaxRomSize = std::uint64_t{256} << 20;
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
@@ -45,15 +45,19 @@ public:
         m_text += c;
         return *this;
     }
-    ReportWriter& operator<<(std::uint64_t n) { return Put(n, 10, 0); }
-    // "0x" and at least eight upper-case hexadecimal digits.
-    ReportWriter& Offset(std::uint64_t offset) { return *this << "0x", Put(offset, 16, 8); }
+    ReportWriter& operator<<(std::uint64_t n)
+    {
+        char digits[24];
+        m_text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        return *this;
+    }
     // "1 byte differs", "2 bytes differ".
     ReportWriter& Plural(std::uint64_t n, std::string_view one, std::string_view many)
     {
-        return *this << n << ' ' << (n == 1 ? one : many);
+        return *this << n << ' ' << PluralWords(n, one, many);
     }
-    // The end of a line: the buffer goes out once it holds enough.
+    // The end of a line: the buffer goes out once it holds enough (the ranges outside the levels,
+    // at most a thousand lines, come as one piece).
     ReportWriter& End()
     {
         m_text += '\n';
@@ -69,18 +73,6 @@ public:
 
 private:
     static constexpr std::size_t kFlushAt = 64 * 1024;
-
-    ReportWriter& Put(std::uint64_t n, int base, int width)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, n, base).ptr;
-        const auto length = std::size_t(end - digits);
-        if (length < std::size_t(width))
-            m_text.append(std::size_t(width) - length, '0');
-        for (const char* d = digits; d != end; ++d)
-            m_text += base == 16 && *d >= 'a' ? char(*d - 'a' + 'A') : *d;
-        return *this;
-    }
 
     std::ostream& m_out;
     std::string m_text;
@@ -116,32 +108,17 @@ void WriteReport(std::ostream& out, const LevelDifferences& d, const QString& fi
     w << "outside the levels: ";
     w.Plural(d.outside.Bytes(), "byte differs", "bytes differ") << " in ";
     w.Plural(d.outside.Count(), "range", "ranges").End();
-    for (const ByteRange& r : d.outside.Listed()) {
-        w << "  ";
-        w.Offset(r.offset);
-        if (r.length == 1) {
-            (w << " (1 byte)").End();
-            continue;
-        }
-        w << '-';
-        w.Offset(r.End() - 1) << " (" << r.length << " bytes)";
-        w.End();
-    }
-    if (d.outside.UnlistedCount() > 0) {
-        w << "  and " << d.outside.UnlistedCount() << " more " << (d.outside.UnlistedCount() == 1 ? "range" : "ranges")
-          << " (";
-        w.Plural(d.outside.UnlistedBytes(), "byte", "bytes") << ')';
-        w.End();
-    }
+    const QByteArray ranges = PatchReport::Ranges(d.outside, QStringLiteral("  ")).toUtf8();
+    w << std::string_view(ranges.constData(), std::size_t(ranges.size()));
 }
 
 RomBlocks OpenRom(const QString& path)
 {
     RomBlocks rom(path, path);
-    if (rom.Size() > kMaxRomSize)
-        throw CommandFailure(
-            path,
-            QStringLiteral("%1 bytes, more than the %2 a ROM file compared may have").arg(rom.Size()).arg(kMaxRomSize));
+    if (rom.Size() > kMaxRomFileSize)
+        throw CommandFailure(path, QStringLiteral("%1 bytes, more than the %2 a ROM file compared may have")
+                                       .arg(rom.Size())
+                                       .arg(kMaxRomFileSize));
     return rom;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
@@ -11,6 +12,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
+#include "formats/tiled/TiledWorld.h"
 
 namespace zunk::cli {
 
@@ -22,6 +24,7 @@ struct ExportRequest {
     std::string format = "txt";
     std::string output;
     std::string encoding;
+    std::string look;
     bool symbols = false;
     bool embedTileset = false;
     bool force = false;
@@ -85,6 +88,18 @@ void WriteToStandardOutput(CommandContext& context, const LevelFormat& format, c
     context.out.write(all.constData(), all.size());
 }
 
+// Whether -o names the one file of one level. Otherwise it is the folder of the level-NNN files:
+// a folder that exists, a name ending in a slash, any path for several levels, and for one level
+// a name without the format's extension ("-o maps" for a map is the folder maps, never a file
+// "maps" without extension whose tileset lands beside it).
+bool IsOneFile(const QString& output, const LevelFormat& format, std::size_t levelCount)
+{
+    const QString name = output.mid(output.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString extension = QLatin1Char('.') + format.Extension();
+    return levelCount == 1 && name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive)
+           && !QFileInfo(output).isDir();
+}
+
 void Run(CommandContext& context, const ExportRequest& request)
 {
     const std::vector<int> numbers = LevelsArgument(request.levels);
@@ -96,7 +111,7 @@ void Run(CommandContext& context, const ExportRequest& request)
                              QStringLiteral("%1 has no layer encoding").arg(format.Name()));
 
     ExportOptions options;
-    options.look = request.symbols ? TileLook::Symbols : TileLook::Plain;
+    options.look = LookArgument(request.look, request.symbols);
     options.embedTileset = request.embedTileset;
     options.layerEncoding = QString::fromStdString(request.encoding);
     const QString romPath = PathArgument(request.rom);
@@ -108,13 +123,11 @@ void Run(CommandContext& context, const ExportRequest& request)
         WriteToStandardOutput(context, format, levels, options);
         return;
     }
-    // One level may go to a file of any name; otherwise PATH is the folder of level-NNN files.
-    const bool toOneFile =
-        levels.size() == 1 && !output.isEmpty() && !QFileInfo(output).isDir() && !output.endsWith(QLatin1Char('/'));
+    const bool toOneFile = IsOneFile(output, format, levels.size());
     QString oneName;
     OutputFiles files = toOneFile ? OutputFiles::ForFolderOf(output, oneName)
                                   : OutputFiles(output.isEmpty() ? QStringLiteral(".") : output, output);
-    files.MakeFolder(true);
+    QStringList mapNames;
     for (const Level& level : levels) {
         options.fileName = toOneFile ? oneName : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
@@ -123,8 +136,22 @@ void Run(CommandContext& context, const ExportRequest& request)
             throw CommandFailure(error);
         for (const OutputFile& file : produced)
             files.Add(file);
+        mapNames << options.fileName;
     }
+    // Several maps come with a world file, so Tiled shows them all in one view.
+    if (format.HasTileset() && !toOneFile && levels.size() > 1)
+        files.Add(OutputFile{QString::fromLatin1(TiledWorld::kFileName), TiledWorld::Write(mapNames)});
     files.WriteAll(request.force, inputs);
+}
+
+// "png, tmx, tmj": the formats export writes that take an option, as --help names them.
+std::string WritableFormatsThat(bool (LevelFormat::*takes)() const)
+{
+    QStringList names;
+    for (const auto& format : BuiltInFormats().All())
+        if (format->CanWrite() && ((*format).*takes)())
+            names << format->Name();
+    return names.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
@@ -143,21 +170,35 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
     command->add_option("-f,--format", request->format, formatHelp.toStdString());
     command->add_option(
         "-o,--output", request->output,
-        "the folder for the level-NNN files (default: the current folder); for one level also a "
-        "file name; - writes to standard output (txt: any number of levels, one after another, each under a comment "
-        "with its number)");
-    command->add_flag("--symbols", request->symbols, "png, tmx, tmj: the symbol look instead of the plain look");
-    command->add_flag("--embed-tileset", request->embedTileset, "tmx, tmj: put the tileset into each map");
+        "where the files go (default: the current folder): - is standard output (txt: any number of levels, one "
+        "after another, each under a comment with its number; other formats: one level); a PATH that is a folder, "
+        "ends in /, or (for one level) does not end in the format's extension (.txt, .png, ...) is the folder of "
+        "the level-NNN files; otherwise it is the one level's file. Missing folders on the way are made.");
+    const std::string looks = WritableFormatsThat(&LevelFormat::HasLook);
+    const std::string tilesets = WritableFormatsThat(&LevelFormat::HasTileset);
+    command
+        ->add_option("--look", request->look,
+                     looks
+                         + ": how the cells are drawn: plain (block or empty, the default), symbols (a symbol "
+                           "per code, as the editor's symbol look) or codes (the symbol with the code's "
+                           "hexadecimal digit in a corner, so all 16 codes differ; its tileset is zunk-codes)")
+        ->type_name("{plain,symbols,codes}");
+    command->add_flag("--symbols", request->symbols, "the same as --look symbols");
+    command->add_flag("--embed-tileset", request->embedTileset, tilesets + ": put the tileset into each map");
     command->add_option("--encoding", request->encoding,
-                        "tmx, tmj: how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
-                        "xml (tmx only)");
+                        tilesets
+                            + ": how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
+                              "xml (tmx only)");
     command->add_flag("--force", request->force,
                       "replace files that exist (otherwise nothing is written when one does)");
-    command->footer("Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
-                    "the ROM or a file exists. Examples:\n"
-                    "  zunk-cli export game.nes 5 -o -\n"
-                    "  zunk-cli export game.nes all -f txt -o levels\n"
-                    "  zunk-cli export game.nes 1-16 -f png --symbols -o pictures");
+    command->footer(
+        "Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
+        "the ROM or a file exists (nor a folder made). Several tmx or tmj maps come with levels.world, Tiled's world "
+        "file of them all, 8 a row. Examples:\n"
+        "  zunk-cli export game.nes 5 -o -\n"
+        "  zunk-cli export game.nes all -f txt -o levels\n"
+        "  zunk-cli export game.nes 1-16 -f png --look symbols -o pictures\n"
+        "  zunk-cli export game.nes all -f tmx --look codes -o maps");
     command->callback([&context, request] { Run(context, *request); });
 }
 

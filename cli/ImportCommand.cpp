@@ -13,7 +13,7 @@
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
-#include "formats/TiledTilesetFiles.h"
+#include "formats/tiled/TiledTilesetFiles.h"
 
 namespace zunk::cli {
 
@@ -25,6 +25,14 @@ struct ImportRequest {
     std::string second; // FILE or FOLDER after LEVELS
     std::string format;
     bool dryRun = false;
+    bool force = false;
+};
+
+// A level read from a file, with what the file says it was made from.
+struct ReadLevel {
+    Level level;
+    QString shownName;
+    std::optional<LevelOrigin> origin;
 };
 
 std::vector<LevelInput> FindInputs(const ImportRequest& request)
@@ -40,7 +48,7 @@ std::vector<LevelInput> FindInputs(const ImportRequest& request)
     }
     const std::vector<int> levels = LevelsArgument(request.first);
     const QString path = PathArgument(request.second);
-    if (QFileInfo(path).isDir()) {
+    if (path != QLatin1String("-") && QFileInfo(path).isDir()) {
         if (!request.format.empty())
             throw CommandFailure(
                 QStringLiteral("-f"),
@@ -55,13 +63,15 @@ std::vector<LevelInput> FindInputs(const ImportRequest& request)
 }
 
 // Reads every input; each one that is not sound gets its message, and then nothing goes on.
-std::vector<Level> ReadInputs(CommandContext& context, const std::vector<LevelInput>& inputs, CommandInputs& identities)
+std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<LevelInput>& inputs,
+                                  CommandInputs& identities)
 {
-    std::vector<Level> levels;
+    std::vector<ReadLevel> levels;
     int failures = 0;
     TiledTilesetFiles tilesets; // read once for all the maps that name them
     for (const LevelInput& input : inputs) {
-        ImportSource source{input.path, input.shownName, {}, &tilesets};
+        std::optional<LevelOrigin> origin;
+        ImportSource source{input.path, input.shownName, {}, &tilesets, &origin};
         FormatError error;
         Level level(input.level);
         QStringList notes;
@@ -76,7 +86,7 @@ std::vector<Level> ReadInputs(CommandContext& context, const std::vector<LevelIn
         for (const QString& note : notes)
             PrintMessage(context.err, note); // a note names its own place: file:line:column
         level.SetNumber(input.level);
-        levels.push_back(level);
+        levels.push_back({level, input.shownName, origin});
     }
     // A map's tilesets are inputs too: the ROM may not be one of them.
     for (const auto& file : tilesets.FilesRead())
@@ -106,6 +116,33 @@ QString LevelNames(const std::vector<int>& numbers)
     }
     return (numbers.size() == 1 ? QStringLiteral("level ") : QStringLiteral("levels "))
            + parts.join(QStringLiteral(", "));
+}
+
+// A file made from the level being imported, whose level has changed in the ROM since, would undo
+// those changes. A file made from another level (a copy) or that says nothing is not held back.
+bool IsStale(const ReadLevel& read, const Level& now, int changed)
+{
+    return read.origin && changed > 0 && (read.origin->level == 0 || read.origin->level == read.level.Number())
+           && read.origin->crc32 != LevelOrigin::Crc32Of(now);
+}
+
+QString StaleMessage(const ReadLevel& read, const Level& now, int changed, const QString& romPath, bool force)
+{
+    const QString head = QStringLiteral("level %1 changed in %2 since %3 was made (from level CRC32 %4, now %5): ")
+                             .arg(read.level.Number())
+                             .arg(romPath, read.shownName, LevelOrigin::Crc32Text(read.origin->crc32),
+                                  LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(now)));
+    // The file holds the level as it was edited, not as it was exported, so which of the cells
+    // it changes were changed in the ROM since cannot be told: the count is of every cell whose
+    // ROM value the import changes, any changed since among them.
+    const QString cells = changed == 1 ? QStringLiteral("1 cell") : QStringLiteral("%1 cells").arg(changed);
+    return head
+           + (force ? QStringLiteral("--force: importing it changes %1 of the level as it is now, among them any "
+                                     "changed since")
+                          .arg(cells)
+                    : QStringLiteral("importing it would change %1 of the level as it is now, among them any changed "
+                                     "since; --force imports it anyway")
+                          .arg(cells));
 }
 
 // Writes each changed level, then flushes them all to the disk at once. When a write or the flush
@@ -166,7 +203,10 @@ void Run(CommandContext& context, const ImportRequest& request)
         throw CommandFailure(romPath,
                              QStringLiteral("no such file (import writes into an existing ROM, it never makes one)"));
     CommandInputs inputs;
-    const std::vector<Level> levels = ReadInputs(context, FindInputs(request), inputs);
+    const std::vector<ReadLevel> read = ReadInputs(context, FindInputs(request), inputs);
+    std::vector<Level> levels;
+    for (const ReadLevel& one : read)
+        levels.push_back(one.level);
 
     RomImage rom(romPath, romPath);
     if (const CommandInputs::Input* same = inputs.Find(rom.Identity()))
@@ -177,15 +217,28 @@ void Run(CommandContext& context, const ImportRequest& request)
     std::vector<int> changes;
     std::vector<const Level*> toWrite;
     std::vector<Level> previous;
-    for (const Level& level : levels) {
+    int stale = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const Level& level = levels[i];
         Level old = rom.ReadLevel(level.Number());
         changes.push_back(old.CountChangedCells(level));
+        if (IsStale(read[i], old, changes.back())) {
+            // Both names may come from anywhere: printed as an error, their control characters are escaped.
+            PrintError(context.err,
+                       FormatError(QString(), StaleMessage(read[i], old, changes.back(), romPath, request.force)));
+            ++stale;
+        }
         // A level that stays as it is needs no write.
         if (changes.back() > 0) {
             toWrite.push_back(&level);
             previous.push_back(std::move(old));
         }
     }
+    if (stale > 0 && !request.force)
+        throw CommandFailure(QString(), stale == 1 ? QStringLiteral("nothing was written")
+                                                   : QStringLiteral("%1 levels changed since their files were made; "
+                                                                    "nothing was written")
+                                                         .arg(stale));
     if (!request.dryRun && !toWrite.empty()) {
         WriteLevels(rom, toWrite, previous);
         std::vector<int> numbers;
@@ -233,16 +286,23 @@ void AddImportCommand(CLI::App& app, CommandContext& context)
         ->required();
     command->add_option(
         "INPUT", request->second,
-        "the file of the one level given, or a folder that must hold a level-NNN file of each level given");
+        "the file of the one level given (- is standard input, its format given by -f), or a folder that must hold "
+        "a level-NNN file of each level given");
     command->add_option("-f,--format", request->format,
                         "the format of a single input file, when its extension does not say it: "
                             + BuiltInFormats().ReadableNames().join(QStringLiteral(", ")).toStdString());
-    command->add_flag("-n,--dry-run", request->dryRun, "check every input and say what would change, writing nothing");
+    command->add_flag("-n,--dry-run", request->dryRun,
+                      "check every input and say what would change, writing nothing (a stale file is refused "
+                      "all the same)");
+    command->add_flag("--force", request->force,
+                      "import a file even when its level changed in the ROM since the file was exported");
     command->footer(
         "Forms: import ROM LEVEL FILE, import ROM LEVELS FOLDER, import ROM FOLDER. Every input is read and "
         "checked first; nothing is written unless all are sound and every level lies inside the ROM. Then "
         "each changed level's 336 bytes are written in place, and a line per level says how many cells "
-        "changed. Examples:\n"
+        "changed. A file exported by zunk-cli names the CRC32 of the level it was made from; when that level "
+        "has changed in the ROM since, and the file would change it, the import is refused (exit 2, nothing "
+        "written), saying how many cells it would change, unless --force is given. Examples:\n"
         "  zunk-cli import game.nes 5 level-005.txt\n"
         "  zunk-cli import game.nes levels --dry-run\n"
         "  zunk-cli import game.nes 1-16 levels");

@@ -9,7 +9,7 @@
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "formats/InesHeader.h"
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk::cli {
 
@@ -67,6 +67,12 @@ QString Memory(std::uint64_t size, long long banks, int bankKiB)
     return QStringLiteral("%1 x %2 KiB = %3 bytes").arg(banks).arg(bankKiB).arg(size);
 }
 
+// The size of the file the header describes.
+std::uint64_t HeaderFileSize(const InesHeader& h)
+{
+    return h.DataOffset() + h.prgSize + h.chrSize;
+}
+
 QString YesNo(bool value)
 {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
@@ -92,6 +98,12 @@ QString AsText(const RomFacts& f)
         line("mirroring", QString::fromLatin1(MirroringName(h.mirroring)));
         line("battery", YesNo(h.battery));
         line("trainer", h.trainer ? QStringLiteral("yes, 512 bytes") : QStringLiteral("no"));
+        // A cut dump: the header announces more than the file holds.
+        if (HeaderFileSize(h) > f.size)
+            line("size by header", QStringLiteral("%1 bytes (header, trainer, PRG and CHR ROM), more than the "
+                                                  "file's %2 bytes")
+                                       .arg(HeaderFileSize(h))
+                                       .arg(f.size));
     }
     line("CRC32", Hex(f.crc));
     line("CRC32 without header",
@@ -124,6 +136,7 @@ QByteArray AsJson(const RomFacts& f)
         header[QStringLiteral("mirroring")] = QString::fromLatin1(MirroringName(h.mirroring));
         header[QStringLiteral("battery")] = h.battery;
         header[QStringLiteral("trainer")] = h.trainer;
+        header[QStringLiteral("fileSize")] = static_cast<double>(HeaderFileSize(h));
         json[QStringLiteral("header")] = header;
     } else {
         json[QStringLiteral("header")] = QJsonValue();

@@ -11,7 +11,7 @@
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
 #include "formats/FormatRegistry.h"
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 #if !defined(_WIN32)
 #include <cerrno>
@@ -103,6 +103,10 @@ LevelInput FileInput(int level, const QString& path, const QString& formatName)
             throw CommandFailure(QStringLiteral("-f"),
                                  QStringLiteral("'%1' is not a format levels can be imported from; choose %2")
                                      .arg(formatName, ReadableList()));
+    } else if (path == QLatin1String("-")) {
+        throw CommandFailure(
+            QStringLiteral("standard input"),
+            QStringLiteral("has no extension to tell its format; name it with -f (%1)").arg(ReadableList()));
     } else {
         format = registry.ByExtension(QFileInfo(path).suffix());
         if (format == nullptr || !format->CanRead())
@@ -111,6 +115,8 @@ LevelInput FileInput(int level, const QString& path, const QString& formatName)
                                                 "name it with -f")
                                      .arg(ReadableList()));
     }
+    if (path == QLatin1String("-"))
+        return LevelInput{level, path, QStringLiteral("standard input"), format};
     return LevelInput{level, path, path, format};
 }
 
@@ -123,6 +129,22 @@ bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<Fi
     if (input.fromFolder && !QFileInfo(input.path).isFile()) {
         error = FormatError(input.shownName, QStringLiteral("is not a regular file; a folder's level files must be"));
         return false;
+    }
+    if (input.path == QLatin1String("-") && !input.fromFolder) {
+        QFile in;
+        const qint64 limit = input.format->MaxInputSize();
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            error = FormatError(input.shownName, in.errorString());
+            return false;
+        }
+        bytes = in.read(limit + 1);
+        if (bytes.size() > limit) {
+            error = FormatError(input.shownName,
+                                QStringLiteral("more than the %1 bytes an input of this kind may have").arg(limit));
+            bytes.clear();
+            return false;
+        }
+        return true;
     }
     return ReadInputFile(input.path, input.shownName, input.format->MaxInputSize(), bytes, error);
 }
@@ -152,7 +174,10 @@ bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<Fi
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (input.fromFolder ? O_NONBLOCK : 0);
     int fd;
     do {
-        fd = ::open(QFile::encodeName(input.path).constData(), flags);
+        // "-" alone is standard input, read through a copy of its descriptor like any file.
+        fd = input.path == QLatin1String("-") && !input.fromFolder
+                 ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                 : ::open(QFile::encodeName(input.path).constData(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return failWithErrno();

@@ -35,7 +35,7 @@ bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<Fi
 std::vector<LevelInput> FindFolderInputs(const QString& folder, const std::vector<int>& wanted);
 
 // The input of one level given as a file: its format from `formatName`, or else from its extension.
-// Throws CommandFailure.
+// "-" is standard input (its format from `formatName`). Throws CommandFailure.
 LevelInput FileInput(int level, const QString& path, const QString& formatName);
 
 } // namespace zunk::cli

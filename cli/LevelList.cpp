@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk::cli {
 

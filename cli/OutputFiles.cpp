@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <filesystem>
+
+#include "resources/FsPath.h"
 #include <optional>
 
 #include <QDir>
@@ -107,7 +109,7 @@ namespace {
 std::optional<FileIdentity> IdentityAt(const QString& path)
 {
     std::string reason;
-    if (const auto handle = OpenPlatformRomFile(std::filesystem::path(path.toStdWString()), reason))
+    if (const auto handle = OpenPlatformRomFile(FsPath(path), reason))
         return handle->Identity();
     return std::nullopt;
 }
@@ -122,12 +124,8 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
     const QFileInfo folder(m_folder);
     if (folder.exists() && !folder.isDir())
         throw CommandFailure(ShownFolder(), QStringLiteral("is not a folder") + kNothingWritten);
-    if (!folder.exists()) {
-        if (!m_makeFolder)
-            throw CommandFailure(Shown(m_files.empty() ? QString() : m_files.front().name),
-                                 QStringLiteral("its folder does not exist") + kNothingWritten);
+    if (!folder.exists())
         return; // a new folder holds nothing yet
-    }
     for (const OutputFile& file : m_files) {
         const QString path = m_folder + QLatin1Char('/') + file.name;
         const QFileInfo info(path);
@@ -155,8 +153,26 @@ std::optional<FileIdentity> OutputFiles::IdentityToReplace(const QString& path)
 void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
 {
     Check(replace, inputs);
-    if (!QFileInfo(m_folder).isDir() && !QDir().mkdir(m_folder))
-        throw CommandFailure(ShownFolder(), QStringLiteral("could not be made") + kNothingWritten);
+    // Each missing folder of the path in turn, removed again (innermost first) if the writing fails.
+    std::vector<QString> made;
+    struct Remover {
+        std::vector<QString>& made;
+        ~Remover()
+        {
+            for (auto it = made.rbegin(); it != made.rend(); ++it)
+                QDir().rmdir(*it);
+        }
+    } remover{made};
+    for (qsizetype end = 0; end <= m_folder.size(); ++end) {
+        if (end < m_folder.size() && m_folder[end] != QLatin1Char('/') && m_folder[end] != QLatin1Char('\\'))
+            continue;
+        const QString prefix = m_folder.left(end);
+        if (prefix.isEmpty() || QFileInfo(prefix).isDir())
+            continue;
+        if (!QDir().mkdir(prefix))
+            throw CommandFailure(prefix, QStringLiteral("could not be made") + kNothingWritten);
+        made.push_back(prefix);
+    }
     int written = 0;
     for (const OutputFile& file : m_files) {
         QSaveFile out(m_folder + QLatin1Char('/') + file.name);
@@ -168,6 +184,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
         }
         ++written;
     }
+    made.clear();
 }
 
 #else
@@ -497,6 +514,66 @@ int MoveIntoPlace(int folder, Pending& p, bool replace)
     return 0;
 }
 
+// Flushes a folder, so that the names in it reach the disk; false when the system says it did not.
+bool FlushFolder(const QByteArray& path)
+{
+    const Descriptor fd(Retrying([&] { return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    return !fd.IsOpen() || ::fsync(fd.Get()) == 0 || errno == EBADF || errno == EINVAL;
+}
+
+// The folders one write made, outermost first. Unless kept, they are removed again, innermost
+// first, each only while it is empty: a failed command leaves no folder behind either.
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders()
+    {
+        for (auto it = m_paths.rbegin(); it != m_paths.rend(); ++it)
+            ::rmdir(it->constData());
+    }
+
+    // Makes each missing folder of path in turn ("a", "a/b", "a/b/c"), every part resolved by the
+    // system as the path says, links and ".." included. Throws CommandFailure.
+    void Make(const QByteArray& path)
+    {
+        for (qsizetype end = 1; end <= path.size(); ++end) {
+            if (end < path.size() && path[end] != '/')
+                continue;
+            const QByteArray prefix = path.left(end);
+            if (prefix.endsWith('/'))
+                continue; // "a//b"
+            if (::mkdir(prefix.constData(), 0777) == 0) {
+                m_paths.push_back(prefix);
+                continue;
+            }
+            if (errno == EEXIST)
+                continue; // a folder, or what opening the folder then refuses
+            throw CommandFailure(QFile::decodeName(prefix),
+                                 errno == ENOTDIR
+                                     ? QStringLiteral("cannot be made, as a part of its path is not a folder")
+                                           + kNothingWritten
+                                     : QStringLiteral("could not be made: ") + ErrnoText(errno) + kNothingWritten);
+        }
+    }
+    void Keep() { m_kept = std::exchange(m_paths, {}); }
+    // The folders whose names changed once the made ones stay: each made one's parent.
+    std::vector<QByteArray> Parents() const
+    {
+        std::vector<QByteArray> parents;
+        for (const QByteArray& path : m_kept) {
+            const qsizetype slash = path.lastIndexOf('/');
+            parents.push_back(slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash));
+        }
+        return parents;
+    }
+
+private:
+    std::vector<QByteArray> m_paths;
+    std::vector<QByteArray> m_kept;
+};
+
 } // namespace
 
 std::optional<FileIdentity> OutputFiles::IdentityToReplace(const QString& path)
@@ -521,12 +598,8 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
         if (!IsPlainName(file.name))
             throw CommandFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
     const Descriptor folder = OpenFolder(QFile::encodeName(m_folder), ShownFolder());
-    if (!folder.IsOpen()) {
-        if (!m_makeFolder)
-            throw CommandFailure(Shown(m_files.empty() ? QString() : m_files.front().name),
-                                 QStringLiteral("its folder does not exist") + kNothingWritten);
+    if (!folder.IsOpen())
         return; // a new folder holds nothing yet
-    }
     for (const OutputFile& file : m_files)
         Inspect(folder.Get(), QFile::encodeName(file.name), Shown(file.name), replace, inputs);
 }
@@ -535,14 +608,12 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
 {
     Check(replace, inputs);
     const QByteArray folderPath = QFile::encodeName(m_folder);
+    // Declared first, so that it goes last: the folders made are empty again once the temporary
+    // files have gone.
+    MadeFolders made;
     Descriptor folder = OpenFolder(folderPath, ShownFolder());
     if (!folder.IsOpen()) {
-        if (::mkdir(folderPath.constData(), 0777) != 0 && errno != EEXIST)
-            throw CommandFailure(ShownFolder(),
-                                 errno == ENOENT
-                                     ? QStringLiteral("cannot be made, as its parent folder does not exist")
-                                           + kNothingWritten
-                                     : QStringLiteral("could not be made: ") + ErrnoText(errno) + kNothingWritten);
+        made.Make(folderPath);
         folder = OpenFolder(folderPath, ShownFolder());
         if (!folder.IsOpen())
             throw CommandFailure(ShownFolder(), QStringLiteral("could not be made") + kNothingWritten);
@@ -580,12 +651,19 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
             fail(errno == EEXIST ? Refusal() : ErrnoText(errno) + kNothingWritten);
         ++written;
     }
-    // The names themselves reach the disk with the folder.
+    made.Keep();
+    // The names themselves reach the disk with the folder, and a new folder with its parent.
+    const auto unconfirmed = [](const QString& shown) {
+        return CommandFailure(shown.isEmpty() ? QStringLiteral(".") : shown,
+                              QStringLiteral("the files were written, but the system could not confirm that the "
+                                             "folder reached the disk: ")
+                                  + ErrnoText(errno));
+    };
     if (::fsync(folder.Get()) != 0 && errno != EBADF && errno != EINVAL)
-        throw CommandFailure(ShownFolder().isEmpty() ? QStringLiteral(".") : ShownFolder(),
-                             QStringLiteral("the files were written, but the system could not confirm that the "
-                                            "folder reached the disk: ")
-                                 + ErrnoText(errno));
+        throw unconfirmed(ShownFolder());
+    for (const QByteArray& parent : made.Parents())
+        if (!FlushFolder(parent))
+            throw unconfirmed(QFile::decodeName(parent));
 }
 
 #endif

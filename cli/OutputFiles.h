@@ -35,18 +35,17 @@ public:
 
     // Throws CommandFailure when the name is taken by other bytes in this set.
     void Add(const OutputFile& file);
-    // Makes a missing folder when the files are written (its parent must exist); off by default.
-    void MakeFolder(bool make) { m_makeFolder = make; }
 
-    // Throws CommandFailure when the files could not all be written: the folder is not there (and
-    // is not to be made) or is no folder; a name is a link, a folder, a FIFO, a device or a socket;
-    // a file exists and `replace` is not set; a file is one of `inputs`.
+    // Throws CommandFailure when the files could not all be written: the folder is no folder; a
+    // name is a link, a folder, a FIFO, a device or a socket; a file exists and `replace` is not
+    // set; a file is one of `inputs`. A folder that does not exist yet passes: it will be made.
     void Check(bool replace, const CommandInputs& inputs) const;
 
-    // Checks, then writes every file whole: each into a temporary file of the folder, all flushed
-    // to the disk together, then each moved to its name, and the folder flushed once. A file is
-    // thus either all of its bytes or what was there before. Throws CommandFailure; a failure after
-    // the first file reached its name says how many did.
+    // Checks, makes the missing folders of the path, then writes every file whole: each into a
+    // temporary file of the folder, all flushed to the disk together, then each moved to its name,
+    // and the folder flushed once. A file is thus either all of its bytes or what was there before.
+    // Throws CommandFailure, having removed again the folders it made (those still empty); a
+    // failure after the first file reached its name says how many did.
     void WriteAll(bool replace, const CommandInputs& inputs) const;
 
 private:
@@ -55,7 +54,6 @@ private:
 
     QString m_folder;
     QString m_shownFolder;
-    bool m_makeFolder = false;
     std::vector<OutputFile> m_files;
 };
 

@@ -13,17 +13,15 @@
 #include "cli/CommandInputs.h"
 #include "cli/Messages.h"
 #include "cli/OutputFiles.h"
-#include "cli/PatchFile.h"
 #include "cli/PatchReport.h"
 #include "cli/WholeFile.h"
-#include "formats/BpsWriter.h"
 #include "formats/Crc32.h"
 #include "formats/InputFile.h"
-#include "formats/IpsWriter.h"
-#include "formats/LevelTouches.h"
-#include "formats/PatchError.h"
-#include "formats/PatchLimits.h"
-#include "level/mdl_init.h"
+#include "formats/Plural.h"
+#include "formats/patch/LevelTouches.h"
+#include "formats/patch/PatchError.h"
+#include "formats/patch/PatchFormats.h"
+#include "formats/patch/PatchLimits.h"
 
 namespace zunk::cli {
 
@@ -54,13 +52,33 @@ QByteArray ReadInput(const std::string& argument, std::uint64_t limit = kMaxPatc
     return bytes;
 }
 
-PatchFile ParsePatch(const QByteArray& bytes, const QString& shownName)
+struct Patch {
+    const PatchFormat* format = nullptr;
+    std::unique_ptr<ParsedPatch> parsed;
+};
+
+Patch ParsePatch(const QByteArray& bytes, const QString& shownName)
 {
     try {
-        return PatchFile::Parse(View(bytes));
+        const PatchFormat& format = PatchFormatOf(View(bytes));
+        return Patch{&format, format.Parse(View(bytes))};
     } catch (const PatchError& e) {
         throw CommandFailure(shownName, QString::fromStdString(e.what()));
     }
+}
+
+QString Names(const char* conjunction)
+{
+    return PatchFormatNames(QLatin1String(conjunction));
+}
+
+// "neither ips nor bps"; "none of ips, bps or xyz" once there are more.
+QString NoneOfTheWords()
+{
+    const auto& formats = PatchFormats();
+    if (formats.size() == 2)
+        return QStringLiteral("neither %1 nor %2").arg(formats[0]->Extension(), formats[1]->Extension());
+    return QStringLiteral("none of ") + PatchFormatExtensions(QStringLiteral("or"));
 }
 
 // Two names for the same file (a link, another spelling, a hard link, a path through ".."):
@@ -89,11 +107,6 @@ CommandInputs Inputs(const std::string& first, const std::string& second)
     return inputs;
 }
 
-QString Plural(std::uint64_t count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
 struct CreateOptions {
     std::string original;
     std::string modified;
@@ -106,20 +119,20 @@ struct CreateOptions {
 void Create(CommandContext& context, const CreateOptions& o)
 {
     const QString outPath = PathArgument(o.output);
-    const auto format =
-        o.format.empty() ? PatchFile::FormatOfName(outPath) : PatchFile::FormatOfWord(QString::fromStdString(o.format));
+    const PatchFormat* format =
+        o.format.empty() ? PatchFormatOfName(outPath) : PatchFormatOfWord(QString::fromStdString(o.format));
     if (!format)
         throw CommandFailure(
             o.format.empty() ? outPath : QStringLiteral("--format"),
-            o.format.empty() ? QStringLiteral("the patch's name must end in .ips or .bps, or --format must say which")
-                             : QStringLiteral("'%1' is neither ips nor bps").arg(QString::fromStdString(o.format)));
+            o.format.empty() ? QStringLiteral("the patch's name must end in %1, or --format must say which")
+                                   .arg(PatchFormatExtensions(QStringLiteral("or"), QStringLiteral(".")))
+                             : QStringLiteral("'%1' is %2").arg(QString::fromStdString(o.format), NoneOfTheWords()));
     for (const std::string* input : {&o.original, &o.modified})
         if (SameFile(PathArgument(*input), outPath))
             throw CommandFailure(
                 outPath, QStringLiteral("is one of the ROMs the patch is made from; write the patch to another file"));
     const QByteArray original = ReadInput(o.original);
     const QByteArray modified = ReadInput(o.modified);
-    InitLevelOffsets();
 
     // The modified file itself is the target, unless only the levels go into the patch.
     Bytes levelsOnly;
@@ -136,8 +149,7 @@ void Create(CommandContext& context, const CreateOptions& o)
     }
     Bytes patch;
     try {
-        patch = *format == PatchFile::Format::Ips ? IpsWriter::Create(View(original), target)
-                                                  : BpsWriter::Create(View(original), target);
+        patch = format->Create(View(original), target);
     } catch (const PatchError& e) {
         throw CommandFailure(PathArgument(o.modified),
                              QString::fromStdString(e.what()) + QStringLiteral("; nothing was written"));
@@ -147,8 +159,7 @@ void Create(CommandContext& context, const CreateOptions& o)
 
     const LevelTouches touches = LevelTouches::FromChange(View(original), target);
     QString text =
-        QStringLiteral("wrote %1: %2 patch, %3\n")
-            .arg(outPath, QLatin1String(PatchFile::FormatName(*format)), Plural(patch.size(), "byte", "bytes"));
+        QStringLiteral("wrote %1: %2 patch, %3\n").arg(outPath, format->Name(), Plural(patch.size(), "byte", "bytes"));
     text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
     if (!touches.Outside().Empty())
         text += QStringLiteral("outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
@@ -174,58 +185,22 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     const QByteArray rom = ReadInput(o.rom);
     const QByteArray patchBytes = ReadInput(o.patch, kMaxPatchFileSize);
     const QString patchName = PathArgument(o.patch);
-    const PatchFile patch = ParsePatch(patchBytes, patchName);
+    const Patch patch = ParsePatch(patchBytes, patchName);
     Bytes result;
     try {
-        result = patch.Apply(View(rom));
+        result = patch.parsed->Apply(View(rom));
     } catch (const PatchError& e) {
         throw CommandFailure(patchName, QString::fromStdString(e.what()));
     }
     WriteResult(o.output, result, o.force, Inputs(o.rom, o.patch));
     context.written = outPath + QStringLiteral(" was written");
-    // IPS cannot tell the ROM it was made for; a patch that grows the file hints at another one.
-    if (patch.GetFormat() == PatchFile::Format::Ips && result.size() > std::size_t(rom.size()))
-        PrintMessage(
-            context.err,
-            QStringLiteral(
-                "%1: its records reach past the end of %2 (%3), so the result grew to %4; is it for another ROM?")
-                .arg(patchName, romPath, Plural(std::uint64_t(rom.size()), "byte", "bytes"),
-                     Plural(result.size(), "byte", "bytes")));
+    // A patch without checksums cannot tell the ROM it was made for; one that grows the file hints
+    // at another one.
+    if (!patch.format->ChecksItsSource() && result.size() > std::size_t(rom.size()))
+        PrintMessage(context.err,
+                     patchName + QStringLiteral(": ") + PatchReport::Growth(romPath, rom.size(), result.size()));
     Print(context.out, QStringLiteral("wrote %1: %2, CRC32 %3\n")
-                           .arg(outPath, Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result))));
-}
-
-QString DescribeIps(const IpsPatch& ips)
-{
-    QString text =
-        QStringLiteral("records: %1 (%2 of them runs of one value)\n").arg(ips.RecordCount()).arg(ips.RunCount());
-    text += QStringLiteral("reaches: %1\n").arg(Plural(ips.ReachedSize(), "byte", "bytes"));
-    if (ips.TruncatedSize())
-        text += QStringLiteral("cuts the file to: %1\n").arg(Plural(*ips.TruncatedSize(), "byte", "bytes"));
-    text += QStringLiteral("checksums: none (IPS has none)\n");
-    return text;
-}
-
-QString DescribeBps(const BpsPatch& bps)
-{
-    const auto& counts = bps.ActionCounts();
-    std::size_t actions = 0;
-    for (std::size_t c : counts)
-        actions += c;
-    QString text = QStringLiteral("actions: %1 (SourceRead %2, TargetRead %3, SourceCopy %4, TargetCopy %5)\n")
-                       .arg(actions)
-                       .arg(counts[0])
-                       .arg(counts[1])
-                       .arg(counts[2])
-                       .arg(counts[3]);
-    text += QStringLiteral("source: %1, CRC32 %2\n")
-                .arg(Plural(bps.SourceSize(), "byte", "bytes"), PatchReport::Crc(bps.SourceCrc()));
-    text += QStringLiteral("target: %1, CRC32 %2\n")
-                .arg(Plural(bps.TargetSize(), "byte", "bytes"), PatchReport::Crc(bps.TargetCrc()));
-    text += QStringLiteral("patch CRC32: %1 (matches)\n").arg(PatchReport::Crc(bps.PatchCrc()));
-    if (!bps.Metadata().empty())
-        text += QStringLiteral("metadata: %1\n").arg(Plural(bps.Metadata().size(), "byte", "bytes"));
-    return text;
+                           .arg(outPath, Plural(result.size(), "byte", "bytes"), CrcText(Crc32(result))));
 }
 
 // With a ROM, info applies the patch in memory: the cells it really changes, and whether it fits.
@@ -233,20 +208,18 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
 {
     const QString patchName = PathArgument(patchArgument);
     const QByteArray patchBytes = ReadInput(patchArgument, kMaxPatchFileSize);
-    const PatchFile patch = ParsePatch(patchBytes, patchName);
+    const Patch patch = ParsePatch(patchBytes, patchName);
     QByteArray rom;
     if (!romArgument.empty())
         rom = ReadInput(romArgument);
-    InitLevelOffsets();
 
     QString text = QStringLiteral("format: %1\nsize: %2\n")
-                       .arg(QLatin1String(PatchFile::FormatName(patch.GetFormat())),
-                            Plural(std::uint64_t(patchBytes.size()), "byte", "bytes"));
-    text += patch.GetFormat() == PatchFile::Format::Ips ? DescribeIps(patch.Ips()) : DescribeBps(patch.Bps());
+                       .arg(patch.format->Name(), Plural(std::uint64_t(patchBytes.size()), "byte", "bytes"));
+    text += patch.parsed->Describe();
 
     if (romArgument.empty()) {
         LevelTouches touches;
-        patch.ForEachWrittenRange([&touches](const ByteRange& r) { touches.AddWritten(r); });
+        patch.parsed->ForEachWrittenRange([&touches](const ByteRange& r) { touches.AddWritten(r); });
         text += QStringLiteral("levels written:\n") + PatchReport::Levels(touches);
         if (!touches.Outside().Empty())
             text +=
@@ -259,30 +232,27 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     const QString romName = PathArgument(romArgument);
     Bytes result;
     try {
-        result = patch.Apply(View(rom));
+        result = patch.parsed->Apply(View(rom));
     } catch (const PatchError& e) {
         Print(context.out, text + QStringLiteral("fits %1: no: %2\n").arg(romName, QString::fromStdString(e.what())));
         context.exitCode = ExitCode::Differences;
         return;
     }
-    const bool ips = patch.GetFormat() == PatchFile::Format::Ips;
     const bool grows = result.size() > std::size_t(rom.size());
     QString fits = QStringLiteral("fits %1: ").arg(romName);
-    if (!ips)
+    if (patch.format->ChecksItsSource())
         fits += QStringLiteral("yes (size and CRC32 match)\n");
-    else if (grows)
+    else if (grows) // as apply, which writes it with this warning
         fits +=
-            QStringLiteral("no: its records reach past the ROM's end (%1), so applying it would grow the file to %2\n")
-                .arg(Plural(std::uint64_t(rom.size()), "byte", "bytes"), Plural(result.size(), "byte", "bytes"));
+            QStringLiteral("yes, but ") + PatchReport::Growth(romName, rom.size(), result.size()) + QLatin1Char('\n');
     else
         fits +=
-            QStringLiteral("yes, every record lies inside it (IPS has no checksum to tell the ROM it was made for)\n");
-    if (ips && grows)
-        context.exitCode = ExitCode::Differences;
+            QStringLiteral("yes, every record lies inside it (%1 has no checksum to tell the ROM it was made for)\n")
+                .arg(patch.format->Name());
     const LevelTouches touches = LevelTouches::FromChange(View(rom), result);
-    text += fits
-            + QStringLiteral("result: %1, CRC32 %2\n")
-                  .arg(Plural(result.size(), "byte", "bytes"), PatchReport::Crc(Crc32(result)));
+    text +=
+        fits
+        + QStringLiteral("result: %1, CRC32 %2\n").arg(Plural(result.size(), "byte", "bytes"), CrcText(Crc32(result)));
     text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
     if (!touches.Outside().Empty())
         text += QStringLiteral("changed outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
@@ -294,15 +264,23 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
 
 void AddPatchCommand(CLI::App& app, CommandContext& context)
 {
-    auto* patch = app.add_subcommand("patch", "Make, apply and inspect IPS and BPS patches of a ROM");
+    auto* patch = app.add_subcommand(
+        "patch", QStringLiteral("Make, apply and inspect %1 patches of a ROM").arg(Names("and")).toStdString());
     patch->require_subcommand(1);
 
     auto* create = patch->add_subcommand("create", "Write the patch that turns ORIGINAL into MODIFIED");
     auto c = std::make_shared<CreateOptions>();
     create->add_option("ORIGINAL", c->original, "the original ROM (only read)")->required();
     create->add_option("MODIFIED", c->modified, "the edited ROM (only read)")->required();
-    create->add_option("-o,--output", c->output, "the patch to write: its name ends in .ips or .bps")->required();
-    create->add_option("--format", c->format, "ips or bps, whatever the patch's name");
+    create
+        ->add_option("-o,--output", c->output,
+                     QStringLiteral("the patch to write: its name ends in %1 (missing folders on the way are made)")
+                         .arg(PatchFormatExtensions(QStringLiteral("or"), QStringLiteral(".")))
+                         .toStdString())
+        ->required();
+    create->add_option(
+        "--format", c->format,
+        QStringLiteral("%1, whatever the patch's name").arg(PatchFormatExtensions(QStringLiteral("or"))).toStdString());
     create->add_flag("--levels-only", c->levelsOnly,
                      "only bytes inside the 112 levels; other differences are listed as left out");
     create->add_flag("--force", c->force, "replace an existing patch file");
@@ -311,8 +289,14 @@ void AddPatchCommand(CLI::App& app, CommandContext& context)
     auto* apply = patch->add_subcommand("apply", "Write ROM with PATCH applied to OUT; the ROM is only read");
     auto a = std::make_shared<ApplyOptions>();
     apply->add_option("ROM", a->rom, "the ROM the patch was made for (only read)")->required();
-    apply->add_option("PATCH", a->patch, "an IPS or BPS patch, recognised by its content")->required();
-    apply->add_option("-o,--output", a->output, "the file to write: all of the result or nothing")->required();
+    apply
+        ->add_option("PATCH", a->patch,
+                     QStringLiteral("an %1 patch, recognised by its content").arg(Names("or")).toStdString())
+        ->required();
+    apply
+        ->add_option("-o,--output", a->output,
+                     "the file to write: all of the result or nothing (missing folders on the way are made)")
+        ->required();
     apply->add_flag("--force", a->force, "replace an existing OUT");
     apply->callback([&context, a] { Apply(context, *a); });
 
@@ -321,7 +305,7 @@ void AddPatchCommand(CLI::App& app, CommandContext& context)
                                       "levels and cells it touches; with ROM, whether it fits (exit 1 if not)");
     auto patchFile = std::make_shared<std::string>();
     auto rom = std::make_shared<std::string>();
-    info->add_option("PATCH", *patchFile, "an IPS or BPS patch")->required();
+    info->add_option("PATCH", *patchFile, QStringLiteral("an %1 patch").arg(Names("or")).toStdString())->required();
     info->add_option("ROM", *rom, "a ROM to check the patch against (only read)");
     info->callback([&context, patchFile, rom] { Info(context, *patchFile, *rom); });
 }

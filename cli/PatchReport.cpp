@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-#include "level/mdl_Const.h"
+#include "formats/Plural.h"
+#include "level/LevelLayout.h"
 
 namespace zunk::cli {
 
@@ -24,11 +25,6 @@ QString ColumnRuns(const LevelTouches::Cells& cells, int row)
         column = last + 1;
     }
     return runs.join(QStringLiteral(", "));
-}
-
-QString Plural(std::uint64_t count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
 } // namespace
@@ -66,21 +62,22 @@ QString PatchReport::Ranges(const RangeTally& ranges, const QString& indent)
     }
     if (ranges.UnlistedCount() > 0)
         text += indent
-                + QStringLiteral("and %1 more %2 (%3)\n")
-                      .arg(ranges.UnlistedCount())
-                      .arg(QLatin1String(ranges.UnlistedCount() == 1 ? "range" : "ranges"),
+                + QStringLiteral("and %1 (%2)\n")
+                      .arg(Plural(ranges.UnlistedCount(), "more range", "more ranges"),
                            Plural(ranges.UnlistedBytes(), "byte", "bytes"));
     return text;
 }
 
 QString PatchReport::Hex(std::uint64_t value)
 {
-    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
-QString PatchReport::Crc(std::uint32_t crc)
+QString PatchReport::Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize)
 {
-    return QString::asprintf("%08X", unsigned{crc});
+    return QStringLiteral(
+               "its records reach past the end of %1 (%2), so the result grows to %3; is it for another ROM?")
+        .arg(romName, Plural(romSize, "byte", "bytes"), Plural(resultSize, "byte", "bytes"));
 }
 
 } // namespace zunk::cli

@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "formats/ByteRange.h"
-#include "formats/LevelTouches.h"
 #include "formats/RangeTally.h"
+#include "formats/patch/LevelTouches.h"
 
 namespace zunk::cli {
 
@@ -17,11 +17,15 @@ public:
     // "  level 5: 3 cells" and, under it, the cells row by row: "    row 3: columns 7-8, 12".
     // "  no level" when none is reached.
     static QString Levels(const LevelTouches& touches);
-    // "0x10-0x1F (16 bytes)" or "0x20 (1 byte)" per listed range, each line after `indent`, then
-    // "and 5 more ranges (9 bytes)" for those only counted.
+    // "0x00000010-0x0000001F (16 bytes)" or "0x00000020 (1 byte)" per listed range, each line
+    // after `indent`, then "and 5 more ranges (9 bytes)" for those only counted: diff's and
+    // patch's one form.
     static QString Ranges(const RangeTally& ranges, const QString& indent);
+    // What apply and info both say of an IPS patch whose records reach past the ROM's end:
+    // "its records reach past the end of game.nes (1000 bytes), so the result grows to ...".
+    static QString Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize);
+    // "0x" and at least eight upper-case hexadecimal digits.
     static QString Hex(std::uint64_t value);
-    static QString Crc(std::uint32_t crc);
 };
 
 } // namespace zunk::cli

@@ -9,10 +9,10 @@
 #include "cli/CommandInputs.h"
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
-#include "formats/AtlasRows.h"
-#include "formats/LevelAtlas.h"
-#include "formats/PalettePng.h"
-#include "formats/PngFormat.h"
+#include "formats/picture/AtlasRows.h"
+#include "formats/picture/LevelAtlas.h"
+#include "formats/picture/PalettePng.h"
+#include "formats/picture/PngFormat.h"
 
 namespace zunk::cli {
 
@@ -30,6 +30,7 @@ struct RenderRequest {
     std::string output;
     int columns = 8;
     int scale = 1;
+    std::string look;
     bool symbols = false;
     bool force = false;
 };
@@ -52,11 +53,11 @@ void Run(CommandContext& context, const RenderRequest& request)
     const bool toFile = output != QLatin1String("-");
     // Said before the drawing, which takes the most time; the writing checks again.
     if (toFile) {
-        if (QFileInfo(output).isDir())
-            throw CommandFailure(output, QStringLiteral("is a folder; -o names the picture file"));
-        OutputFiles check = OutputFiles::ForFile(output, QByteArray());
-        check.MakeFolder(true);
-        check.Check(request.force, inputs);
+        // The picture is one file, so a PATH is its name whatever it ends in; only a folder is refused.
+        if (output.endsWith(QLatin1Char('/')) || QFileInfo(output).isDir())
+            throw CommandFailure(output, QStringLiteral("is a folder; -o names the picture file (atlas.png, for "
+                                                        "example); nothing was written"));
+        OutputFiles::ForFile(output, QByteArray()).Check(request.force, inputs);
     }
 
     std::vector<Level> levels;
@@ -68,7 +69,7 @@ void Run(CommandContext& context, const RenderRequest& request)
         for (int number : numbers)
             levels.push_back(rom.ReadLevel(number));
     }
-    const TileLook look = request.symbols ? TileLook::Symbols : TileLook::Plain;
+    const TileLook look = LookArgument(request.look, request.symbols);
     QByteArray bytes;
     QString reason;
     // Made a row at a time and compressed as it is made, so the picture is never held whole;
@@ -94,9 +95,7 @@ void Run(CommandContext& context, const RenderRequest& request)
         context.out.write(bytes.constData(), bytes.size());
         return;
     }
-    OutputFiles files = OutputFiles::ForFile(output, bytes);
-    files.MakeFolder(true);
-    files.WriteAll(request.force, inputs);
+    OutputFiles::ForFile(output, bytes).WriteAll(request.force, inputs);
 }
 
 } // namespace
@@ -108,16 +107,26 @@ void AddRenderCommand(CLI::App& app, CommandContext& context)
     auto request = std::make_shared<RenderRequest>();
     command->add_option("ROM", request->rom, "the ROM file (only read)")->required();
     command->add_option("LEVELS", request->levels, "the levels: 5, 1-16, 3,7,9-12 or all (the default)");
-    command->add_option("-o,--output", request->output, "the PNG file to write; - writes it to standard output")
+    command
+        ->add_option(
+            "-o,--output", request->output,
+            "the PNG file to write, whatever its name ends in (missing folders on the way are made); - writes it "
+            "to standard output")
         ->required();
     command->add_option("--columns", request->columns, "levels per row (default 8)")->check(CLI::Range(1, 112));
     command->add_option("--scale", request->scale, "enlarge every pixel to N x N, with hard edges (default 1)")
         ->check(CLI::Range(1, 16));
-    command->add_flag("--symbols", request->symbols, "draw the symbol look instead of the plain look");
+    command
+        ->add_option("--look", request->look,
+                     "how the cells are drawn: plain (block or empty, the default), symbols (a symbol per code, as "
+                     "the editor's symbol look) or codes (the symbol with the code's hexadecimal digit in a "
+                     "corner, so all 16 codes differ)")
+        ->type_name("{plain,symbols,codes}");
+    command->add_flag("--symbols", request->symbols, "the same as --look symbols");
     command->add_flag("--force", request->force, "replace the file if it exists (otherwise nothing is written)");
     command->footer("Each level is 448 x 384 pixels, as the editor shows it. Examples:\n"
                     "  zunk-cli render game.nes -o atlas.png\n"
-                    "  zunk-cli render game.nes 1-16 --symbols --columns 4 --scale 2 -o first16.png");
+                    "  zunk-cli render game.nes 1-16 --look codes --columns 4 --scale 2 -o first16.png");
     command->callback([&context, request] { Run(context, *request); });
 }
 

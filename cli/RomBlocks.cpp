@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
-#include "cli/FsPath.h"
+#include "resources/FsPath.h"
 
 namespace zunk::cli {
 

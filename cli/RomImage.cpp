@@ -7,12 +7,9 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
-#include "cli/FsPath.h"
 #include "formats/Crc32.h"
-#include "level/RomFile.h"
-#include "level/mdl_Const.h"
-#include "level/mdl_func.h"
-#include "level/mdl_init.h"
+#include "level/LevelLayout.h"
+#include "resources/FsPath.h"
 
 namespace zunk::cli {
 
@@ -27,31 +24,22 @@ QString FromStatus(const Status& status)
 
 RomImage::RomImage(const QString& path, const QString& shownName) : m_shownName(shownName)
 {
-    InitLevelOffsets();
-    if (!OpenRomFile(FsPath(path)))
-        throw CommandFailure(shownName, QString::fromStdString(LastOpenFailure()));
-    if (const Status st = RomFileLength(m_length); !st.ok()) {
-        CloseRomFile();
+    if (!m_file.Open(FsPath(path)))
+        throw CommandFailure(shownName, QString::fromStdString(m_file.LastOpenFailure()));
+    if (const Status st = m_file.Length(m_length); !st.ok())
         throw CommandFailure(shownName, FromStatus(st));
-    }
-    BindCurLevel(&m_curLevel);
 }
 
-RomImage::~RomImage()
-{
-    SetRomFlushDeferred(false);
-    BindCurLevel(nullptr);
-    CloseRomFile();
-}
+RomImage::~RomImage() = default;
 
 FileIdentity RomImage::Identity() const
 {
-    return RomFileIdentity().value_or(FileIdentity{});
+    return m_file.Identity().value_or(FileIdentity{});
 }
 
 bool RomImage::HoldsLevel(int number) const
 {
-    return static_cast<std::uint64_t>(LevelOffsets[static_cast<std::size_t>(number)]) + kPackedLevelSize <= m_length;
+    return static_cast<std::uint64_t>(LevelOffset(number)) + kPackedLevelSize <= m_length;
 }
 
 void RomImage::RequireLevel(int number) const
@@ -60,8 +48,8 @@ void RomImage::RequireLevel(int number) const
         throw CommandFailure(
             m_shownName, QStringLiteral("level %1 lies beyond the end of the file (bytes %2 to %3; the file has %4)")
                              .arg(number)
-                             .arg(LevelOffsets[static_cast<std::size_t>(number)])
-                             .arg(LevelOffsets[static_cast<std::size_t>(number)] + kPackedLevelSize - 1)
+                             .arg(LevelOffset(number))
+                             .arg(LevelOffset(number) + kPackedLevelSize - 1)
                              .arg(m_length));
 }
 
@@ -69,9 +57,7 @@ Level RomImage::ReadLevel(int number) const
 {
     RequireLevel(number);
     Level::Packed packed{};
-    if (const Status st =
-            ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[static_cast<std::size_t>(number)]), packed);
-        !st.ok())
+    if (const Status st = m_file.ReadLevel(number, packed); !st.ok())
         throw CommandFailure(m_shownName, FromStatus(st));
     return Level::FromPacked(number, packed);
 }
@@ -80,7 +66,7 @@ QByteArray RomImage::ReadBytes(std::uint64_t offset, std::uint64_t size) const
 {
     QByteArray bytes(static_cast<qsizetype>(size), '\0');
     const std::span<std::uint8_t> out(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
-    if (const Status st = ReadRomBlock(offset, out); !st.ok())
+    if (const Status st = m_file.ReadBlock(offset, out); !st.ok())
         throw CommandFailure(m_shownName, FromStatus(st));
     return bytes;
 }
@@ -92,7 +78,7 @@ std::uint32_t RomImage::Crc32From(std::uint64_t offset) const
     while (offset < m_length) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), m_length - offset));
         const std::span<std::uint8_t> part(block.data(), size);
-        if (const Status st = ReadRomBlock(offset, part); !st.ok())
+        if (const Status st = m_file.ReadBlock(offset, part); !st.ok())
             throw CommandFailure(m_shownName, FromStatus(st));
         crc = Crc32(crc, part);
         offset += size;
@@ -103,24 +89,20 @@ std::uint32_t RomImage::Crc32From(std::uint64_t offset) const
 void RomImage::WriteLevel(const Level& level)
 {
     RequireLevel(level.Number());
-    // Through the store's own load and save, as the editor's Save does: exactly the level's bytes.
-    m_curLevel = static_cast<std::int16_t>(level.Number());
-    if (const Status st = LoadLevel(); !st.ok())
-        throw CommandFailure(m_shownName, FromStatus(st));
-    std::copy(level.AllCells().begin(), level.AllCells().end(), LevelTiles.begin());
-    if (const Status st = SaveLevel(); !st.ok())
+    // The store's block write, as the editor's Save makes it: exactly the level's bytes.
+    if (const Status st = m_file.WriteLevel(level.Number(), level.ToPacked()); !st.ok())
         throw CommandFailure(m_shownName,
                              QStringLiteral("level %1 was not written: ").arg(level.Number()) + FromStatus(st));
 }
 
 void RomImage::DeferFlushes()
 {
-    SetRomFlushDeferred(true);
+    m_file.SetFlushDeferred(true);
 }
 
 void RomImage::Flush()
 {
-    if (const Status st = FlushRomFile(); !st.ok())
+    if (const Status st = m_file.Flush(); !st.ok())
         throw CommandFailure(m_shownName, FromStatus(st));
 }
 

@@ -6,13 +6,13 @@
 #include <QString>
 
 #include "formats/Level.h"
+#include "level/RomFile.h"
 #include "level/RomFileHandle.h"
 
 namespace zunk::cli {
 
-// The ROM file of one command, opened through the level store (never created; a file that can
-// only be read is opened read-only) and closed again when this goes. The store holds one file at
-// a time, so only one of these may live at once.
+// A ROM file of one command, opened as the level store opens one (never created; a file that can
+// only be read is opened read-only) and closed again when this goes.
 class RomImage {
 public:
     // Throws CommandFailure when the file cannot be opened.
@@ -35,7 +35,7 @@ public:
     QByteArray ReadBytes(std::uint64_t offset, std::uint64_t size) const;
     // CRC32 of the bytes from offset to the end of the file.
     std::uint32_t Crc32From(std::uint64_t offset) const;
-    // Writes the level's 336 bytes through the store (one write, flushed unless DeferFlushes was
+    // Writes the level's 336 bytes as the store does (one write, flushed unless DeferFlushes was
     // called); throws CommandFailure.
     void WriteLevel(const Level& level);
     // From now on WriteLevel leaves the flush to Flush, so that many levels cost one.
@@ -45,8 +45,8 @@ public:
 
 private:
     QString m_shownName;
+    RomFile m_file;
     std::uint64_t m_length = 0;
-    std::int16_t m_curLevel = 0;
 };
 
 } // namespace zunk::cli

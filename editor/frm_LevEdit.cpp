@@ -36,6 +36,7 @@
 #include "level/mdl_func.h"
 #include "level/mdl_init.h"
 #include "platform/WindowFrame.h"
+#include "resources/FsPath.h"
 #include "resources/ResourcePaths.h"
 
 namespace {
@@ -72,15 +73,6 @@ double MonotonicSeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::filesystem::path ToFsPath(const QString& path)
-{
-#if defined(_WIN32)
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 } // namespace
@@ -335,7 +327,7 @@ void frm_LevEdit::mnu_File_Open_Click()
     if (!chosen)
         return;
     m_sDlgFileName = *chosen;
-    if (!OpenRomFile(ToFsPath(*chosen)))
+    if (!OpenRomFile(zunk::FsPath(*chosen)))
         return;
     m_bRomOpen = true;
     ApplyControlState(zunk::StateChange::RomOpened);

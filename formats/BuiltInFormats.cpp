@@ -1,10 +1,10 @@
 #include "formats/FormatRegistry.h"
 
 #include "formats/BinFormat.h"
-#include "formats/PngFormat.h"
 #include "formats/TextFormat.h"
-#include "formats/TmjFormat.h"
-#include "formats/TmxFormat.h"
+#include "formats/picture/PngFormat.h"
+#include "formats/tiled/TmjFormat.h"
+#include "formats/tiled/TmxFormat.h"
 
 namespace zunk {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk {
 

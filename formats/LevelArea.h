@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "formats/ByteRange.h"
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk {
 
@@ -18,7 +18,7 @@ inline constexpr int kGroups = (kLevelCount + kLevelsPerGroup - 1) / kLevelsPerG
 inline constexpr ByteRange Group(int g)
 {
     const int levels = std::min(kLevelsPerGroup, kLevelCount - g * kLevelsPerGroup);
-    return {std::uint64_t(kHeaderSize) + std::uint64_t(g) * kGroupStride, std::uint64_t(levels) * kPackedLevelSize};
+    return {std::uint64_t(LevelOffset(g * kLevelsPerGroup + 1)), std::uint64_t(levels) * kPackedLevelSize};
 }
 
 // No level reaches this offset.

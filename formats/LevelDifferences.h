@@ -25,15 +25,12 @@ struct LevelDifferences {
         int cells = 0;
     };
 
-    // Ranges listed one by one; past them a report gives their number and size.
-    static constexpr std::size_t kListedRanges = 1000;
-
     std::vector<Cell> cells;      // level by level, row by row
     std::vector<Count> counts;    // levels with at least one cell that differs
     std::vector<int> onlyInFirst; // chosen levels that lie wholly inside the first file only
     std::vector<int> onlyInSecond;
-    std::vector<int> inNeither;        // chosen levels outside both files
-    RangeTally outside{kListedRanges}; // bytes outside all levels that differ, or that one file lacks
+    std::vector<int> inNeither; // chosen levels outside both files
+    RangeTally outside;         // bytes outside all levels that differ, or that one file lacks
     std::uint64_t firstSize = 0;
     std::uint64_t secondSize = 0;
 

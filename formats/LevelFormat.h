@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -9,13 +10,14 @@
 
 #include "formats/FormatError.h"
 #include "formats/Level.h"
+#include "formats/LevelOrigin.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
 
 // What an export knows besides the level itself.
 struct ExportOptions {
-    TileLook look = TileLook::Plain; // --symbols
+    TileLook look = TileLook::Plain; // --look
     bool embedTileset = false;       // --embed-tileset, for formats that have a tileset
     QString layerEncoding;           // --encoding, for Tiled maps (csv, base64, zlib, ...); empty = csv
     QString romName;                 // file name of the source ROM, for a header comment
@@ -42,6 +44,8 @@ struct ImportSource {
     // them: each is then read once for all its inputs, and the import can list them to tell
     // them from the files it writes. A reader makes its own for one input otherwise.
     TiledTilesetFiles* otherFiles = nullptr;
+    // Where a reader puts what the file says it was made from, when it says so and the import asks.
+    std::optional<LevelOrigin>* origin = nullptr;
 };
 
 // A file format for levels, by name (-f NAME) and file extension.
@@ -61,8 +65,10 @@ public:
     virtual bool CanRead() const { return false; }
     // Several levels can go one after another to standard output (-o - with a level list).
     virtual bool CanStreamSeveral() const { return false; }
-    // --embed-tileset means something to this format.
+    // --embed-tileset and --encoding mean something to this format.
     virtual bool HasTileset() const { return false; }
+    // --look means something to this format: it draws the cells in a look.
+    virtual bool HasLook() const { return false; }
     // Inputs larger than this are refused before they are read.
     virtual qint64 MaxInputSize() const { return 1 << 20; }
 

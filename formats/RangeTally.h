@@ -13,7 +13,11 @@ namespace zunk {
 // that lists them all says no more than their number.
 class RangeTally {
 public:
-    explicit RangeTally(std::size_t listed) : m_limit(listed) {}
+    // How many ranges a report lists one by one (diff, patch): past them it gives their number
+    // and size.
+    static constexpr std::size_t kReportedRanges = 1000;
+
+    explicit RangeTally(std::size_t listed = kReportedRanges) : m_limit(listed) {}
 
     // Ranges come in order of their offsets; one that overlaps or touches the last is joined to it.
     void Add(ByteRange range)

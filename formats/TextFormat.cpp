@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include "formats/LevelOrigin.h"
+
 namespace zunk {
 
 namespace {
@@ -35,6 +37,29 @@ QString Shown(char c)
     if (u == '\t')
         return QStringLiteral("a tab");
     return QString::asprintf("byte 0x%02X", unsigned{u});
+}
+
+// The comment that says which level a file was made from and that level's CRC32 then:
+// "# level-crc32 1A2B3C4D of level 5 as exported". Any other comment is only a comment.
+constexpr QByteArrayView kOriginStart = "# level-crc32 ";
+constexpr QByteArrayView kOriginMiddle = " of level ";
+constexpr QByteArrayView kOriginEnd = " as exported";
+
+std::optional<LevelOrigin> ParseOrigin(QByteArrayView line)
+{
+    if (!line.startsWith(kOriginStart) || !line.endsWith(kOriginEnd))
+        return std::nullopt;
+    line = line.sliced(kOriginStart.size()).chopped(kOriginEnd.size());
+    if (line.size() <= 8 || !line.sliced(8).startsWith(kOriginMiddle))
+        return std::nullopt;
+    const auto crc = LevelOrigin::ParseCrc32(QString::fromLatin1(line.first(8)));
+    const QByteArrayView number = line.sliced(8 + kOriginMiddle.size());
+    bool ok = number.size() <= 3;
+    for (const char c : number)
+        ok = ok && c >= '0' && c <= '9';
+    if (!crc || number.isEmpty() || !ok)
+        return std::nullopt;
+    return LevelOrigin{number.toInt(), *crc};
 }
 
 } // namespace
@@ -86,6 +111,8 @@ QByteArray TextFormat::Text(const Level& level, const ExportOptions& options)
     text.reserve(1600);
     text += "# ZUNK level " + QByteArray::number(level.Number()) + " of " + CommentSafe(options.romName).toUtf8()
             + ", CRC32 " + Crc(options) + '\n';
+    text += kOriginStart.toByteArray() + LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(level)).toLatin1()
+            + kOriginMiddle.toByteArray() + QByteArray::number(level.Number()) + kOriginEnd.toByteArray() + '\n';
     AppendLegend(text);
     AppendRows(text, level);
     return text;
@@ -123,6 +150,7 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
     int rows = 0;
     int lineNumber = 0;
     int firstExtraLine = 0;
+    std::optional<LevelOrigin> origin;
     while (!text.isEmpty()) {
         ++lineNumber;
         const qsizetype end = text.indexOf('\n');
@@ -132,8 +160,11 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
             line.chop(1);
         while (!line.isEmpty() && IsBlank(line.back()))
             line.chop(1);
-        if (line.isEmpty() || line.front() == '#')
+        if (line.isEmpty() || line.front() == '#') {
+            if (!origin)
+                origin = ParseOrigin(line);
             continue;
+        }
 
         // Rows past the last are only counted, so the message can say how many there are.
         if (++rows > kRows) {
@@ -172,6 +203,8 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
         return false;
     }
     level = read;
+    if (source.origin)
+        *source.origin = origin;
     return true;
 }
 

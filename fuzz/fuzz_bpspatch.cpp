@@ -13,9 +13,9 @@
 
 #include <zlib.h>
 
-#include "formats/BpsPatch.h"
-#include "formats/BpsWriter.h"
-#include "formats/PatchError.h"
+#include "formats/patch/BpsPatch.h"
+#include "formats/patch/BpsWriter.h"
+#include "formats/patch/PatchError.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "formats/IpsPatch.h"
-#include "formats/IpsWriter.h"
-#include "formats/PatchError.h"
+#include "formats/patch/IpsPatch.h"
+#include "formats/patch/IpsWriter.h"
+#include "formats/patch/PatchError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

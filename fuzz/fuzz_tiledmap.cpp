@@ -20,12 +20,12 @@
 #include "formats/FormatRegistry.h"
 #include "formats/Level.h"
 #include "formats/LevelFormat.h"
-#include "formats/TiledLayerEncoding.h"
-#include "formats/TmjWriter.h"
-#include "formats/TmxWriter.h"
-#include "formats/TsjWriter.h"
-#include "formats/TsxWriter.h"
-#include "formats/ZunkTileset.h"
+#include "formats/tiled/TiledLayerEncoding.h"
+#include "formats/tiled/TmjWriter.h"
+#include "formats/tiled/TmxWriter.h"
+#include "formats/tiled/TsjWriter.h"
+#include "formats/tiled/TsxWriter.h"
+#include "formats/tiled/ZunkTileset.h"
 
 namespace {
 

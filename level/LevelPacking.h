@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "level/mdl_Const.h"
+#include "level/LevelLayout.h"
 
 namespace zunk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Fills LevelOffsets for levels 1..112, before anything reads it. Every call writes the same
-// values, so each user calls it itself (the main window whenever one is built) and a second call
-// changes nothing.
+// Fills the editor's LevelOffsets for levels 1..112 from LevelOffset(), before anything reads it.
+// Every call writes the same values, so the main window calls it whenever one is built and a
+// second call changes nothing. The tools use LevelOffset() itself.
 void InitLevelOffsets();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/CellSize.h"
+
 // What the two view floors draw, shared so both put the same pixels on the screen: a view of
 // 448 x 384 pixels with a 32-pixel strip below it. A left click on the view toggles the cell
 // under the pointer between two tiles; a move with the left button held copies a tile to the
@@ -12,7 +14,7 @@ namespace zunk::floors {
 inline constexpr int kViewWidth = 448;
 inline constexpr int kViewHeight = 384;
 inline constexpr int kStripHeight = 32;
-inline constexpr int kCell = 16;
+inline constexpr int kCell = kCellSize;
 
 // Tile t (0 or 1) as 16 x 16 pixels 0xffRRGGBB, row-major.
 inline std::vector<std::uint32_t> Tile(int t)

@@ -16,8 +16,9 @@ ZUNK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix bin
 
 # Qt for Windows: Debian's qtbase (what the host tools are), shared libraries, Release. Only
 # Core, Gui, Widgets and the Windows platform plugin are built: no SQL, network, D-Bus, printing,
-# OpenGL, Vulkan, concurrency, test or DOM modules, no JPEG, no ICU. The bundled zlib, PNG, PCRE2,
-# HarfBuzz, FreeType and double-conversion go into Qt's own DLLs, so they need no deployment.
+# OpenGL, Vulkan, concurrency, test or DOM modules, no Direct2D platform plugin, no JPEG, no ICU.
+# The bundled zlib, PNG, PCRE2, HarfBuzz, FreeType and double-conversion go into Qt's own DLLs,
+# so they need no deployment.
 # Three settings are needed for 6.4.2 to build at all: Debian's source leaves out the tablet
 # library, the platform plugin does not link with DirectWrite 3 but no Direct2D, and a Debian
 # patch builds androiddeployqt even when cross-compiling.
@@ -26,7 +27,7 @@ ZUNK_QT_CMAKE_OPTIONS=(
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
-    -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF -DFEATURE_androiddeployqt=OFF
+    -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_direct2d=OFF
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_testlib=OFF -DFEATURE_xml=OFF
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF

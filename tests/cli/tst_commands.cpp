@@ -7,9 +7,11 @@
 #include <random>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -26,8 +28,8 @@
 #include "FaultyRomFile.h"
 #include "RomFixture.h"
 #include "cli/LevelList.h"
-#include "formats/LevelAtlas.h"
-#include "formats/LevelLabel.h"
+#include "formats/picture/LevelAtlas.h"
+#include "formats/picture/LevelLabel.h"
 #include "level/mdl_Const.h"
 
 using zunk::test::CliResult;
@@ -159,14 +161,20 @@ private slots:
     void roundTripOfEveryLevel_data();
     void roundTripOfEveryLevel();
     void oneLevelToAFileAndToStandardOutput();
+    void severalMapsComeWithAWorld_data();
+    void severalMapsComeWithAWorld();
     void editedTextChangesExactlyThoseNibbles_data();
     void editedTextChangesExactlyThoseNibbles();
     void dryRunWritesNothing();
     void importWritesEachChangedLevelOnce();
+    void levelChangedSinceExport_data();
+    void levelChangedSinceExport();
     void badInputLeavesTheRomAsItWas_data();
     void badInputLeavesTheRomAsItWas();
     void importThatCannotPutBackSaysWhatChanged_data();
     void importThatCannotPutBackSaysWhatChanged();
+    void outputPathsFollowOneRule_data();
+    void outputPathsFollowOneRule();
     void exportWritesNothingWhenItCannotWriteAll_data();
     void exportWritesNothingWhenItCannotWriteAll();
     void replacedFileKeepsOnlyItsOwnPermissionBits_data();
@@ -217,9 +225,26 @@ void TestCommands::roundTripOfEveryLevel()
             other[OffsetOf(level) + i] = static_cast<char>(~original[OffsetOf(level) + i] ^ (noise[i] & 0x11));
     const QString otherRom = f.Write(QStringLiteral("other.nes"), other);
 
-    const CliResult imported = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
-    QCOMPARE(imported.err, QString());
+    // A text names the level it was made from, and every level of the other ROM differs from it:
+    // nothing is written unless --force says so. A bin file has no room to say it.
+    const bool guarded = format != QLatin1String("bin");
+    if (guarded) {
+        const CliResult refused = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
+        QCOMPARE(refused.code, 2);
+        QCOMPARE(refused.out, QByteArray());
+        QCOMPARE(refused.err.count(QLatin1String(" was made (from level CRC32 ")), zunk::kLevelCount);
+        QVERIFY2(refused.err.endsWith(QStringLiteral("zunk-cli: %1 levels changed since their files were made; "
+                                                     "nothing was written\n")
+                                          .arg(zunk::kLevelCount)),
+                 qPrintable(refused.err.right(200)));
+        QCOMPARE(RomFixture::Read(otherRom), other);
+    }
+    QStringList importArgs{"import", otherRom, f.Path(QStringLiteral("out"))};
+    if (guarded)
+        importArgs << "--force";
+    const CliResult imported = RunCli(importArgs);
     QCOMPARE(imported.code, 0);
+    QCOMPARE(imported.err.count(QLatin1String("--force: importing it changes")), guarded ? zunk::kLevelCount : 0);
     QCOMPARE(RomFixture::Read(otherRom), original);
     const QList<QByteArray> lines = imported.out.split('\n');
     QCOMPARE(lines.size(), zunk::kLevelCount + 2); // a line per level, the summary, the final newline
@@ -232,6 +257,62 @@ void TestCommands::roundTripOfEveryLevel()
     QVERIFY(again.out.startsWith("level 1: no cell changed\nlevel 2: no cell changed\n"));
 }
 
+void TestCommands::severalMapsComeWithAWorld_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<QList<int>>("world"); // the levels the world file places; none: no world file
+
+    QTest::newRow("tmx, two rows") << "tmx"
+                                   << "1-10" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("tmj") << "tmj"
+                         << "9,2" << QList<int>{2, 9};
+    QTest::newRow("one map") << "tmx"
+                             << "5" << QList<int>{};
+    QTest::newRow("pictures") << "png"
+                              << "1-3" << QList<int>{};
+    QTest::newRow("text") << "txt"
+                          << "1-3" << QList<int>{};
+}
+
+// Several maps exported into a folder come with Tiled's world file: the maps 8 a row, one cell
+// apart. Importing the folder passes it over.
+void TestCommands::severalMapsComeWithAWorld()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, levels);
+    QFETCH(QList<int>, world);
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 8);
+    const QByteArray original = RomFixture::Read(rom);
+    const CliResult exported = RunCli(Args({"export", "@rom", levels, "-f", format, "-o", "@out"}, f));
+    QCOMPARE(exported.err, QString());
+    QCOMPARE(exported.code, 0);
+    const QString path = f.Path(QStringLiteral("out/levels.world"));
+    QCOMPARE(QFileInfo::exists(path), !world.isEmpty());
+    if (world.isEmpty())
+        return;
+
+    const QJsonObject document = QJsonDocument::fromJson(RomFixture::Read(path)).object();
+    QCOMPARE(document.value(QStringLiteral("type")).toString(), QStringLiteral("world"));
+    const QJsonArray maps = document.value(QStringLiteral("maps")).toArray();
+    QCOMPARE(maps.size(), world.size());
+    for (int i = 0; i < world.size(); ++i) {
+        const QJsonObject map = maps.at(i).toObject();
+        QCOMPARE(map.value(QStringLiteral("fileName")).toString(),
+                 QStringLiteral("level-%1.").arg(world[i], 3, 10, QLatin1Char('0')) + format);
+        QCOMPARE(map.value(QStringLiteral("x")).toInt(), i % 8 * (448 + 16));
+        QCOMPARE(map.value(QStringLiteral("y")).toInt(), i / 8 * (384 + 16));
+    }
+
+    const CliResult imported = RunCli(Args({"import", "@rom", "@out"}, f));
+    QCOMPARE(imported.err, QString());
+    QCOMPARE(imported.code, 0);
+    QVERIFY(
+        imported.out.endsWith(QStringLiteral("0 of %1 levels changed, 0 cells in all\n").arg(world.size()).toUtf8()));
+    QCOMPARE(RomFixture::Read(rom), original);
+}
+
 void TestCommands::oneLevelToAFileAndToStandardOutput()
 {
     RomFixture f;
@@ -239,9 +320,9 @@ void TestCommands::oneLevelToAFileAndToStandardOutput()
     const QByteArray bytes = RomFixture::Read(rom);
     QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
 
-    QCOMPARE(RunCli(Args({"export", "@rom", "112", "-f", "bin", "-o", "@out/mine.dat"}, f)).code, 0);
-    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"mine.dat"});
-    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("out/mine.dat"))),
+    QCOMPARE(RunCli(Args({"export", "@rom", "112", "-f", "bin", "-o", "@out/mine.bin"}, f)).code, 0);
+    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"mine.bin"});
+    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("out/mine.bin"))),
              bytes.mid(OffsetOf(112), zunk::kPackedLevelSize));
 
     // An existing folder as -o takes the level's usual name.
@@ -349,6 +430,84 @@ void TestCommands::dryRunWritesNothing()
     QVERIFY2(lines[0].startsWith("level 2: ") && lines[0].endsWith(" cells would change"), lines[0].constData());
     QCOMPARE(lines[1], QByteArray("level 9: no cell would change"));
     QVERIFY2(lines[2].endsWith("(dry run: nothing was written)"), lines[2].constData());
+}
+
+void TestCommands::levelChangedSinceExport_data()
+{
+    QTest::addColumn<QByteArray>("origin"); // the comment line; @now is the level's CRC32 in the ROM now
+    QTest::addColumn<int>("edits");         // cells of row 0 that differ from the ROM's level
+    QTest::addColumn<QStringList>("extra"); // options of the import
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out"); // its start
+    QTest::addColumn<QString>("err"); // contained; empty: nothing on standard error
+
+    const QString changed = QStringLiteral("level 5: 2 cells changed\n");
+    QTest::newRow("made from the level as it is")
+        << QByteArray("# level-crc32 @now of level 5 as exported") << 2 << QStringList() << 0 << changed << QString();
+    QTest::newRow("in lower case") << QByteArray("# level-crc32 @now of level 5 as exported") << 2 << QStringList() << 0
+                                   << changed << QString();
+    QTest::newRow("stale, but already the ROM's cells") << QByteArray("# level-crc32 00000000 of level 5 as exported")
+                                                        << 0 << QStringList() << 0 << "level 5: no cell changed\n"
+                                                        << QString();
+    QTest::newRow("made from another level: a copy") << QByteArray("# level-crc32 00000000 of level 6 as exported") << 2
+                                                     << QStringList() << 0 << changed << QString();
+    QTest::newRow("no such comment") << QByteArray("# made by hand") << 2 << QStringList() << 0 << changed << QString();
+    QTest::newRow("a comment that only looks like it") << QByteArray("# level-crc32 0000000G of level 5 as exported")
+                                                       << 2 << QStringList() << 0 << changed << QString();
+    QTest::newRow("stale") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 2 << QStringList() << 2
+                           << QString()
+                           << "/in/level-005.txt was made (from level CRC32 00000000, now @now): importing it "
+                              "would change 2 cells of the level as it is now, among them any changed since; --force "
+                              "imports it anyway\nzunk-cli: nothing was written\n";
+    QTest::newRow("stale, forced") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 2
+                                   << QStringList{"--force"} << 0 << changed
+                                   << "(from level CRC32 00000000, now @now): --force: importing it changes 2 cells "
+                                      "of the level as it is now, among them any changed since\n";
+    QTest::newRow("stale, forced dry run") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 1
+                                           << QStringList{"--force", "-n"} << 0 << "level 5: 1 cell would change\n"
+                                           << "--force: importing it changes 1 cell";
+}
+
+// A text's level-crc32 comment against the level in the ROM now: only a file made from this
+// level, that changed since, and whose cells differ from it is held back, and --force lets it in.
+void TestCommands::levelChangedSinceExport()
+{
+    QFETCH(QByteArray, origin);
+    QFETCH(int, edits);
+    QFETCH(QStringList, extra);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 23);
+    const QByteArray original = RomFixture::Read(rom);
+    const QByteArray packed = original.mid(OffsetOf(5), zunk::kPackedLevelSize);
+    QString now = QStringLiteral("%1").arg(Crc32(packed), 8, 16, QLatin1Char('0')).toUpper();
+    if (QByteArray(QTest::currentDataTag()) == "in lower case")
+        now = now.toLower();
+    QByteArray rows;
+    for (int cell = 0; cell < zunk::kCellCount; ++cell) {
+        int value = CodeAt(original, 5, cell);
+        if (cell < edits)
+            value ^= 0x8;
+        rows += "0123456789ABCDEF"[value];
+        if (cell % zunk::kColumns == zunk::kColumns - 1)
+            rows += '\n';
+    }
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
+    f.Write(QStringLiteral("in/level-005.txt"), origin.replace("@now", now.toLatin1()) + '\n' + rows);
+
+    const CliResult result = RunCli(Args(QStringList{"import", "@rom", "5", "@dir/level-005.txt"} + extra, f));
+    QCOMPARE(result.code, code);
+    QVERIFY2(result.out.startsWith(out.toUtf8()), result.out.constData());
+    err.replace(QLatin1String("@now"), now.toUpper());
+    if (err.isEmpty())
+        QCOMPARE(result.err, QString());
+    else
+        QVERIFY2(result.err.contains(err), qPrintable(result.err));
+    const bool written = code == 0 && edits > 0 && !extra.contains(QLatin1String("-n"));
+    QCOMPARE(RomFixture::Read(rom) == original, !written);
 }
 
 // Through the store: one write of the level's bytes per level that changes, none for a level that
@@ -480,6 +639,21 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
                                                    << "in/level-005.bin: is not a regular file";
     QTest::newRow("a level file that is the ROM")
         << Files{{"level-005.bin", "@hardlink:@rom"}} << folder << full << QString() << "in/level-005.bin: ";
+    // A text exported from level 5 as it was then (its CRC32 is not the level's now) would undo
+    // the changes since; so would one file of a folder, and then no level is written.
+    const QByteArray stale = "# level-crc32 00000000 of level 5 as exported\n" + good;
+    QTest::newRow("stale text") << text(stale) << one << full << QString() << "game.nes since ";
+    QTest::newRow("stale text, dry run") << text(stale) << QStringList(one) + QStringList{"--dry-run"} << full
+                                         << QString() << "(from level CRC32 00000000, now ";
+    QTest::newRow("stale text with a control character in its name")
+        << Files{{QStringLiteral("level-005\x1b.txt"), stale}}
+        << QStringList{"import", "@rom", "5", "@dir/level-005@x1b.txt"} << full << QString()
+        << "in/level-005\\x1B.txt was made (from level CRC32 00000000";
+    QTest::newRow("a stale one among good ones")
+        << Files{{"level-001.txt", good},
+                 {"level-002.txt", "# level-crc32 00000000 of level 2 as exported\n" + LevelText(2)},
+                 {"level-003.txt", LevelText(3)}}
+        << folder << full << QString() << "level 2 changed in ";
     // The name as bytes: decoded and encoded again it would be the look-alike beside it.
     QTest::newRow("ROM name that is no UTF-8")
         << Files{{QStringLiteral("\uFFFD.nes"), RomFixture::MakeBytes(full, 3)}, {"level-005.txt", good}}
@@ -598,6 +772,89 @@ void TestCommands::importThatCannotPutBackSaysWhatChanged()
     QCOMPARE(now.left(OffsetOf(1)), original.left(OffsetOf(1)));
 }
 
+// Where the files of a command that succeeds land: every file under the fixture's folder
+// afterwards, other than the inputs game.nes, edited.nes and fix.ips.
+void TestCommands::outputPathsFollowOneRule_data()
+{
+    QTest::addColumn<QStringList>("folders"); // made first
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("files");
+
+    const QStringList none;
+    const QStringList map = {"level-005.tmx", "zunk-plain.png", "zunk-plain.tsx"};
+    const auto under = [](const QString& folder, const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << folder + name;
+        return paths;
+    };
+    QTest::newRow("one level, a name with the format's extension")
+        << none << QStringList{"export", "@rom", "5", "-o", "@out/five.txt"} << QStringList{"out/five.txt"};
+    QTest::newRow("one level, the extension in capitals")
+        << none << QStringList{"export", "@rom", "5", "-o", "@out/FIVE.TXT"} << QStringList{"out/FIVE.TXT"};
+    QTest::newRow("one level, a name without extension is a folder")
+        << none << QStringList{"export", "@rom", "5", "-f", "tmx", "-o", "@out/mapsj"} << under("out/mapsj/", map);
+    QTest::newRow("one level, another format's extension is a folder")
+        << none << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/five.txt"}
+        << QStringList{"out/five.txt/level-005.bin"};
+    QTest::newRow("one level, the extension alone is a folder")
+        << none << QStringList{"export", "@rom", "5", "-o", "@out/.txt"} << QStringList{"out/.txt/level-005.txt"};
+    QTest::newRow("one level, an existing folder named like a file")
+        << QStringList{"out/x.txt"} << QStringList{"export", "@rom", "5", "-o", "@out/x.txt"}
+        << QStringList{"out/x.txt/level-005.txt"};
+    QTest::newRow("missing folders ending in a slash")
+        << none << QStringList{"export", "@rom", "5", "-o", "@out/missing/sub/"}
+        << QStringList{"out/missing/sub/level-005.txt"};
+    QTest::newRow("missing folders before one file")
+        << none << QStringList{"export", "@rom", "5", "-f", "tmj", "-o", "@out/a/b/five.tmj"}
+        << QStringList{"out/a/b/five.tmj", "out/a/b/zunk-plain.png", "out/a/b/zunk-plain.tsj"};
+    QTest::newRow("several levels, a name with the extension is a folder")
+        << none << QStringList{"export", "@rom", "1,2", "-o", "@out/l.txt"}
+        << QStringList{"out/l.txt/level-001.txt", "out/l.txt/level-002.txt"};
+    QTest::newRow("render into missing folders")
+        << none << QStringList{"render", "@rom", "1", "-o", "@out/a/b/atlas.png"} << QStringList{"out/a/b/atlas.png"};
+    QTest::newRow("render, a picture named without .png")
+        << none << QStringList{"render", "@rom", "1", "-o", "@out/atlas"} << QStringList{"out/atlas"};
+    QTest::newRow("patch create into missing folders")
+        << none << QStringList{"patch", "create", "@rom", "@edited", "-o", "@out/p/fix.bps"}
+        << QStringList{"out/p/fix.bps"};
+    QTest::newRow("patch apply into missing folders")
+        << none << QStringList{"patch", "apply", "@rom", "@fix", "-o", "@out/p/q/patched.nes"}
+        << QStringList{"out/p/q/patched.nes"};
+}
+
+void TestCommands::outputPathsFollowOneRule()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, files);
+
+    RomFixture f;
+    f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 2);
+    f.WriteRom(QStringLiteral("edited.nes"), zunk::test::kTypicalRomSize, 3);
+    f.Write(QStringLiteral("fix.ips"), QByteArray("PATCH\x00\x00\x10\x00\x01\x42"
+                                                  "EOF",
+                                                  14));
+    for (const QString& folder : folders)
+        QVERIFY(QDir().mkpath(f.Path(folder)));
+    args.replaceInStrings(QStringLiteral("@edited"), f.Path(QStringLiteral("edited.nes")));
+    args.replaceInStrings(QStringLiteral("@fix"), f.Path(QStringLiteral("fix.ips")));
+
+    const CliResult result = RunCli(Args(args, f));
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code, 0);
+    const QString root = f.Path(QString());
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.removeAll(QStringLiteral("game.nes"));
+    found.removeAll(QStringLiteral("edited.nes"));
+    found.removeAll(QStringLiteral("fix.ips"));
+    found.sort();
+    QCOMPARE(found, files);
+}
+
 void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
 {
     QTest::addColumn<Files>("existing"); // in the folder "out", made first when not empty; see MakeEntry
@@ -613,6 +870,10 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
                                      << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 2
                                      << "out/level-002.txt: already exists; nothing was written (--force replaces it)"
                                      << QStringList{"level-002.txt"};
+    QTest::newRow("the world file exists")
+        << Files{{"levels.world", "keep"}} << QStringList{"export", "@rom", "1-3", "-f", "tmx", "-o", "@out"} << full
+        << 2 << "out/levels.world: already exists; nothing was written (--force replaces it)"
+        << QStringList{"levels.world"};
     QTest::newRow("--force replaces it") << Files{{"level-002.txt", "keep"}}
                                          << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full << 0
                                          << "" << three;
@@ -624,6 +885,16 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     QTest::newRow("several pictures to standard output")
         << Files{} << QStringList{"export", "@rom", "1,2", "-f", "png", "-o", "-"} << full << 2
         << "only one level at a time goes to standard output" << QStringList{};
+    QTest::newRow("unknown look") << Files{}
+                                  << QStringList{"export", "@rom", "1", "-f", "png", "--look", "code", "-o", "@out"}
+                                  << full << 2 << "--look: 'code' is not a look; choose plain, symbols or codes"
+                                  << QStringList{};
+    QTest::newRow("--symbols against another look")
+        << Files{} << QStringList{"render", "@rom", "1", "--symbols", "--look", "codes", "-o", "@out/a.png"} << full
+        << 2 << "--symbols: means --look symbols, which --look codes contradicts" << QStringList{};
+    QTest::newRow("--symbols with --look symbols")
+        << Files{} << QStringList{"export", "@rom", "1", "-f", "png", "--symbols", "--look", "symbols", "-o", "@out"}
+        << full << 0 << "" << QStringList{"level-001.png"};
     QTest::newRow("tileset option for text")
         << Files{} << QStringList{"export", "@rom", "1", "--embed-tileset", "-o", "@out"} << full << 2
         << "--embed-tileset: txt has no tileset" << QStringList{};
@@ -638,15 +909,18 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     const QByteArray ips("PATCH\x00\x00\x10\x00\x01\x42"
                          "EOF",
                          14);
+    // One level's file must end in the format's extension, so the ROM's own name is a folder's.
     QTest::newRow("export over the ROM") << Files{}
                                          << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@rom", "--force"}
-                                         << full << 2 << same + "@rom, which this command reads" << QStringList{};
+                                         << full << 2 << "@rom: is not a folder; nothing was written" << QStringList{};
     QTest::newRow("export over the ROM through x/..")
-        << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/../game.nes", "--force"}
-        << full << 2 << "out/../game.nes: " + same << QStringList{"keep"};
+        << Files{{"rom.bin", "@hardlink:@rom"}}
+        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/../out/rom.bin", "--force"} << full << 2
+        << "out/../out/rom.bin: " + same + "@rom, which this command reads" << QStringList{"rom.bin"};
+    // The folders it made are gone again: the failure came after their making.
     QTest::newRow("export through a missing folder and ..")
         << Files{} << QStringList{"export", "@rom", "5", "-o", "@out/none/../../game.nes", "--force"} << full << 2
-        << "cannot be made, as its parent folder does not exist; nothing was written" << QStringList{};
+        << "out/none/../../game.nes: is not a folder; nothing was written" << QStringList{};
     QTest::newRow("export over a hard link to the ROM")
         << Files{{"rom.bin", "@hardlink:@rom"}}
         << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/rom.bin", "--force"} << full << 2
@@ -654,8 +928,9 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     QTest::newRow("render over the ROM") << Files{} << QStringList{"render", "@rom", "1", "-o", "@rom", "--force"}
                                          << full << 2 << same << QStringList{};
     QTest::newRow("export through a link to a setuid file")
-        << Files{{"t", "@link:@suid"}} << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/t", "--force"}
-        << full << 2 << "out/t: is a symbolic link; nothing was written" << QStringList{"t"};
+        << Files{{"t.bin", "@link:@suid"}}
+        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/t.bin", "--force"} << full << 2
+        << "out/t.bin: is a symbolic link; nothing was written" << QStringList{"t.bin"};
     QTest::newRow("patch apply through a link to a setuid file")
         << Files{{"fix.ips", ips}, {"game.nes", "@link:@suid"}}
         << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/game.nes", "--force"} << full << 2
@@ -684,6 +959,21 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     QTest::newRow("a level file that is a folder")
         << Files{{"level-002.txt", "@folder"}} << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full
         << 2 << "out/level-002.txt: is a folder; nothing was written" << QStringList{};
+    QTest::newRow("render into a folder")
+        << Files{{"keep", "k"}} << QStringList{"render", "@rom", "1", "-o", "@out"} << full << 2
+        << "out: is a folder; -o names the picture file" << QStringList{"keep"};
+    QTest::newRow("render into a name ending in a slash")
+        << Files{} << QStringList{"render", "@rom", "1", "-o", "@out/"} << full << 2
+        << "out/: is a folder; -o names the picture file" << QStringList{};
+    QTest::newRow("patch apply into a name ending in a slash")
+        << Files{{"fix.ips", ips}} << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/new/"} << full
+        << 2 << "out/new/: names a folder, not a file; nothing was written" << QStringList{"fix.ips"};
+    QTest::newRow("patch apply to standard output")
+        << Files{{"fix.ips", ips}} << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "-"} << full << 2
+        << "-o -: this command writes its report to standard output" << QStringList{"fix.ips"};
+    QTest::newRow("a file on the way") << Files{{"keep", "k"}}
+                                       << QStringList{"export", "@rom", "1-3", "-o", "@out/keep/sub/"} << full << 2
+                                       << "out/keep/sub: is not a folder; nothing was written" << QStringList{"keep"};
     QTest::newRow("a name that is no UTF-8")
         << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-o", "@out/@xfe.out"} << full << 2
         << "out/\\xfe.out: the name is not valid in the system's encoding" << QStringList{"keep"};
@@ -719,6 +1009,9 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll()
     QCOMPARE(Listing(f.Path(QStringLiteral("out"))), after);
     if (code != 0) {
         QVERIFY(result.out.isEmpty());
+        // Nor a folder of it: those made on the way are removed again.
+        if (existing.isEmpty())
+            QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("out"))));
         for (qsizetype i = 0; i < existing.size(); ++i) {
             const QString path = f.Path("out/" + existing[i].first);
             QCOMPARE(StateOf(path), before[i]);
@@ -735,12 +1028,12 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll()
 
 void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
 {
-    QTest::addColumn<QStringList>("args"); // each writes @out/t
+    QTest::addColumn<QStringList>("args"); // each writes @out/t.bin
     QTest::addColumn<int>("before");       // the mode of the file replaced; -1: a new file
     QTest::addColumn<int>("umask");
     QTest::addColumn<int>("after");
 
-    const QStringList bin{"export", "@rom", "5", "-f", "bin", "-o", "@out/t", "--force"};
+    const QStringList bin{"export", "@rom", "5", "-f", "bin", "-o", "@out/t.bin", "--force"};
     QTest::newRow("setuid and setgid dropped") << bin << 06755 << 022 << 0755;
     QTest::newRow("sticky dropped") << bin << 01644 << 022 << 0644;
     QTest::newRow("private file stays private") << bin << 0600 << 0 << 0600;
@@ -748,10 +1041,10 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
     QTest::newRow("a new file under umask 027") << bin << -1 << 027 << 0640;
     QTest::newRow("a new file under umask 0") << bin << -1 << 0 << 0666;
     QTest::newRow("render, setuid dropped")
-        << QStringList{"render", "@rom", "1", "-o", "@out/t", "--force"} << 04711 << 022 << 0711;
+        << QStringList{"render", "@rom", "1", "-o", "@out/t.bin", "--force"} << 04711 << 022 << 0711;
     QTest::newRow("patch create, setgid dropped")
-        << QStringList{"patch", "create", "@rom", "@rom", "-o", "@out/t", "--format", "ips", "--force"} << 02664 << 022
-        << 0664;
+        << QStringList{"patch", "create", "@rom", "@rom", "-o", "@out/t.bin", "--format", "ips", "--force"} << 02664
+        << 022 << 0664;
 }
 
 // --force replaces a regular file with one of its own permission bits, never a setuid, setgid or
@@ -766,9 +1059,9 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits()
     RomFixture f;
     f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 2);
     QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
-    const QString target = f.Path(QStringLiteral("out/t"));
+    const QString target = f.Path(QStringLiteral("out/t.bin"));
     if (before >= 0) {
-        f.Write(QStringLiteral("out/t"), "old");
+        f.Write(QStringLiteral("out/t.bin"), "old");
         QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(before)) == 0);
     }
     const mode_t previous = ::umask(mode_t(umask));
@@ -778,7 +1071,7 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits()
     QCOMPARE(result.code, 0);
     QVERIFY(RomFixture::Read(target) != "old");
     QCOMPARE(StateOf(target).mode, mode_t(S_IFREG | after));
-    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"t"});
+    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), QStringList{"t.bin"});
 }
 
 // The form git's textconv reads: the ROM and the legend once, then every level under a comment
@@ -977,6 +1270,13 @@ void TestCommands::infoOfHeaders_data()
                                          "trainer:               no",
                                          "levels in the file:    112 of 112"}
                           << qsizetype(16) << "mapper=67";
+    QTest::newRow("cut short of its header's size")
+        << QByteArray("NES\x1A\x08\x08\x31\x40\0\0\0\0\0\0\0\0", 16) << full - 100
+        << QStringList{QStringLiteral("size by header:        %1 bytes (header, trainer, PRG and CHR ROM), more than "
+                                      "the file's %2 bytes")
+                           .arg(full)
+                           .arg(full - 100)}
+        << qsizetype(16) << QStringLiteral("fileSize=%1").arg(full);
     QTest::newRow("old dumper's name in the tail")
         << QByteArray("NES\x1A\x02\x00\x12\x40\0DiskDude!", 16) << full
         << QStringList{"mapper:                1", "CHR ROM:               none (CHR RAM)",
@@ -1050,16 +1350,16 @@ void TestCommands::renderPlacesEveryLevel_data()
     QTest::addColumn<QString>("levels");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<bool>("symbols");
+    QTest::addColumn<QString>("look"); // the look's option, or none
     QTest::addColumn<QSize>("size");
 
     const int slotW = 448 + zunk::LevelAtlas::kGap;
     const int slotH = zunk::LevelAtlas::kLabelHeight + 384 + zunk::LevelAtlas::kGap;
     const int gap = zunk::LevelAtlas::kGap;
-    QTest::newRow("three in rows of two") << "1-3" << 2 << 1 << false << QSize(gap + 2 * slotW, gap + 2 * slotH);
-    QTest::newRow("columns beyond the count") << "9,4" << 8 << 1 << true << QSize(gap + 2 * slotW, gap + slotH);
-    QTest::newRow("scale 3") << "100,17" << 1 << 3 << true << QSize(3 * (gap + slotW), 3 * (gap + 2 * slotH));
-    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << false << QSize(gap + 8 * slotW, gap + 14 * slotH);
+    QTest::newRow("three in rows of two") << "1-3" << 2 << 1 << "" << QSize(gap + 2 * slotW, gap + 2 * slotH);
+    QTest::newRow("columns beyond the count") << "9,4" << 8 << 1 << "--symbols" << QSize(gap + 2 * slotW, gap + slotH);
+    QTest::newRow("scale 3") << "100,17" << 1 << 3 << "--look=codes" << QSize(3 * (gap + slotW), 3 * (gap + 2 * slotH));
+    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << "" << QSize(gap + 8 * slotW, gap + 14 * slotH);
 }
 
 // Each level in the overview is the exported picture of that level, enlarged with hard edges.
@@ -1068,7 +1368,7 @@ void TestCommands::renderPlacesEveryLevel()
     QFETCH(QString, levels);
     QFETCH(int, columns);
     QFETCH(int, scale);
-    QFETCH(bool, symbols);
+    QFETCH(QString, look);
     QFETCH(QSize, size);
 
     RomFixture f;
@@ -1082,8 +1382,8 @@ void TestCommands::renderPlacesEveryLevel()
                      QString::number(scale),
                      "-o",
                      f.Path(QStringLiteral("atlas.png"))};
-    if (symbols)
-        args << "--symbols";
+    if (!look.isEmpty())
+        args << look;
     const CliResult result = RunCli(args);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code, 0);
@@ -1097,8 +1397,8 @@ void TestCommands::renderPlacesEveryLevel()
     QImage previousLabel;
     for (std::size_t i = 0; i < numbers.size(); i += std::max<std::size_t>(1, numbers.size() / 5)) {
         QStringList one{"export", rom, QString::number(numbers[i]), "-f", "png", "-o", "-"};
-        if (symbols)
-            one << "--symbols";
+        if (!look.isEmpty())
+            one << look;
         const CliResult picture = RunCli(one);
         QCOMPARE(picture.code, 0);
         const QImage level = QImage::fromData(picture.out).convertToFormat(QImage::Format_RGB32);
@@ -1123,13 +1423,14 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid_data()
     QTest::addColumn<QString>("levels");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<bool>("symbols");
+    QTest::addColumn<QString>("look"); // the look's option, or none
 
-    QTest::newRow("three in rows of two, scale 2") << "1-3" << 2 << 2 << false;
-    QTest::newRow("five a row, the last row short") << "3-14" << 5 << 1 << true;
-    QTest::newRow("one column, scale 3, in the order given") << "100,17,64" << 1 << 3 << true;
+    QTest::newRow("three in rows of two, scale 2") << "1-3" << 2 << 2 << "";
+    QTest::newRow("five a row, the last row short") << "3-14" << 5 << 1 << "--symbols";
+    QTest::newRow("one column, scale 3, in the order given") << "100,17,64" << 1 << 3 << "--look=symbols";
+    QTest::newRow("codes, scale 2") << "7,1-4" << 3 << 2 << "--look=codes";
     // The whole atlas: many bands of rows, numbers of one to three digits.
-    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << false;
+    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << "";
 }
 
 // The whole overview, pixel for pixel: the background, each level's exported picture enlarged
@@ -1139,14 +1440,14 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
     QFETCH(QString, levels);
     QFETCH(int, columns);
     QFETCH(int, scale);
-    QFETCH(bool, symbols);
+    QFETCH(QString, look);
 
     RomFixture f;
     const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 21);
     QStringList args{"render", rom, levels, "--columns", QString::number(columns), "--scale", QString::number(scale),
                      "-o",     "-"};
-    if (symbols)
-        args << "--symbols";
+    if (!look.isEmpty())
+        args << look;
     const CliResult result = RunCli(args);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code, 0);
@@ -1163,8 +1464,8 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             QStringList one{"export", rom, QString::number(numbers[i]), "-f", "png", "-o", "-"};
-            if (symbols)
-                one << "--symbols";
+            if (!look.isEmpty())
+                one << look;
             const CliResult picture = RunCli(one);
             QCOMPARE(picture.code, 0);
             const QImage level = QImage::fromData(picture.out).convertToFormat(QImage::Format_RGB32);

@@ -26,11 +26,12 @@ struct Run {
 };
 
 Run RunProgram(const QStringList& arguments, const QString& program = QStringLiteral(ZUNK_CLI),
-               const QString& standardOutput = QString())
+               const QString& standardOutput = QString(), const QString& standardInput = QString())
 {
     QProcess process;
     if (!standardOutput.isEmpty())
         process.setStandardOutputFile(standardOutput);
+    process.setStandardInputFile(standardInput.isEmpty() ? QProcess::nullDevice() : standardInput);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         env.remove(QString::fromLatin1(name));
@@ -123,6 +124,72 @@ private slots:
             QVERIFY(run.out.startsWith("\x89PNG\r\n\x1A\n"));
         if (code == 1)
             QVERIFY(run.out.startsWith("level 1 row 0 column 0: "));
+    }
+
+    // A mistake in a command's arguments points to that command's own help.
+    void usageErrorsPointToTheirHelp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("no command") << QStringList{} << "zunk-cli --help";
+        QTest::newRow("render --scale 0")
+            << QStringList{"render", "@a", "--scale", "0", "-o", "-"} << "zunk-cli render --help";
+        QTest::newRow("export without levels") << QStringList{"export", "@a"} << "zunk-cli export --help";
+        QTest::newRow("info, unknown option") << QStringList{"info", "@a", "--colour"} << "zunk-cli info --help";
+        QTest::newRow("patch without its command") << QStringList{"patch"} << "zunk-cli patch --help";
+        QTest::newRow("patch apply without -o")
+            << QStringList{"patch", "apply", "@a", "@a"} << "zunk-cli patch apply --help";
+    }
+    void usageErrorsPointToTheirHelp()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, help);
+        RomFixture f;
+        const QString a = f.WriteRom(QStringLiteral("a.nes"), zunk::test::kTypicalRomSize, 1);
+        args.replaceInStrings(QStringLiteral("@a"), a);
+        const Run run = RunProgram(args);
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.startsWith("zunk-cli: ") && run.err.endsWith(" (see " + help.toUtf8() + ")\n"),
+                 run.err.constData());
+    }
+
+    // "-" as the level file is standard input, whatever it is connected to; it is still never the ROM.
+    void importFromStandardInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("input"); // the file standard input reads
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message"); // standard error, or the report on standard output
+        QTest::newRow("text") << QStringList{"import", "@a", "5", "-", "-f", "txt"} << "@dir/level.txt" << 0
+                              << "level 5: ";
+        QTest::newRow("raw bytes") << QStringList{"import", "@a", "5", "-", "-f", "bin"} << "@dir/level.bin" << 0
+                                   << "level 5: ";
+        QTest::newRow("no format") << QStringList{"import", "@a", "5", "-"} << "@dir/level.txt" << 2
+                                   << "zunk-cli: standard input: has no extension to tell its format; name it with -f";
+        QTest::newRow("standard input is the ROM")
+            << QStringList{"import", "@a", "5", "-", "-f", "bin"} << "@a" << 2 << "zunk-cli: standard input: ";
+    }
+    void importFromStandardInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, input);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        RomFixture f;
+        const QString a = f.WriteRom(QStringLiteral("a.nes"), zunk::test::kTypicalRomSize, 1);
+        const QByteArray original = RomFixture::Read(a);
+        QByteArray rows;
+        for (int r = 0; r < 24; ++r)
+            rows += QByteArray(28, "0123456789ABCDEF"[r % 16]) + '\n';
+        f.Write(QStringLiteral("level.txt"), rows);
+        f.Write(QStringLiteral("level.bin"), QByteArray(336, '\x5A'));
+        args.replaceInStrings(QStringLiteral("@a"), a);
+        input.replace(QLatin1String("@a"), a).replace(QLatin1String("@dir"), f.Path(QString()));
+
+        const Run run = RunProgram(args, QStringLiteral(ZUNK_CLI), QString(), input);
+        QCOMPARE(run.code, code);
+        QVERIFY2((code == 0 ? run.out : run.err).startsWith(message.toUtf8()), run.err.constData());
+        QCOMPARE(RomFixture::Read(a) != original, code == 0);
     }
 
     // Under a file-size limit (ulimit -f) a write past it fails with "File too large" and the command

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "level/mdl_Const.h"
+#include "resources/FsPath.h"
 
 namespace zunk::test {
 
@@ -67,14 +68,7 @@ private:
 };
 
 // A QString path as the level store takes it.
-inline std::filesystem::path FsPath(const QString& path)
-{
-#if defined(_WIN32)
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
+using zunk::FsPath;
 
 // Offset of level n as a qsizetype, for indexing QByteArrays.
 inline qsizetype OffsetOf(int level)

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "formats/AtlasRows.h"
-#include "formats/LevelAtlas.h"
+#include "formats/picture/AtlasRows.h"
+#include "formats/picture/LevelAtlas.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <zlib.h>
 
-#include "formats/PalettePng.h"
+#include "formats/picture/PalettePng.h"
 
 using zunk::PalettePng;
 

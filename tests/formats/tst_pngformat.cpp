@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "formats/LevelAtlas.h"
-#include "formats/PngFormat.h"
+#include "formats/picture/LevelAtlas.h"
+#include "formats/picture/PngFormat.h"
 
 using zunk::PngFormat;
 

@@ -3,7 +3,7 @@
 // is found where the parser takes it from (the last), and a path the text does not have is not found.
 #include <QtTest>
 
-#include "formats/TiledJsonPlace.h"
+#include "formats/tiled/TiledJsonPlace.h"
 
 using namespace zunk;
 using Path = TiledJsonPlace::Path;

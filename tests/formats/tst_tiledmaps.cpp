@@ -16,10 +16,10 @@
 
 #include "RomFixture.h"
 #include "formats/FormatRegistry.h"
-#include "formats/LayerCompressor.h"
 #include "formats/Level.h"
-#include "formats/TiledLayerEncoding.h"
-#include "formats/TiledTilesetFiles.h"
+#include "formats/tiled/LayerCompressor.h"
+#include "formats/tiled/TiledLayerEncoding.h"
+#include "formats/tiled/TiledTilesetFiles.h"
 
 using namespace zunk;
 
@@ -217,14 +217,15 @@ class TiledMaps : public QObject {
     }
 
     // Reads a map file through the format for its extension.
-    bool Import(const QString& path, Level& level, FormatError& error, QStringList& notes)
+    bool Import(const QString& path, Level& level, FormatError& error, QStringList& notes,
+                std::optional<LevelOrigin>* origin = nullptr)
     {
         const LevelFormat* format = BuiltInFormats().ByExtension(QFileInfo(path).suffix());
         if (!format)
             qFatal("no format for %s", qPrintable(path));
         QFile file(path);
         file.open(QIODevice::ReadOnly);
-        ImportSource source{path, QFileInfo(path).fileName(), file.readAll()};
+        ImportSource source{path, QFileInfo(path).fileName(), file.readAll(), nullptr, origin};
         return format->Read(source, level, error, notes);
     }
 
@@ -324,6 +325,23 @@ private slots:
                                    << "<tileset";
         QTest::newRow("empty file") << "a.tmx" << QByteArray() << "not a Tiled map|malformed XML"
                                     << "";
+        // A level-crc32 that says nothing readable is a guard lost: refused, not passed over.
+        QTest::newRow("level-crc32 not a CRC32")
+            << "a.tmx"
+            << Tmx(QStringLiteral(" <properties>\n  <property name=\"level\" type=\"int\" value=\"5\"/>\n  "
+                                  "<property name=\"level-crc32\" value=\"1A2B3C\"/>\n </properties>\n")
+                   + OurTileset() + Layer("level", TmxCsvData(gids)))
+                   .toUtf8()
+            << "a.tmx:5:3: the map property level-crc32 '1A2B3C' is not a CRC32 \\(8 hexadecimal digits\\)"
+            << "<property name=\"level-crc32\"";
+        QTest::newRow("level-crc32 a number in JSON") << "a.tmj"
+                                                      << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                                                             QStringLiteral(R"({"firstgid":1,"source":"ours.tsj"})"),
+                                                             QStringLiteral(R"("width":28,"height":24,"infinite":false,
+ "properties":[{"name":"level-crc32","type":"int","value":123}])"))
+                                                             .toUtf8()
+                                                      << "a.tmj:\\d+:\\d+: the map property level-crc32 '123' is not"
+                                                      << "123";
         QTest::newRow("infinite")
             << "a.tmx"
             << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8()
@@ -835,6 +853,49 @@ private slots:
             << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))).replace("\n", "\r\n")
             << "row 1, column 2: the tile is flipped"
             << "<tile gid=\"2147483649\"";
+
+        // Where a map has several faults, the one told is the first of the rules: the map's frame
+        // before its tilesets and layers, a layer's size before its data, a stray value before the
+        // count of cells in XML, the count before a stray value in JSON.
+        QTest::newRow("infinite, tileset missing")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="missing.tsx"/>)" + Layer("level", TmxCsvData(gids)),
+                   R"(width="28" height="24" infinite="1")")
+                   .toUtf8()
+            << "the map is infinite"
+            << "<map";
+        QTest::newRow("infinite, no width")
+            << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(height="24" infinite="1")").toUtf8()
+            << "the map is infinite"
+            << "<map";
+        QTest::newRow("json infinite, no firstgid")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"source":"ours.tsj"})",
+                   R"("width":28,"height":24,"infinite":true)")
+                   .toUtf8()
+            << "the map is infinite"
+            << "true";
+        QTest::newRow("json wrong size, chunks")
+            << "a.tmj" << Tmj(R"({"type":"tilelayer","name":"level","width":27,"height":24,"chunks":[]})").toUtf8()
+            << "layers\\[0\\] 'level' is 27 x 24 tiles; a level is 28 x 24"
+            << "{\"type\":\"tilelayer\"";
+        QTest::newRow("json chunks, unknown encoding") << "a.tmj" << tmj(R"("encoding":"rot13","chunks":[])")
+                                                       << "layers\\[0\\] 'level': the layer's data is in chunks"
+                                                       << "[]";
+        QTest::newRow("xml 600 tiles, one stray")
+            << "a.tmx"
+            << tmx(xmlTiles(std::vector<quint32>(gids.begin(), gids.begin() + 600), 3, QStringLiteral("three")))
+            << "'three' is not a tile number"
+            << "<tile gid=\"three\"";
+        QTest::newRow("json 600 cells, one stray")
+            << "a.tmj"
+            << tmj("\"data\":" +
+                   [&] {
+                       const QString values = JsonGids(std::vector<quint32>(gids.begin(), gids.begin() + 600));
+                       return QStringLiteral("[\"x\"") + values.mid(values.indexOf(QLatin1Char(',')));
+                   }())
+            << "layers\\[0\\] 'level': the layer has 600 cells, a level has 672"
+            << "[\"x\"";
     }
 
     // Refused at its place; the level handed in keeps its cells.
@@ -1017,6 +1078,19 @@ private slots:
                    + TmjLayer("level", "\"data\":" + JsonGids(gids)) + "]}")
                    .toUtf8()
             << QStringList{"^a.tmj:3:\\d+: layers\\[0\\]: object layer 'marks' ignored"};
+        // Only the level layer's faults matter: another layer of another size, with broken data,
+        // is ignored and told.
+        QTest::newRow("json broken layer beside the level")
+            << "a.tmj"
+            << Tmj(R"({"type":"tilelayer","name":"notes","width":"wide","encoding":"rot13"},)"
+                   + TmjLayer("level", "\"data\":" + JsonGids(gids)))
+                   .toUtf8()
+            << QStringList{"^a.tmj:3:\\d+: layers\\[0\\] 'notes': tile layer ignored"};
+        QTest::newRow("xml broken layer beside the level")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("notes", "<data encoding=\"rot13\"/>") + Layer("level", TmxCsvData(gids)))
+                   .toUtf8()
+            << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'notes' ignored"};
     }
 
     // What Tiled may write reads as the level; what was left out is told, each at its place.
@@ -1170,9 +1244,14 @@ private slots:
         Level read(37);
         FormatError error;
         QStringList notes;
-        QVERIFY2(Import(map, read, error, notes), qPrintable(error.ToString()));
+        std::optional<LevelOrigin> origin;
+        QVERIFY2(Import(map, read, error, notes, &origin), qPrintable(error.ToString()));
         QVERIFY(notes.isEmpty());
         QVERIFY(read == level);
+        // The map says which level it was made from and that level's CRC32.
+        QVERIFY(origin.has_value());
+        QCOMPARE(origin->level, 37);
+        QCOMPARE(origin->crc32, LevelOrigin::Crc32Of(level));
     }
 };
 

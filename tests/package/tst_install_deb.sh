@@ -153,7 +153,9 @@ if [ ! -s "$work/display" ]; then
     fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 else
     display=:$(head -n1 "$work/display")
-    (cd "$work" && exec env DISPLAY="$display" HOME="$work" zunk >"$work/zunk.log" 2>&1) &
+    (cd "$work" && exec env DISPLAY="$display" HOME="$work" XDG_CONFIG_HOME="$work/.config" \
+        XDG_CACHE_HOME="$work/.cache" XDG_DATA_HOME="$work/.local/share" XDG_STATE_HOME="$work/.local/state" \
+        zunk >"$work/zunk.log" 2>&1) &
     zunk_pid=$!
     pids=("$zunk_pid" "${pids[@]}")
     shown=

@@ -12,10 +12,10 @@
 #include <QtTest>
 #include <zlib.h>
 
-#include "formats/BpsNumber.h"
-#include "formats/BpsPatch.h"
-#include "formats/BpsWriter.h"
-#include "formats/PatchError.h"
+#include "formats/patch/BpsNumber.h"
+#include "formats/patch/BpsPatch.h"
+#include "formats/patch/BpsWriter.h"
+#include "formats/patch/PatchError.h"
 
 using Bytes = std::vector<std::uint8_t>;
 Q_DECLARE_METATYPE(Bytes)

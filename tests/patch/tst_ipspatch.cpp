@@ -9,9 +9,9 @@
 
 #include <QtTest>
 
-#include "formats/IpsPatch.h"
-#include "formats/IpsWriter.h"
-#include "formats/PatchError.h"
+#include "formats/patch/IpsPatch.h"
+#include "formats/patch/IpsWriter.h"
+#include "formats/patch/PatchError.h"
 
 using Bytes = std::vector<std::uint8_t>;
 Q_DECLARE_METATYPE(Bytes)

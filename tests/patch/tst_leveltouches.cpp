@@ -3,9 +3,8 @@
 
 #include <QtTest>
 
-#include "formats/LevelTouches.h"
-#include "level/mdl_Const.h"
-#include "level/mdl_init.h"
+#include "formats/patch/LevelTouches.h"
+#include "level/LevelLayout.h"
 
 using Bytes = std::vector<std::uint8_t>;
 using Ranges = std::vector<zunk::ByteRange>;
@@ -30,8 +29,6 @@ class TestLevelTouches : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InitLevelOffsets(); }
-
     void findsChangedCells_data()
     {
         QTest::addColumn<int>("level");
@@ -116,8 +113,8 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("ranges");
         QTest::addColumn<int>("bytes");
-        QTest::newRow("as many as are listed") << 2 << 20 << 20 << 20;
-        QTest::newRow("one more") << 2 << 21 << 21 << 21;
+        QTest::newRow("as many as are listed") << 2 << 1000 << 1000 << 1000;
+        QTest::newRow("one more") << 2 << 1001 << 1001 << 1001;
         QTest::newRow("every other byte") << 2 << 5000 << 5000 << 5000;
         QTest::newRow("touching bytes are one range") << 1 << 5000 << 1 << 5000;
     }
@@ -140,10 +137,10 @@ private slots:
              {zunk::LevelTouches::FromChange(before, after), zunk::LevelTouches::FromWrites(written)}) {
             QCOMPARE(touches.Outside().Count(), std::uint64_t(ranges));
             QCOMPARE(touches.OutsideBytes(), std::uint64_t(bytes));
-            QCOMPARE(touches.Outside().Listed().size(), std::min<std::size_t>(std::size_t(ranges), 20));
+            QCOMPARE(touches.Outside().Listed().size(), std::min<std::size_t>(std::size_t(ranges), 1000));
             QCOMPARE(touches.Outside().Listed().front(),
                      (zunk::ByteRange{At(112, 336), std::uint64_t(stride == 1 ? count : 1)}));
-            QCOMPARE(touches.Outside().UnlistedCount(), std::uint64_t(std::max(0, ranges - 20)));
+            QCOMPARE(touches.Outside().UnlistedCount(), std::uint64_t(std::max(0, ranges - 1000)));
             QVERIFY(!touches.AnyLevel());
         }
     }

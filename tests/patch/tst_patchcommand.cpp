@@ -137,8 +137,9 @@ private slots:
         const QString patch = fixture.Path("hack.bps");
         const Run created = Cli({"patch", "create", rom, edited, "-o", patch, "--levels-only"});
         QCOMPARE(created.exitCode, 0);
-        QVERIFY2(created.out.contains("left out: 6 bytes outside the levels\n  0x7 (1 byte)\n  0x186A0 (1 byte)\n  "
-                                      "0x30010-0x30013 (4 bytes)\n"),
+        QVERIFY2(created.out.contains(
+                     "left out: 6 bytes outside the levels\n  0x00000007 (1 byte)\n  0x000186A0 (1 byte)\n  "
+                     "0x00030010-0x00030013 (4 bytes)\n"),
                  qPrintable(created.out));
         const QString out = fixture.Path("out.nes");
         QCOMPARE(Cli({"patch", "apply", rom, patch, "-o", out}).exitCode, 0);
@@ -196,8 +197,9 @@ private slots:
         QTest::newRow("OUT is the ROM") << "apply to rom" << QByteArray("from other") << "is the ROM itself";
         QTest::newRow("OUT is a hard link to the ROM")
             << "apply to a link" << QByteArray("from other") << "is the ROM itself";
-        QTest::newRow("OUT in a missing folder")
-            << "apply to missing folder" << QByteArray("PATCHEOF") << "nothing was written";
+        // A missing folder is made only for a result that is written.
+        QTest::newRow("OUT in a missing folder, the patch cut short")
+            << "apply to missing folder" << QByteArray("PATCH\x00\x00\x10") << "hack.ips";
         QTest::newRow("missing patch") << "apply missing" << QByteArray() << "missing.ips";
         QTest::newRow("patch over the original")
             << "create over the original" << QByteArray() << "is one of the ROMs the patch is made from";
@@ -269,6 +271,7 @@ private slots:
         QVERIFY(!QFile::exists(out));
         QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Hidden), before);
         QCOMPARE(RomFixture::Read(rom), original);
+        QVERIFY(!QFileInfo::exists(fixture.Path("none")));
     }
 
     void warnsWhenAnIpsPatchGrowsTheRom()
@@ -285,6 +288,11 @@ private slots:
         QVERIFY2(run.err.contains("its records reach past the end of " + shortRom + " (1000 bytes)"),
                  qPrintable(run.err));
         QCOMPARE(RomFixture::Read(shortRom), original.left(1000));
+        // info gives the same verdict in the same words.
+        const Run info = Cli({"patch", "info", patch, shortRom});
+        QCOMPARE(info.exitCode, 0);
+        const QString warning = run.err.section(patch + ": ", 1).trimmed();
+        QVERIFY2(info.out.contains("fits " + shortRom + ": yes, but " + warning + "\n"), qPrintable(info.out));
     }
 
     void infoTellsWhetherItFits_data()
@@ -302,7 +310,7 @@ private slots:
         QTest::newRow("ips, its ROM") << "hack.ips"
                                       << "original.nes" << 0 << "yes, every record lies inside it";
         QTest::newRow("ips, a short ROM") << "hack.ips"
-                                          << "short.nes" << 1 << "no: its records reach past the ROM's end";
+                                          << "short.nes" << 0 << "yes, but its records reach past the end of";
     }
 
     void infoTellsWhetherItFits()
@@ -333,19 +341,19 @@ private slots:
         QTest::addColumn<QString>("heading");
         QTest::newRow("bps create") << "hack.bps"
                                     << "create"
-                                    << "outside the levels: 50 bytes";
+                                    << "outside the levels: 1030 bytes";
         QTest::newRow("bps info") << "hack.bps"
                                   << "info"
-                                  << "written outside the levels: 50 bytes";
+                                  << "written outside the levels: 1030 bytes";
         QTest::newRow("bps info with its ROM") << "hack.bps"
                                                << "info rom"
-                                               << "changed outside the levels: 50 bytes";
+                                               << "changed outside the levels: 1030 bytes";
         QTest::newRow("ips info") << "hack.ips"
                                   << "info"
-                                  << "written outside the levels: 50 bytes";
+                                  << "written outside the levels: 1030 bytes";
         QTest::newRow("ips info with its ROM") << "hack.ips"
                                                << "info rom"
-                                               << "changed outside the levels: 50 bytes";
+                                               << "changed outside the levels: 1030 bytes";
     }
 
     void listsTheFirstRangesOutsideTheLevels()
@@ -356,7 +364,7 @@ private slots:
         RomFixture fixture;
         const QByteArray original = RomFixture::MakeBytes(zunk::test::kTypicalRomSize);
         QByteArray edited = original;
-        for (int k = 0; k < 50; ++k)
+        for (int k = 0; k < 1030; ++k)
             edited[60000 + 100 * k] = char(edited[60000 + 100 * k] ^ 0x5A);
         const QString rom = fixture.Write("original.nes", original);
         const QString modified = fixture.Write("edited.nes", edited);
@@ -371,9 +379,9 @@ private slots:
         const QStringList lines = run.out.split(QLatin1Char('\n'));
         const qsizetype at = lines.indexOf(heading);
         QVERIFY2(at >= 0, qPrintable(run.out));
-        QCOMPARE(lines.value(at + 1), QStringLiteral("  0xEA60 (1 byte)"));
-        QCOMPARE(lines.value(at + 20), QStringLiteral("  0xF1CC (1 byte)"));
-        QCOMPARE(lines.value(at + 21), QStringLiteral("  and 30 more ranges (30 bytes)"));
+        QCOMPARE(lines.value(at + 1), QStringLiteral("  0x0000EA60 (1 byte)"));
+        QCOMPARE(lines.value(at + 1000), QStringLiteral("  0x0002709C (1 byte)"));
+        QCOMPARE(lines.value(at + 1001), QStringLiteral("  and 30 more ranges (30 bytes)"));
     }
 
     // A patch of the largest file create makes, with its headers, is read; one larger is refused

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/Level.h"
+#include "formats/picture/LevelAtlas.h"
+#include "formats/picture/PaletteRows.h"
+#include "level/CellSize.h"
+#include "resources/TileLooks.h"
+
+namespace zunk {
+
+// The picture LevelAtlas::Draw makes, pixel for pixel, as palette indices made one row at a time:
+// zunk-cli render writes it without ever holding it, at a byte a pixel or less where the drawn
+// picture takes four. The palette is the background, the numbers' colour, then every colour of
+// the look's tile pictures in the order met.
+class AtlasRows final : public PaletteRows {
+public:
+    AtlasRows(const LevelAtlas& layout, const std::vector<Level>& levels, TileLook look);
+
+    // False when the look's pictures have too many colours for a palette; the picture is then
+    // only to be had from LevelAtlas::Draw.
+    bool Fits() const { return m_fits; }
+
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+    const QList<QRgb>& Palette() const override { return m_palette; }
+    void Row(int y, std::uint8_t* indices) const override;
+    bool RepeatsRowAbove(int y) const override { return y % m_scale != 0; }
+
+private:
+    std::uint8_t IndexOf(QRgb colour);
+
+    LevelAtlas m_layout;
+    int m_scale;
+    int m_width;
+    int m_height;
+    int m_count;
+    bool m_fits = true;
+    QList<QRgb> m_palette;
+    // Each tile picture's rows already enlarged: row r of code c is the kCellSize * scale
+    // indices from (c * kCellSize + r) * kCellSize * scale.
+    std::vector<std::uint8_t> m_tiles;
+    std::vector<Level> m_levels;
+};
+
+} // namespace zunk

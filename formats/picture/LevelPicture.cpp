@@ -1,0 +1,87 @@
+#include "formats/picture/LevelPicture.h"
+
+#include <array>
+#include <cstring>
+
+#include <QImageReader>
+
+#include "formats/picture/LevelLabel.h"
+
+namespace zunk {
+
+namespace {
+
+using TileSet = std::array<QImage, kTileCodeCount>;
+
+TileSet LoadTiles(TileLook look)
+{
+    TileSet tiles;
+    for (int code = 0; code < kTileCodeCount; ++code) {
+        // Read as the XPM it is: guessing the format would load every image plugin first.
+        QImageReader reader(QString::fromLatin1(TileImagePath(code, look)), "xpm");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            // As the editor does with a missing picture: a black cell, so the size stays right.
+            image = QImage(kCellSize, kCellSize, QImage::Format_RGB32);
+            image.fill(Qt::black);
+        }
+        tiles[static_cast<std::size_t>(code)] = image.convertToFormat(QImage::Format_RGB32);
+    }
+    return tiles;
+}
+
+// The symbol of each code with the code's digit in the bottom right corner, yellow on a black box.
+// Both colours are the symbols' own, so a level's picture keeps its few colours and its palette.
+TileSet CodeTiles(const TileSet& symbols)
+{
+    constexpr QRgb kBox = 0xFF000000;
+    constexpr QRgb kDigit = 0xFFFFFF00;
+    constexpr int kLeft = kCellSize - LevelLabel::kDigitWidth - 2;
+    constexpr int kTop = kCellSize - LevelLabel::kDigitHeight - 2;
+    TileSet tiles = symbols;
+    for (int code = 0; code < kTileCodeCount; ++code) {
+        QImage& tile = tiles[static_cast<std::size_t>(code)];
+        for (int y = kTop; y < kCellSize && y < tile.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+            for (int x = kLeft; x < kCellSize && x < tile.width(); ++x)
+                line[x] = LevelLabel::DigitLit(code, x - kLeft - 1, y - kTop - 1) ? kDigit : kBox;
+        }
+    }
+    return tiles;
+}
+
+} // namespace
+
+const QImage& LevelPicture::TileImage(int code, TileLook look)
+{
+    static const TileSet plain = LoadTiles(TileLook::Plain);
+    static const TileSet symbols = LoadTiles(TileLook::Symbols);
+    static const TileSet codes = CodeTiles(symbols);
+    const TileSet& set = look == TileLook::Codes ? codes : look == TileLook::Symbols ? symbols : plain;
+    return set[static_cast<std::size_t>(code & 0x0F)];
+}
+
+void LevelPicture::DrawInto(QImage& target, int x, int y, const Level& level, TileLook look)
+{
+    constexpr std::size_t kRowBytes = kCellSize * sizeof(QRgb);
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            const QImage& tile = TileImage(level.Cell(row, column), look);
+            const int left = x + column * kCellSize;
+            const int top = y + row * kCellSize;
+            for (int line = 0; line < kCellSize && line < tile.height(); ++line)
+                std::memcpy(target.scanLine(top + line) + left * static_cast<int>(sizeof(QRgb)),
+                            tile.constScanLine(line), kRowBytes);
+        }
+    }
+}
+
+QImage LevelPicture::Draw(const Level& level, TileLook look)
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    DrawInto(image, 0, 0, level, look);
+    return image;
+}
+
+} // namespace zunk

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "formats/picture/PaletteRows.h"
+
+namespace zunk {
+
+// A palette PNG of a picture made row by row. The smallest bit depth the palette allows (1, 2, 4
+// or 8), each row filtered as None or Up, whichever leaves the smaller sum of bytes, and the rows
+// deflated in bands of a fixed size, several bands at once: each band ends on a byte boundary, so
+// the bands joined make the one zlib stream the file holds. The bands depend on the width alone,
+// so the file is the same byte for byte whatever the number of threads.
+class PalettePng {
+public:
+    struct Options {
+        int zlibLevel = 2; // chosen by measurement: the atlas's time and size are both near their best
+        int threads = 0;   // 0: one for each processor this process may use
+    };
+
+    // False, with the reason, for an empty picture, a palette of 0 or more than 256 colours, or
+    // when zlib or memory fails.
+    static bool Encode(const PaletteRows& rows, const Options& options, QByteArray& bytes, QString& reason);
+    static bool Encode(const PaletteRows& rows, QByteArray& bytes, QString& reason)
+    {
+        return Encode(rows, Options{}, bytes, reason);
+    }
+};
+
+} // namespace zunk

@@ -1,0 +1,88 @@
+#include "formats/tiled/TiledCsvData.h"
+
+namespace zunk {
+
+QString TiledCsvData::Text(const std::vector<std::uint32_t>& gids)
+{
+    QString text = QStringLiteral("\n");
+    for (std::size_t i = 0; i < gids.size(); ++i) {
+        text += QString::number(gids[i]);
+        if (i + 1 < gids.size())
+            text += (i + 1) % kColumns == 0 ? QStringLiteral(",\n") : QStringLiteral(",");
+    }
+    text += QLatin1Char('\n');
+    return text;
+}
+
+bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places,
+                         QString& reason, Place& where)
+{
+    gids.clear();
+    places.clear();
+    Place at; // of the character at i
+    qsizetype i = 0;
+    const auto advance = [&] {
+        if (text[i] == u'\n') {
+            ++at.lines;
+            at.column = 1;
+        } else {
+            ++at.column;
+        }
+        ++i;
+    };
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    const auto skipBlanks = [&] {
+        while (i < text.size() && isBlank(text[i]))
+            advance();
+    };
+
+    skipBlanks();
+    while (i < text.size()) {
+        const Place start = at;
+        const qsizetype from = i;
+        while (i < text.size() && text[i] != u',' && !isBlank(text[i]))
+            advance();
+        const QStringView value = text.mid(from, i - from);
+        skipBlanks();
+        const bool comma = i < text.size() && text[i] == u',';
+        if (value.isEmpty()) {
+            reason = comma ? QStringLiteral("a comma with no value before it") : QStringLiteral("a value is missing");
+            where = start;
+            return false;
+        }
+        bool digits = value.size() <= 10;
+        for (const QChar c : value)
+            digits = digits && c >= u'0' && c <= u'9';
+        const qulonglong number = digits ? value.toULongLong() : 0;
+        if (!digits || number > 0xFFFFFFFFull) {
+            reason = QStringLiteral("'%1' is not a tile number").arg(value.left(20));
+            where = start;
+            return false;
+        }
+        if (gids.size() == static_cast<std::size_t>(kCellCount)) {
+            reason = QStringLiteral("the layer has more than %1 cells").arg(kCellCount);
+            where = start;
+            return false;
+        }
+        gids.push_back(static_cast<std::uint32_t>(number));
+        places.push_back(start);
+        if (!comma) {
+            if (i < text.size()) {
+                reason = QStringLiteral("a comma is missing after '%1'").arg(value);
+                where = start;
+                return false;
+            }
+            break;
+        }
+        advance(); // the comma
+        skipBlanks();
+    }
+    if (gids.size() != static_cast<std::size_t>(kCellCount)) {
+        reason = QStringLiteral("the layer has %1 cells, a level has %2").arg(gids.size()).arg(kCellCount);
+        where = at;
+        return false;
+    }
+    return true;
+}
+
+} // namespace zunk

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "formats/tiled/TiledTilesetInfo.h"
+
+namespace zunk {
+
+// Maps a cell's gid to its tile code: through the tileset whose range holds it (the largest
+// first gid not above it), which must be ZUNK's, with a tile id 0..15 and no flip bits.
+class TiledGidResolver {
+public:
+    // The four high bits of a gid: flipped horizontally, vertically, diagonally, rotated 120°.
+    static constexpr std::uint32_t kFlipBits = 0xF0000000u;
+
+    // The most tilesets a map may name. Cells use at most 672 of them, and Tiled keeps one
+    // entry per tileset a user added; a thousand is past any real map, yet each read is cheap.
+    static constexpr int kMaxTilesets = 1024;
+
+    void Add(const TiledTilesetInfo& tileset);
+    int Count() const { return static_cast<int>(m_tilesets.size()); }
+
+    // False with `reason` for an empty cell, a flipped or rotated tile, a gid in no tileset, a
+    // tileset that is not ZUNK's or a tile id above 15.
+    bool Resolve(std::uint32_t gid, int& code, QString& reason) const;
+
+private:
+    std::vector<TiledTilesetInfo> m_tilesets;
+};
+
+} // namespace zunk

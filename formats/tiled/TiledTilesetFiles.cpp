@@ -1,0 +1,285 @@
+#include "formats/tiled/TiledTilesetFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QXmlStreamReader>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "formats/FormatError.h"
+#include "formats/tiled/TiledJsonDocument.h"
+#include "formats/tiled/TiledJsonPlace.h"
+#include "formats/tiled/TiledXmlText.h"
+#include "formats/tiled/TsjReader.h"
+#include "formats/tiled/TsxReader.h"
+
+namespace zunk {
+
+namespace {
+
+// "maps/zunk-plain.tsx" for a map shown as "maps/level-005.tmx"; just the source beside a bare name.
+QString Beside(const QString& file, const QString& source)
+{
+    if (QFileInfo(source).isAbsolute())
+        return source;
+    const QString folder = QFileInfo(file).path();
+    return folder == QLatin1String(".") ? source : QDir(folder).filePath(source);
+}
+
+// The bytes of a regular file, at most `limit` + 1 of them, and which file it was. Anything
+// else is refused before a byte is read: a FIFO is opened without blocking and never read.
+class RegularFile {
+public:
+    // An empty reason when the file is open.
+    QString Open(const QString& path);
+    FileIdentity Identity() const { return m_identity; }
+    qint64 Size() const { return m_size; }
+    // False with the reason set when reading fails.
+    bool Read(qint64 limit, QByteArray& bytes, QString& reason);
+
+private:
+#if defined(_WIN32)
+    QFile m_file;
+#else
+    struct Descriptor {
+        int fd = -1;
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } m_descriptor;
+#endif
+    FileIdentity m_identity;
+    qint64 m_size = 0;
+};
+
+#if defined(_WIN32)
+
+QString RegularFile::Open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("it is a folder, not a file");
+    if (!info.exists())
+        return QStringLiteral("no such file");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return m_file.errorString();
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(m_file.handle())), &file))
+        m_identity = {file.dwVolumeSerialNumber,
+                      (std::uint64_t(file.nFileIndexHigh) << 32) | std::uint64_t(file.nFileIndexLow)};
+    m_size = m_file.size();
+    return {};
+}
+
+bool RegularFile::Read(qint64 limit, QByteArray& bytes, QString& reason)
+{
+    bytes = m_file.read(limit + 1);
+    if (m_file.error() == QFileDevice::NoError)
+        return true;
+    reason = m_file.errorString();
+    return false;
+}
+
+#else
+
+QString ErrorText(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("no such file");
+    case ENOTDIR:
+        return QStringLiteral("a part of its path is not a folder");
+    case ELOOP:
+        return QStringLiteral("its path is a loop of symbolic links");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case ENXIO:
+        return QStringLiteral("it is not a regular file");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString NotRegular(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a pipe, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a file");
+    return S_ISREG(mode) ? QString() : QStringLiteral("it is not a regular file");
+}
+
+QString RegularFile::Open(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A device is not even opened (opening one can have effects); the open file decides.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return ErrorText(errno);
+    if (const QString why = NotRegular(st.st_mode); !why.isEmpty())
+        return why;
+    m_descriptor.fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_descriptor.fd < 0)
+        return ErrorText(errno);
+    if (::fstat(m_descriptor.fd, &st) != 0)
+        return ErrorText(errno);
+    if (const QString why = NotRegular(st.st_mode); !why.isEmpty())
+        return why;
+    m_identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    m_size = static_cast<qint64>(st.st_size);
+    return {};
+}
+
+bool RegularFile::Read(qint64 limit, QByteArray& bytes, QString& reason)
+{
+    // The size may have changed since fstat: read up to one byte past the limit, whatever it said.
+    bytes.resize(static_cast<qsizetype>(std::min(m_size, limit) + 1));
+    qsizetype filled = 0;
+    while (filled <= limit) {
+        if (filled == bytes.size())
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, limit + 1));
+        const ssize_t got =
+            ::read(m_descriptor.fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            reason = ErrorText(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return true;
+}
+
+#endif
+
+// The place of a JSON member, or nothing when the text does not show it.
+FormatError JsonError(const QByteArray& bytes, const QString& shown, const QString& member, const QString& message)
+{
+    int line = 0;
+    int column = 0;
+    if (!TiledJsonPlace::Find(bytes, {member}, line, column))
+        line = column = 0;
+    return FormatError(shown, message, line, column);
+}
+
+TiledTilesetInfo ParseTileset(const QByteArray& bytes, const QString& shown)
+{
+    const QByteArray start = bytes.trimmed().left(1);
+    if (start == "{") {
+        const QJsonObject object = TiledJsonDocument::Parse(bytes, shown);
+        // Tiled writes "type": "tileset" into a tileset file; files from before it did have the
+        // tile size at least.
+        const QJsonValue type = object.value(QStringLiteral("type"));
+        if (!type.isUndefined() && type != QJsonValue(QStringLiteral("tileset")))
+            throw JsonError(bytes, shown, QStringLiteral("type"),
+                            QStringLiteral("not a tileset: its \"type\" is not \"tileset\""));
+        if (type.isUndefined()
+            && !(object.value(QStringLiteral("tilewidth")).isDouble()
+                 && object.value(QStringLiteral("tileheight")).isDouble()))
+            throw FormatError(shown, QStringLiteral("not a tileset: it has no \"type\" and no tile size"), 1, 1);
+        return TsjReader::ReadObject(object);
+    }
+
+    const QString text = TiledXmlText::Decode(bytes, shown);
+    QXmlStreamReader xml(text);
+    const auto here = [&] {
+        return std::pair{static_cast<int>(xml.lineNumber()), static_cast<int>(xml.columnNumber()) + 1};
+    };
+    // Whatever comes before a <tileset> start tag is not told: the file may be anything.
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("tileset")) {
+        const auto [line, column] = here();
+        throw FormatError(shown,
+                          start.isEmpty()
+                              ? QStringLiteral("not a tileset: the file is empty")
+                              : QStringLiteral("not a tileset: it is not XML with a <tileset> root element"),
+                          line, column);
+    }
+    TiledTilesetInfo info = TsxReader::ReadElement(xml);
+    while (!xml.atEnd() && !xml.hasError())
+        xml.readNext();
+    if (xml.hasError()) {
+        const auto [line, column] = here();
+        throw FormatError(shown, QStringLiteral("malformed XML: %1").arg(xml.errorString()), line, column);
+    }
+    return info;
+}
+
+} // namespace
+
+FormatError TiledTilesetFiles::NamedAt(const FormatError& failure, const FormatError& reference)
+{
+    if (failure.Line() > 0)
+        return failure;
+    return FormatError(failure.File(), QStringLiteral("%1 (%2 names it)").arg(failure.Message(), reference.Place()));
+}
+
+TiledTilesetInfo TiledTilesetFiles::Load(const ImportSource& map, const QString& source)
+{
+    const QString path = Beside(map.path, source);
+    const QString shown = Beside(map.shownName, source);
+    const auto cannot = [&](const QString& why) {
+        return FormatError(shown, QStringLiteral("the tileset cannot be read: ") + why);
+    };
+    RegularFile file;
+    if (const QString why = file.Open(path); !why.isEmpty())
+        throw cannot(why);
+    const auto key = std::pair{file.Identity().device, file.Identity().file};
+    if (const auto found = m_read.find(key); found != m_read.end())
+        return found->second;
+    if (m_opened.insert(key).second)
+        m_files.push_back({path, file.Identity()});
+
+    if (file.Size() > kMaxSize)
+        throw FormatError(shown, QStringLiteral("the tileset is %1 bytes, more than the %2 a tileset may have")
+                                     .arg(file.Size())
+                                     .arg(kMaxSize));
+    const auto overBudget = [&] {
+        return FormatError(shown, QStringLiteral("the tileset files of the map come to more than %1 bytes, "
+                                                 "more than one map may read")
+                                      .arg(kMaxTotalSize));
+    };
+    if (m_bytesRead + file.Size() > kMaxTotalSize)
+        throw overBudget();
+    QByteArray bytes;
+    QString reason;
+    if (!file.Read(kMaxSize, bytes, reason))
+        throw cannot(reason);
+    if (bytes.size() > kMaxSize)
+        throw FormatError(shown, QStringLiteral("the tileset is more than %1 bytes").arg(kMaxSize));
+    m_bytesRead += bytes.size();
+    if (m_bytesRead > kMaxTotalSize)
+        throw overBudget();
+
+    const TiledTilesetInfo info = ParseTileset(bytes, shown);
+    m_read.emplace(key, info);
+    return info;
+}
+
+} // namespace zunk

@@ -1,0 +1,68 @@
+#include "formats/tiled/ZunkTileset.h"
+
+#include <array>
+#include <cstring>
+
+#include "formats/picture/LevelPicture.h"
+#include "formats/picture/PngFormat.h"
+
+namespace zunk {
+
+QString ZunkTileset::LookName() const
+{
+    switch (m_look) {
+    case TileLook::Symbols:
+        return QStringLiteral("symbols");
+    case TileLook::Codes:
+        return QStringLiteral("codes");
+    case TileLook::Plain:
+        break;
+    }
+    return QStringLiteral("plain");
+}
+
+QString ZunkTileset::Name() const
+{
+    return QStringLiteral("zunk-") + LookName();
+}
+
+QString ZunkTileset::ImageFileName() const
+{
+    return Name() + QStringLiteral(".png");
+}
+
+QString ZunkTileset::FileName(const QString& extension) const
+{
+    return Name() + QLatin1Char('.') + extension;
+}
+
+QImage ZunkTileset::Image() const
+{
+    QImage image(kCellSize * kTileCount, kCellSize, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    // The pictures the level's PNG export and the editor draw, row for row: no scaling or
+    // blending may touch a pixel, or Tiled's rendering would differ from ours.
+    for (int code = 0; code < kTileCount; ++code) {
+        const QImage& tile = LevelPicture::TileImage(code, m_look);
+        for (int y = 0; y < kCellSize && y < tile.height(); ++y)
+            std::memcpy(image.scanLine(y) + code * kCellSize * 4, tile.constScanLine(y), kCellSize * 4);
+    }
+    return image;
+}
+
+bool ZunkTileset::ImagePng(QByteArray& bytes, QString& reason) const
+{
+    // Every map of an export shares the picture: it is encoded once per look (one thread only).
+    static std::array<QByteArray, 3> encoded;
+    QByteArray& cached = encoded[static_cast<std::size_t>(m_look)];
+    if (cached.isEmpty()) {
+        QByteArray fresh;
+        if (!PngFormat::Encode(Image(), fresh, reason))
+            return false;
+        cached = fresh;
+    }
+    bytes = cached;
+    return true;
+}
+
+} // namespace zunk

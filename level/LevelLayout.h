@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// Geometry of a level and where the levels lie in a ROM file. Pure arithmetic: the editor's store
+// fills its table from it, and the tools use it with any number of files open.
+namespace zunk {
+
+inline constexpr int kLevelCount = 112;
+inline constexpr int kColumns = 28;
+inline constexpr int kRows = 24;
+inline constexpr int kCellCount = kColumns * kRows;     // 672
+inline constexpr int kPackedLevelSize = kCellCount / 2; // 336
+inline constexpr int kHeaderSize = 16;
+inline constexpr int kLevelsPerGroup = 16;
+inline constexpr int kGroupStride = 8192;
+
+// The offset of level n (1..112): groups of 16 levels back to back, one group every 8 KiB after
+// the header.
+constexpr std::int32_t LevelOffset(int n)
+{
+    return kHeaderSize + kGroupStride * ((n - 1) / kLevelsPerGroup) + kPackedLevelSize * ((n - 1) % kLevelsPerGroup);
+}
+
+// The level whose 336 bytes hold the byte at offset; none in the header, in the unused tail of a
+// group's 8 KiB and past the last level.
+constexpr std::optional<int> LevelAt(std::uint64_t offset)
+{
+    if (offset < std::uint64_t(kHeaderSize))
+        return std::nullopt;
+    const std::uint64_t data = offset - std::uint64_t(kHeaderSize);
+    const std::uint64_t group = data / std::uint64_t(kGroupStride);
+    const std::uint64_t inGroup = (data % std::uint64_t(kGroupStride)) / std::uint64_t(kPackedLevelSize);
+    if (inGroup >= std::uint64_t(kLevelsPerGroup) || group >= std::uint64_t(kLevelCount))
+        return std::nullopt;
+    const std::uint64_t n = group * std::uint64_t(kLevelsPerGroup) + inGroup + 1;
+    if (n > std::uint64_t(kLevelCount))
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
+} // namespace zunk
