@@ -25,6 +25,26 @@ QString ShownBytes(const QByteArray& bytes)
 
 } // namespace
 
+TileLook LookArgument(const std::string& look, bool symbols)
+{
+    TileLook chosen = symbols ? TileLook::Symbols : TileLook::Plain;
+    if (look == "plain")
+        chosen = TileLook::Plain;
+    else if (look == "symbols")
+        chosen = TileLook::Symbols;
+    else if (look == "codes")
+        chosen = TileLook::Codes;
+    else if (!look.empty())
+        throw CommandFailure(
+            QStringLiteral("--look"),
+            QStringLiteral("'%1' is not a look; choose plain, symbols or codes").arg(QString::fromStdString(look)));
+    if (symbols && chosen != TileLook::Symbols)
+        throw CommandFailure(QStringLiteral("--symbols"),
+                             QStringLiteral("means --look symbols, which --look %1 contradicts; give one of them")
+                                 .arg(QString::fromStdString(look)));
+    return chosen;
+}
+
 QString PathArgument(const std::string& argument)
 {
     // Every file is then reached through this text: a name that does not come back as the same

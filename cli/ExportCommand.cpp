@@ -12,6 +12,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
 #include "formats/FormatRegistry.h"
+#include "formats/tiled/TiledWorld.h"
 
 namespace zunk::cli {
 
@@ -23,6 +24,7 @@ struct ExportRequest {
     std::string format = "txt";
     std::string output;
     std::string encoding;
+    std::string look;
     bool symbols = false;
     bool embedTileset = false;
     bool force = false;
@@ -109,7 +111,7 @@ void Run(CommandContext& context, const ExportRequest& request)
                              QStringLiteral("%1 has no layer encoding").arg(format.Name()));
 
     ExportOptions options;
-    options.look = request.symbols ? TileLook::Symbols : TileLook::Plain;
+    options.look = LookArgument(request.look, request.symbols);
     options.embedTileset = request.embedTileset;
     options.layerEncoding = QString::fromStdString(request.encoding);
     const QString romPath = PathArgument(request.rom);
@@ -125,6 +127,7 @@ void Run(CommandContext& context, const ExportRequest& request)
     QString oneName;
     OutputFiles files = toOneFile ? OutputFiles::ForFolderOf(output, oneName)
                                   : OutputFiles(output.isEmpty() ? QStringLiteral(".") : output, output);
+    QStringList mapNames;
     for (const Level& level : levels) {
         options.fileName = toOneFile ? oneName : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
@@ -133,7 +136,11 @@ void Run(CommandContext& context, const ExportRequest& request)
             throw CommandFailure(error);
         for (const OutputFile& file : produced)
             files.Add(file);
+        mapNames << options.fileName;
     }
+    // Several maps come with a world file, so Tiled shows them all in one view.
+    if (format.HasTileset() && !toOneFile && levels.size() > 1)
+        files.Add(OutputFile{QString::fromLatin1(TiledWorld::kFileName), TiledWorld::Write(mapNames)});
     files.WriteAll(request.force, inputs);
 }
 
@@ -169,7 +176,14 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
         "the level-NNN files; otherwise it is the one level's file. Missing folders on the way are made.");
     const std::string looks = WritableFormatsThat(&LevelFormat::HasLook);
     const std::string tilesets = WritableFormatsThat(&LevelFormat::HasTileset);
-    command->add_flag("--symbols", request->symbols, looks + ": the symbol look instead of the plain look");
+    command
+        ->add_option("--look", request->look,
+                     looks
+                         + ": how the cells are drawn: plain (block or empty, the default), symbols (a symbol "
+                           "per code, as the editor's symbol look) or codes (the symbol with the code's "
+                           "hexadecimal digit in a corner, so all 16 codes differ; its tileset is zunk-codes)")
+        ->type_name("{plain,symbols,codes}");
+    command->add_flag("--symbols", request->symbols, "the same as --look symbols");
     command->add_flag("--embed-tileset", request->embedTileset, tilesets + ": put the tileset into each map");
     command->add_option("--encoding", request->encoding,
                         tilesets
@@ -177,11 +191,14 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
                               "xml (tmx only)");
     command->add_flag("--force", request->force,
                       "replace files that exist (otherwise nothing is written when one does)");
-    command->footer("Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
-                    "the ROM or a file exists (nor a folder made). Examples:\n"
-                    "  zunk-cli export game.nes 5 -o -\n"
-                    "  zunk-cli export game.nes all -f txt -o levels\n"
-                    "  zunk-cli export game.nes 1-16 -f png --symbols -o pictures");
+    command->footer(
+        "Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
+        "the ROM or a file exists (nor a folder made). Several tmx or tmj maps come with levels.world, Tiled's world "
+        "file of them all, 8 a row. Examples:\n"
+        "  zunk-cli export game.nes 5 -o -\n"
+        "  zunk-cli export game.nes all -f txt -o levels\n"
+        "  zunk-cli export game.nes 1-16 -f png --look symbols -o pictures\n"
+        "  zunk-cli export game.nes all -f tmx --look codes -o maps");
     command->callback([&context, request] { Run(context, *request); });
 }
 

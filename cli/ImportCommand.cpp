@@ -223,7 +223,9 @@ void Run(CommandContext& context, const ImportRequest& request)
         Level old = rom.ReadLevel(level.Number());
         changes.push_back(old.CountChangedCells(level));
         if (IsStale(read[i], old, changes.back())) {
-            PrintMessage(context.err, StaleMessage(read[i], old, changes.back(), romPath, request.force));
+            // Both names may come from anywhere: printed as an error, their control characters are escaped.
+            PrintError(context.err,
+                       FormatError(QString(), StaleMessage(read[i], old, changes.back(), romPath, request.force)));
             ++stale;
         }
         // A level that stays as it is needs no write.

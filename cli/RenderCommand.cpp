@@ -30,6 +30,7 @@ struct RenderRequest {
     std::string output;
     int columns = 8;
     int scale = 1;
+    std::string look;
     bool symbols = false;
     bool force = false;
 };
@@ -68,7 +69,7 @@ void Run(CommandContext& context, const RenderRequest& request)
         for (int number : numbers)
             levels.push_back(rom.ReadLevel(number));
     }
-    const TileLook look = request.symbols ? TileLook::Symbols : TileLook::Plain;
+    const TileLook look = LookArgument(request.look, request.symbols);
     QByteArray bytes;
     QString reason;
     // Made a row at a time and compressed as it is made, so the picture is never held whole;
@@ -115,11 +116,17 @@ void AddRenderCommand(CLI::App& app, CommandContext& context)
     command->add_option("--columns", request->columns, "levels per row (default 8)")->check(CLI::Range(1, 112));
     command->add_option("--scale", request->scale, "enlarge every pixel to N x N, with hard edges (default 1)")
         ->check(CLI::Range(1, 16));
-    command->add_flag("--symbols", request->symbols, "draw the symbol look instead of the plain look");
+    command
+        ->add_option("--look", request->look,
+                     "how the cells are drawn: plain (block or empty, the default), symbols (a symbol per code, as "
+                     "the editor's symbol look) or codes (the symbol with the code's hexadecimal digit in a "
+                     "corner, so all 16 codes differ)")
+        ->type_name("{plain,symbols,codes}");
+    command->add_flag("--symbols", request->symbols, "the same as --look symbols");
     command->add_flag("--force", request->force, "replace the file if it exists (otherwise nothing is written)");
     command->footer("Each level is 448 x 384 pixels, as the editor shows it. Examples:\n"
                     "  zunk-cli render game.nes -o atlas.png\n"
-                    "  zunk-cli render game.nes 1-16 --symbols --columns 4 --scale 2 -o first16.png");
+                    "  zunk-cli render game.nes 1-16 --look codes --columns 4 --scale 2 -o first16.png");
     command->callback([&context, request] { Run(context, *request); });
 }
 

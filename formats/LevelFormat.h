@@ -17,7 +17,7 @@ namespace zunk {
 
 // What an export knows besides the level itself.
 struct ExportOptions {
-    TileLook look = TileLook::Plain; // --symbols
+    TileLook look = TileLook::Plain; // --look
     bool embedTileset = false;       // --embed-tileset, for formats that have a tileset
     QString layerEncoding;           // --encoding, for Tiled maps (csv, base64, zlib, ...); empty = csv
     QString romName;                 // file name of the source ROM, for a header comment
@@ -67,7 +67,7 @@ public:
     virtual bool CanStreamSeveral() const { return false; }
     // --embed-tileset and --encoding mean something to this format.
     virtual bool HasTileset() const { return false; }
-    // --symbols means something to this format: it draws the cells in a look.
+    // --look means something to this format: it draws the cells in a look.
     virtual bool HasLook() const { return false; }
     // Inputs larger than this are refused before they are read.
     virtual qint64 MaxInputSize() const { return 1 << 20; }

@@ -12,7 +12,7 @@ constexpr std::array<const char*, 2> kPlainImages = {kBlockImage, kEmptyImage};
 
 std::span<const char* const> LookImages(TileLook look)
 {
-    if (look == TileLook::Symbols)
+    if (look != TileLook::Plain)
         return kSymbolImages;
     return kPlainImages;
 }
@@ -21,7 +21,7 @@ int TileImageIndex(int code, TileLook look)
 {
     if (code < 0 || code >= kTileCodeCount)
         return 0;
-    if (look == TileLook::Symbols)
+    if (look != TileLook::Plain)
         return code + 1;
     return IsPlainBlock(code) ? 1 : 2;
 }

@@ -7,11 +7,14 @@ namespace zunk {
 
 inline constexpr int kTileCodeCount = 16;
 
-// How a level's cells are drawn: the plain look (block or empty) or a symbol per code.
-enum class TileLook { Plain, Symbols };
+// How a level's cells are drawn: the plain look (block or empty), a symbol per code, or (zunk-cli
+// only) the codes look: the symbol with the code's hexadecimal digit in a corner, since several
+// codes share a symbol and a designer must tell all 16 apart.
+enum class TileLook { Plain, Symbols, Codes };
 
 // The 16 x 16 pictures of a look, as resource paths in image-list order: the plain look has the
-// block and the empty cell, the symbol look one picture per code (link zunk_resources).
+// block and the empty cell, the symbol look one picture per code, the codes look those same
+// symbols, its digits being drawn over them (link zunk_resources).
 std::span<const char* const> LookImages(TileLook look);
 // Which of its look's pictures code 0..15 gets: a 1-based index into LookImages(look); 0 outside 0..15.
 int TileImageIndex(int code, TileLook look);

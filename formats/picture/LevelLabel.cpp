@@ -9,7 +9,7 @@ namespace zunk {
 namespace {
 
 // Rows of each digit, top first; bit 4 is the leftmost pixel.
-constexpr std::array<std::array<std::uint8_t, LevelLabel::kDigitHeight>, 10> kGlyphs = {{
+constexpr std::array<std::array<std::uint8_t, LevelLabel::kDigitHeight>, 16> kGlyphs = {{
     {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, // 0
     {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 1
     {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, // 2
@@ -20,6 +20,12 @@ constexpr std::array<std::array<std::uint8_t, LevelLabel::kDigitHeight>, 10> kGl
     {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}, // 7
     {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, // 8
     {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}, // 9
+    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // A
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}, // B
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}, // C
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}, // D
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}, // E
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}, // F
 }};
 
 } // namespace
@@ -40,7 +46,15 @@ bool LevelLabel::Lit(int number, int column, int row)
     // The minus sign of a number no level has is left blank.
     if (d >= digits.size() || within >= kDigitWidth || digits[d] < '0' || digits[d] > '9')
         return false;
-    return (kGlyphs[static_cast<std::size_t>(digits[d] - '0')][static_cast<std::size_t>(row)] & (0x10 >> within)) != 0;
+    return DigitLit(digits[d] - '0', within, row);
+}
+
+bool LevelLabel::DigitLit(int digit, int column, int row)
+{
+    if (digit < 0 || digit >= static_cast<int>(kGlyphs.size()) || column < 0 || column >= kDigitWidth || row < 0
+        || row >= kDigitHeight)
+        return false;
+    return (kGlyphs[static_cast<std::size_t>(digit)][static_cast<std::size_t>(row)] & (0x10 >> column)) != 0;
 }
 
 void LevelLabel::Draw(QImage& target, int x, int y, int number, int size, QRgb colour)

@@ -5,6 +5,8 @@
 
 #include <QImageReader>
 
+#include "formats/picture/LevelLabel.h"
+
 namespace zunk {
 
 namespace {
@@ -29,13 +31,34 @@ TileSet LoadTiles(TileLook look)
     return tiles;
 }
 
+// The symbol of each code with the code's digit in the bottom right corner, yellow on a black box.
+// Both colours are the symbols' own, so a level's picture keeps its few colours and its palette.
+TileSet CodeTiles(const TileSet& symbols)
+{
+    constexpr QRgb kBox = 0xFF000000;
+    constexpr QRgb kDigit = 0xFFFFFF00;
+    constexpr int kLeft = kCellSize - LevelLabel::kDigitWidth - 2;
+    constexpr int kTop = kCellSize - LevelLabel::kDigitHeight - 2;
+    TileSet tiles = symbols;
+    for (int code = 0; code < kTileCodeCount; ++code) {
+        QImage& tile = tiles[static_cast<std::size_t>(code)];
+        for (int y = kTop; y < kCellSize && y < tile.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+            for (int x = kLeft; x < kCellSize && x < tile.width(); ++x)
+                line[x] = LevelLabel::DigitLit(code, x - kLeft - 1, y - kTop - 1) ? kDigit : kBox;
+        }
+    }
+    return tiles;
+}
+
 } // namespace
 
 const QImage& LevelPicture::TileImage(int code, TileLook look)
 {
     static const TileSet plain = LoadTiles(TileLook::Plain);
     static const TileSet symbols = LoadTiles(TileLook::Symbols);
-    const TileSet& set = look == TileLook::Symbols ? symbols : plain;
+    static const TileSet codes = CodeTiles(symbols);
+    const TileSet& set = look == TileLook::Codes ? codes : look == TileLook::Symbols ? symbols : plain;
     return set[static_cast<std::size_t>(code & 0x0F)];
 }
 

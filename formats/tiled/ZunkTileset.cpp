@@ -10,7 +10,15 @@ namespace zunk {
 
 QString ZunkTileset::LookName() const
 {
-    return m_look == TileLook::Symbols ? QStringLiteral("symbols") : QStringLiteral("plain");
+    switch (m_look) {
+    case TileLook::Symbols:
+        return QStringLiteral("symbols");
+    case TileLook::Codes:
+        return QStringLiteral("codes");
+    case TileLook::Plain:
+        break;
+    }
+    return QStringLiteral("plain");
 }
 
 QString ZunkTileset::Name() const
@@ -45,8 +53,8 @@ QImage ZunkTileset::Image() const
 bool ZunkTileset::ImagePng(QByteArray& bytes, QString& reason) const
 {
     // Every map of an export shares the picture: it is encoded once per look (one thread only).
-    static std::array<QByteArray, 2> encoded;
-    QByteArray& cached = encoded[m_look == TileLook::Symbols ? 1 : 0];
+    static std::array<QByteArray, 3> encoded;
+    QByteArray& cached = encoded[static_cast<std::size_t>(m_look)];
     if (cached.isEmpty()) {
         QByteArray fresh;
         if (!PngFormat::Encode(Image(), fresh, reason))

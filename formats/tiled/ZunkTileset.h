@@ -21,8 +21,8 @@ public:
     explicit ZunkTileset(TileLook look) : m_look(look) {}
 
     TileLook Look() const { return m_look; }
-    QString Name() const;                             // zunk-plain, zunk-symbols
-    QString LookName() const;                         // plain, symbols
+    QString Name() const;                             // zunk-plain, zunk-symbols, zunk-codes
+    QString LookName() const;                         // plain, symbols, codes
     QString ImageFileName() const;                    // zunk-plain.png
     QString FileName(const QString& extension) const; // zunk-plain.tsx, zunk-plain.tsj
 

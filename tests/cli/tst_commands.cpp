@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -160,6 +161,8 @@ private slots:
     void roundTripOfEveryLevel_data();
     void roundTripOfEveryLevel();
     void oneLevelToAFileAndToStandardOutput();
+    void severalMapsComeWithAWorld_data();
+    void severalMapsComeWithAWorld();
     void editedTextChangesExactlyThoseNibbles_data();
     void editedTextChangesExactlyThoseNibbles();
     void dryRunWritesNothing();
@@ -252,6 +255,62 @@ void TestCommands::roundTripOfEveryLevel()
     QCOMPARE(again.code, 0);
     QCOMPARE(RomFixture::Read(rom), original);
     QVERIFY(again.out.startsWith("level 1: no cell changed\nlevel 2: no cell changed\n"));
+}
+
+void TestCommands::severalMapsComeWithAWorld_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<QList<int>>("world"); // the levels the world file places; none: no world file
+
+    QTest::newRow("tmx, two rows") << "tmx"
+                                   << "1-10" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("tmj") << "tmj"
+                         << "9,2" << QList<int>{2, 9};
+    QTest::newRow("one map") << "tmx"
+                             << "5" << QList<int>{};
+    QTest::newRow("pictures") << "png"
+                              << "1-3" << QList<int>{};
+    QTest::newRow("text") << "txt"
+                          << "1-3" << QList<int>{};
+}
+
+// Several maps exported into a folder come with Tiled's world file: the maps 8 a row, one cell
+// apart. Importing the folder passes it over.
+void TestCommands::severalMapsComeWithAWorld()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, levels);
+    QFETCH(QList<int>, world);
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 8);
+    const QByteArray original = RomFixture::Read(rom);
+    const CliResult exported = RunCli(Args({"export", "@rom", levels, "-f", format, "-o", "@out"}, f));
+    QCOMPARE(exported.err, QString());
+    QCOMPARE(exported.code, 0);
+    const QString path = f.Path(QStringLiteral("out/levels.world"));
+    QCOMPARE(QFileInfo::exists(path), !world.isEmpty());
+    if (world.isEmpty())
+        return;
+
+    const QJsonObject document = QJsonDocument::fromJson(RomFixture::Read(path)).object();
+    QCOMPARE(document.value(QStringLiteral("type")).toString(), QStringLiteral("world"));
+    const QJsonArray maps = document.value(QStringLiteral("maps")).toArray();
+    QCOMPARE(maps.size(), world.size());
+    for (int i = 0; i < world.size(); ++i) {
+        const QJsonObject map = maps.at(i).toObject();
+        QCOMPARE(map.value(QStringLiteral("fileName")).toString(),
+                 QStringLiteral("level-%1.").arg(world[i], 3, 10, QLatin1Char('0')) + format);
+        QCOMPARE(map.value(QStringLiteral("x")).toInt(), i % 8 * (448 + 16));
+        QCOMPARE(map.value(QStringLiteral("y")).toInt(), i / 8 * (384 + 16));
+    }
+
+    const CliResult imported = RunCli(Args({"import", "@rom", "@out"}, f));
+    QCOMPARE(imported.err, QString());
+    QCOMPARE(imported.code, 0);
+    QVERIFY(
+        imported.out.endsWith(QStringLiteral("0 of %1 levels changed, 0 cells in all\n").arg(world.size()).toUtf8()));
+    QCOMPARE(RomFixture::Read(rom), original);
 }
 
 void TestCommands::oneLevelToAFileAndToStandardOutput()
@@ -586,6 +645,10 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
     QTest::newRow("stale text") << text(stale) << one << full << QString() << "game.nes since ";
     QTest::newRow("stale text, dry run") << text(stale) << QStringList(one) + QStringList{"--dry-run"} << full
                                          << QString() << "(from level CRC32 00000000, now ";
+    QTest::newRow("stale text with a control character in its name")
+        << Files{{QStringLiteral("level-005\x1b.txt"), stale}}
+        << QStringList{"import", "@rom", "5", "@dir/level-005@x1b.txt"} << full << QString()
+        << "in/level-005\\x1B.txt was made (from level CRC32 00000000";
     QTest::newRow("a stale one among good ones")
         << Files{{"level-001.txt", good},
                  {"level-002.txt", "# level-crc32 00000000 of level 2 as exported\n" + LevelText(2)},
@@ -807,6 +870,10 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
                                      << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 2
                                      << "out/level-002.txt: already exists; nothing was written (--force replaces it)"
                                      << QStringList{"level-002.txt"};
+    QTest::newRow("the world file exists")
+        << Files{{"levels.world", "keep"}} << QStringList{"export", "@rom", "1-3", "-f", "tmx", "-o", "@out"} << full
+        << 2 << "out/levels.world: already exists; nothing was written (--force replaces it)"
+        << QStringList{"levels.world"};
     QTest::newRow("--force replaces it") << Files{{"level-002.txt", "keep"}}
                                          << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full << 0
                                          << "" << three;
@@ -818,6 +885,16 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     QTest::newRow("several pictures to standard output")
         << Files{} << QStringList{"export", "@rom", "1,2", "-f", "png", "-o", "-"} << full << 2
         << "only one level at a time goes to standard output" << QStringList{};
+    QTest::newRow("unknown look") << Files{}
+                                  << QStringList{"export", "@rom", "1", "-f", "png", "--look", "code", "-o", "@out"}
+                                  << full << 2 << "--look: 'code' is not a look; choose plain, symbols or codes"
+                                  << QStringList{};
+    QTest::newRow("--symbols against another look")
+        << Files{} << QStringList{"render", "@rom", "1", "--symbols", "--look", "codes", "-o", "@out/a.png"} << full
+        << 2 << "--symbols: means --look symbols, which --look codes contradicts" << QStringList{};
+    QTest::newRow("--symbols with --look symbols")
+        << Files{} << QStringList{"export", "@rom", "1", "-f", "png", "--symbols", "--look", "symbols", "-o", "@out"}
+        << full << 0 << "" << QStringList{"level-001.png"};
     QTest::newRow("tileset option for text")
         << Files{} << QStringList{"export", "@rom", "1", "--embed-tileset", "-o", "@out"} << full << 2
         << "--embed-tileset: txt has no tileset" << QStringList{};
@@ -1273,16 +1350,16 @@ void TestCommands::renderPlacesEveryLevel_data()
     QTest::addColumn<QString>("levels");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<bool>("symbols");
+    QTest::addColumn<QString>("look"); // the look's option, or none
     QTest::addColumn<QSize>("size");
 
     const int slotW = 448 + zunk::LevelAtlas::kGap;
     const int slotH = zunk::LevelAtlas::kLabelHeight + 384 + zunk::LevelAtlas::kGap;
     const int gap = zunk::LevelAtlas::kGap;
-    QTest::newRow("three in rows of two") << "1-3" << 2 << 1 << false << QSize(gap + 2 * slotW, gap + 2 * slotH);
-    QTest::newRow("columns beyond the count") << "9,4" << 8 << 1 << true << QSize(gap + 2 * slotW, gap + slotH);
-    QTest::newRow("scale 3") << "100,17" << 1 << 3 << true << QSize(3 * (gap + slotW), 3 * (gap + 2 * slotH));
-    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << false << QSize(gap + 8 * slotW, gap + 14 * slotH);
+    QTest::newRow("three in rows of two") << "1-3" << 2 << 1 << "" << QSize(gap + 2 * slotW, gap + 2 * slotH);
+    QTest::newRow("columns beyond the count") << "9,4" << 8 << 1 << "--symbols" << QSize(gap + 2 * slotW, gap + slotH);
+    QTest::newRow("scale 3") << "100,17" << 1 << 3 << "--look=codes" << QSize(3 * (gap + slotW), 3 * (gap + 2 * slotH));
+    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << "" << QSize(gap + 8 * slotW, gap + 14 * slotH);
 }
 
 // Each level in the overview is the exported picture of that level, enlarged with hard edges.
@@ -1291,7 +1368,7 @@ void TestCommands::renderPlacesEveryLevel()
     QFETCH(QString, levels);
     QFETCH(int, columns);
     QFETCH(int, scale);
-    QFETCH(bool, symbols);
+    QFETCH(QString, look);
     QFETCH(QSize, size);
 
     RomFixture f;
@@ -1305,8 +1382,8 @@ void TestCommands::renderPlacesEveryLevel()
                      QString::number(scale),
                      "-o",
                      f.Path(QStringLiteral("atlas.png"))};
-    if (symbols)
-        args << "--symbols";
+    if (!look.isEmpty())
+        args << look;
     const CliResult result = RunCli(args);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code, 0);
@@ -1320,8 +1397,8 @@ void TestCommands::renderPlacesEveryLevel()
     QImage previousLabel;
     for (std::size_t i = 0; i < numbers.size(); i += std::max<std::size_t>(1, numbers.size() / 5)) {
         QStringList one{"export", rom, QString::number(numbers[i]), "-f", "png", "-o", "-"};
-        if (symbols)
-            one << "--symbols";
+        if (!look.isEmpty())
+            one << look;
         const CliResult picture = RunCli(one);
         QCOMPARE(picture.code, 0);
         const QImage level = QImage::fromData(picture.out).convertToFormat(QImage::Format_RGB32);
@@ -1346,13 +1423,14 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid_data()
     QTest::addColumn<QString>("levels");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<bool>("symbols");
+    QTest::addColumn<QString>("look"); // the look's option, or none
 
-    QTest::newRow("three in rows of two, scale 2") << "1-3" << 2 << 2 << false;
-    QTest::newRow("five a row, the last row short") << "3-14" << 5 << 1 << true;
-    QTest::newRow("one column, scale 3, in the order given") << "100,17,64" << 1 << 3 << true;
+    QTest::newRow("three in rows of two, scale 2") << "1-3" << 2 << 2 << "";
+    QTest::newRow("five a row, the last row short") << "3-14" << 5 << 1 << "--symbols";
+    QTest::newRow("one column, scale 3, in the order given") << "100,17,64" << 1 << 3 << "--look=symbols";
+    QTest::newRow("codes, scale 2") << "7,1-4" << 3 << 2 << "--look=codes";
     // The whole atlas: many bands of rows, numbers of one to three digits.
-    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << false;
+    QTest::newRow("all, 8 a row") << "all" << 8 << 1 << "";
 }
 
 // The whole overview, pixel for pixel: the background, each level's exported picture enlarged
@@ -1362,14 +1440,14 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
     QFETCH(QString, levels);
     QFETCH(int, columns);
     QFETCH(int, scale);
-    QFETCH(bool, symbols);
+    QFETCH(QString, look);
 
     RomFixture f;
     const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 21);
     QStringList args{"render", rom, levels, "--columns", QString::number(columns), "--scale", QString::number(scale),
                      "-o",     "-"};
-    if (symbols)
-        args << "--symbols";
+    if (!look.isEmpty())
+        args << look;
     const CliResult result = RunCli(args);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code, 0);
@@ -1386,8 +1464,8 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             QStringList one{"export", rom, QString::number(numbers[i]), "-f", "png", "-o", "-"};
-            if (symbols)
-                one << "--symbols";
+            if (!look.isEmpty())
+                one << look;
             const CliResult picture = RunCli(one);
             QCOMPARE(picture.code, 0);
             const QImage level = QImage::fromData(picture.out).convertToFormat(QImage::Format_RGB32);

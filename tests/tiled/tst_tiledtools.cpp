@@ -1,9 +1,10 @@
 // ZUNK's maps against Tiled's own programs, run as a user would, without a display:
-// tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in both
-// looks; `tiled --export-map` re-saves exported maps in every layer encoding, as TMX and as JSON,
-// and importing Tiled's file gives back the ROM byte for byte; cells changed in Tiled's file
-// import as exactly those cells, and cells a level cannot hold are refused; Tiled reads each
-// tile's meaning from the tileset. Skipped, with one line, only where Tiled is not installed.
+// tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in every
+// look, and the world file of several maps as those pictures in their grid; `tiled --export-map`
+// re-saves exported maps in every layer encoding, as TMX and as JSON, and importing Tiled's file
+// gives back the ROM byte for byte; cells changed in Tiled's file import as exactly those cells,
+// and cells a level cannot hold are refused; Tiled reads each tile's meaning from the tileset.
+// Skipped, with one line, only where Tiled is not installed.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,7 +18,10 @@
 #include <QtTest>
 #include <algorithm>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "RomFixture.h"
 #include "formats/Level.h"
@@ -210,28 +214,24 @@ private slots:
 
     void rasterizedAsOurPicture_data()
     {
-        QTest::addColumn<bool>("symbols");
-        QTest::newRow("plain look") << false;
-        QTest::newRow("symbol look") << true;
+        QTest::addColumn<QString>("look");
+        QTest::newRow("plain look") << QStringLiteral("plain");
+        QTest::newRow("symbol look") << QStringLiteral("symbols");
+        QTest::newRow("codes look") << QStringLiteral("codes");
     }
 
     // Every level's exported map, drawn by Tiled's rasterizer, is ZUNK's PNG of it, pixel for pixel.
     void rasterizedAsOurPicture()
     {
-        QFETCH(bool, symbols);
+        QFETCH(QString, look);
         const QString maps = NewFolder(QStringLiteral("maps"));
         const QString pictures = NewFolder(QStringLiteral("pictures"));
         const QString rendered = NewFolder(QStringLiteral("rendered"));
-        QStringList look;
-        if (symbols)
-            look << QStringLiteral("--symbols");
-        const Run tmx = Cli(QStringList{QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
-                                        QStringLiteral("tmx"), QStringLiteral("-o"), maps}
-                            + look);
+        const Run tmx = Cli({QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
+                             QStringLiteral("tmx"), QStringLiteral("-o"), maps, QStringLiteral("--look"), look});
         QVERIFY2(tmx.exitCode == 0, qPrintable(tmx.Describe()));
-        const Run png = Cli(QStringList{QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
-                                        QStringLiteral("png"), QStringLiteral("-o"), pictures}
-                            + look);
+        const Run png = Cli({QStringLiteral("export"), m_rom, QStringLiteral("all"), QStringLiteral("-f"),
+                             QStringLiteral("png"), QStringLiteral("-o"), pictures, QStringLiteral("--look"), look});
         QVERIFY2(png.exitCode == 0, qPrintable(png.Describe()));
 
         // A few rasterizers at a time: each is a process of its own.
@@ -271,10 +271,15 @@ private slots:
     void tilesetAsTiledReadsIt_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::addColumn<bool>("symbols");
-        QTest::newRow("tsx, plain look") << "tmx" << false;
-        QTest::newRow("tsx, symbol look") << "tmx" << true;
-        QTest::newRow("tsj, plain look") << "tmj" << false;
+        QTest::addColumn<QString>("look");
+        QTest::newRow("tsx, plain look") << "tmx"
+                                         << "plain";
+        QTest::newRow("tsx, symbol look") << "tmx"
+                                          << "symbols";
+        QTest::newRow("tsj, plain look") << "tmj"
+                                         << "plain";
+        QTest::newRow("tsj, codes look") << "tmj"
+                                         << "codes";
     }
 
     // Tiled reads each tile of the tileset with its meaning as its type, and the properties code
@@ -282,15 +287,12 @@ private slots:
     void tilesetAsTiledReadsIt()
     {
         QFETCH(QString, format);
-        QFETCH(bool, symbols);
+        QFETCH(QString, look);
         const QString folder = NewFolder(QStringLiteral("tileset"));
-        QStringList arguments{QStringLiteral("export"), m_rom, QStringLiteral("9"), QStringLiteral("-f"), format,
-                              QStringLiteral("-o"),     folder};
-        if (symbols)
-            arguments << QStringLiteral("--symbols");
-        const Run exported = Cli(arguments);
+        const Run exported = Cli({QStringLiteral("export"), m_rom, QStringLiteral("9"), QStringLiteral("-f"), format,
+                                  QStringLiteral("-o"), folder, QStringLiteral("--look"), look});
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
-        const QString name = symbols ? QStringLiteral("zunk-symbols") : QStringLiteral("zunk-plain");
+        const QString name = QStringLiteral("zunk-") + look;
         const QString ours = QDir(folder).filePath(
             name + (format == QLatin1String("tmx") ? QStringLiteral(".tsx") : QStringLiteral(".tsj")));
         const QString theirs = QDir(folder).filePath(QStringLiteral("tiled.tsj"));
@@ -412,6 +414,79 @@ private slots:
             Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--force")});
         QVERIFY2(imported.exitCode == 0, qPrintable(imported.Describe()));
         QVERIFY2(RomFixture::Read(rom) == m_romBytes, qPrintable(imported.Describe()));
+    }
+
+    void worldRasterizedAsOurPictures_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("levels");
+        QTest::addColumn<QString>("look");
+        QTest::newRow("tmx, two rows, the last short") << "tmx"
+                                                       << "3-12"
+                                                       << "plain";
+        QTest::newRow("tmj, one row") << "tmj"
+                                      << "7,1,99"
+                                      << "codes";
+    }
+
+    // Tiled's rasterizer draws the world file of a several-level export: each map's area is that
+    // level's exported picture, pixel for pixel, and the gaps between the maps stay empty.
+    void worldRasterizedAsOurPictures()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, levels);
+        QFETCH(QString, look);
+        const QString maps = NewFolder(QStringLiteral("world"));
+        const Run exported = Cli({QStringLiteral("export"), m_rom, levels, QStringLiteral("-f"), format,
+                                  QStringLiteral("-o"), maps, QStringLiteral("--look"), look});
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
+        const QString picture = QDir(maps).filePath(QStringLiteral("world.png"));
+        const Run drawn = Execute(m_rasterizer, {QDir(maps).filePath(QStringLiteral("levels.world")), picture});
+        QVERIFY2(drawn.exitCode == 0, qPrintable(drawn.Describe()));
+        const QImage world = QImage(picture).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!world.isNull());
+
+        const QJsonArray placed =
+            QJsonDocument::fromJson(RomFixture::Read(QDir(maps).filePath(QStringLiteral("levels.world"))))
+                .object()
+                .value(QStringLiteral("maps"))
+                .toArray();
+        QImage expected(world.size(), QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        // The maps come in level order, as the level list means, whatever the order it was written in.
+        std::vector<int> numbers;
+        for (const QString& level : levels.split(QLatin1Char(','))) {
+            const QStringList range = level.split(QLatin1Char('-'));
+            for (int number = range.first().toInt(); number <= range.last().toInt(); ++number)
+                numbers.push_back(number);
+        }
+        std::sort(numbers.begin(), numbers.end());
+        int index = 0;
+        for (const int number : numbers) {
+            const Run png =
+                Cli({QStringLiteral("export"), m_rom, QString::number(number), QStringLiteral("-f"),
+                     QStringLiteral("png"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("--look"), look});
+            QVERIFY2(png.exitCode == 0, qPrintable(png.Describe()));
+            const QImage ours = QImage::fromData(png.out, "png").convertToFormat(QImage::Format_ARGB32);
+            const QJsonObject map = placed.at(index).toObject();
+            QCOMPARE(map.value(QStringLiteral("fileName")).toString(), MapName(number, format));
+            // 8 a row, one cell between neighbours.
+            const QPoint at(index % 8 * (448 + 16), index / 8 * (384 + 16));
+            QCOMPARE(QPoint(map.value(QStringLiteral("x")).toInt(), map.value(QStringLiteral("y")).toInt()), at);
+            for (int y = 0; y < ours.height(); ++y)
+                std::memcpy(expected.scanLine(at.y() + y) + at.x() * 4, ours.constScanLine(y), ours.width() * 4);
+            ++index;
+        }
+        QCOMPARE(placed.size(), index);
+        QCOMPARE(world.size(), QSize(std::min(index, 8) * (448 + 16) - 16, (index + 7) / 8 * (384 + 16) - 16));
+        for (int y = 0; y < world.height(); ++y)
+            for (int x = 0; x < world.width(); ++x)
+                if (world.pixel(x, y) != expected.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2): Tiled draws #%3, ZUNK #%4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(world.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                         .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'))));
     }
 
     void editedInTiledsFile_data()
