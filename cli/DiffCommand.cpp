@@ -108,8 +108,7 @@ void WriteReport(std::ostream& out, const LevelDifferences& d, const QString& fi
     w << "outside the levels: ";
     w.Plural(d.outside.Bytes(), "byte differs", "bytes differ") << " in ";
     w.Plural(d.outside.Count(), "range", "ranges").End();
-    const QByteArray ranges = PatchReport::Ranges(d.outside, QStringLiteral("  ")).toUtf8();
-    w << std::string_view(ranges.constData(), std::size_t(ranges.size()));
+    w << PatchReport::RangeLines(d.outside, "  ");
 }
 
 RomBlocks OpenRom(const QString& path)

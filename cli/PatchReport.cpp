@@ -1,5 +1,7 @@
 #include "cli/PatchReport.h"
 
+#include <charconv>
+
 #include <QStringList>
 
 #include "formats/Plural.h"
@@ -53,24 +55,49 @@ QString PatchReport::Levels(const LevelTouches& touches)
     return text;
 }
 
-QString PatchReport::Ranges(const RangeTally& ranges, const QString& indent)
+std::string PatchReport::RangeLines(const RangeTally& ranges, std::string_view indent)
 {
-    QString text;
+    std::string text;
+    const auto number = [&text](std::uint64_t n, int base, std::size_t width) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n, base).ptr;
+        const auto length = std::size_t(end - digits);
+        if (length < width)
+            text.append(width - length, '0');
+        for (const char* d = digits; d != end; ++d)
+            text += *d >= 'a' ? char(*d - 'a' + 'A') : *d;
+    };
+    const auto counted = [&](std::uint64_t n, std::string_view one, std::string_view many) {
+        number(n, 10, 0);
+        text += ' ';
+        text += PluralWords(n, one, many);
+    };
     for (const ByteRange& r : ranges.Listed()) {
-        const QString span = r.length == 1 ? Hex(r.offset) : Hex(r.offset) + QLatin1Char('-') + Hex(r.End() - 1);
-        text += indent + QStringLiteral("%1 (%2)\n").arg(span, Plural(r.length, "byte", "bytes"));
+        text += indent;
+        text += "0x";
+        number(r.offset, 16, 8);
+        if (r.length > 1) {
+            text += "-0x";
+            number(r.End() - 1, 16, 8);
+        }
+        text += " (";
+        counted(r.length, "byte", "bytes");
+        text += ")\n";
     }
-    if (ranges.UnlistedCount() > 0)
-        text += indent
-                + QStringLiteral("and %1 (%2)\n")
-                      .arg(Plural(ranges.UnlistedCount(), "more range", "more ranges"),
-                           Plural(ranges.UnlistedBytes(), "byte", "bytes"));
+    if (ranges.UnlistedCount() > 0) {
+        text += indent;
+        text += "and ";
+        counted(ranges.UnlistedCount(), "more range", "more ranges");
+        text += " (";
+        counted(ranges.UnlistedBytes(), "byte", "bytes");
+        text += ")\n";
+    }
     return text;
 }
 
-QString PatchReport::Hex(std::uint64_t value)
+QString PatchReport::Ranges(const RangeTally& ranges, const QString& indent)
 {
-    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return QString::fromStdString(RangeLines(ranges, indent.toStdString()));
 }
 
 QString PatchReport::Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -21,11 +23,11 @@ public:
     // after `indent`, then "and 5 more ranges (9 bytes)" for those only counted: diff's and
     // patch's one form.
     static QString Ranges(const RangeTally& ranges, const QString& indent);
+    // The same lines as UTF-8, for diff's report, which is written without Qt's strings.
+    static std::string RangeLines(const RangeTally& ranges, std::string_view indent);
     // What apply and info both say of an IPS patch whose records reach past the ROM's end:
     // "its records reach past the end of game.nes (1000 bytes), so the result grows to ...".
     static QString Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize);
-    // "0x" and at least eight upper-case hexadecimal digits.
-    static QString Hex(std::uint64_t value);
 };
 
 } // namespace zunk::cli
