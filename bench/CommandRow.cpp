@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include <sys/wait.h>
 
@@ -37,6 +38,20 @@ std::optional<double> RunToEnd(const std::vector<std::string>& argv, const Comma
 }
 
 } // namespace
+
+CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
+               std::vector<std::string> floorArgv, std::optional<double> maxRatio, int rounds)
+{
+    CommandRow row;
+    row.figure = std::move(figure);
+    row.name = std::move(name);
+    row.argv = std::move(argv);
+    row.floorLabel = std::move(floorLabel);
+    row.floorArgv = std::move(floorArgv);
+    row.maxRatio = maxRatio;
+    row.rounds = rounds;
+    return row;
+}
 
 Comparison AddCommandRow(const CommandRow& row)
 {

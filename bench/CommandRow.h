@@ -31,6 +31,10 @@ struct CommandRow {
     int blocks = 1;
 };
 
+// A row with the given fields and every other one at its default.
+CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
+               std::vector<std::string> floorArgv, std::optional<double> maxRatio, int rounds = 30);
+
 // Registers the row's benchmark and returns its line of the table.
 Comparison AddCommandRow(const CommandRow& row);
 

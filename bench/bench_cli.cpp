@@ -111,20 +111,6 @@ std::string MemoryPath(const char* name)
     return (folder.path() + QLatin1Char('/') + QString::fromLatin1(name)).toStdString();
 }
 
-CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
-               std::vector<std::string> floorArgv, std::optional<double> maxRatio, int rounds = 30)
-{
-    CommandRow row;
-    row.figure = std::move(figure);
-    row.name = std::move(name);
-    row.argv = std::move(argv);
-    row.floorLabel = std::move(floorLabel);
-    row.floorArgv = std::move(floorArgv);
-    row.maxRatio = maxRatio;
-    row.rounds = rounds;
-    return row;
-}
-
 // The rows whose figure is a command run to its end, beside the floor or a peer tool.
 std::vector<CommandRow> CommandRows(const CliFixture& f)
 {

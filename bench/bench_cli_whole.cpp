@@ -101,20 +101,6 @@ std::vector<std::string> Launched(const std::string& name, std::vector<std::stri
     return launched;
 }
 
-CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
-               std::vector<std::string> floorArgv, std::optional<double> maxRatio, int rounds)
-{
-    CommandRow row;
-    row.figure = std::move(figure);
-    row.name = std::move(name);
-    row.argv = std::move(argv);
-    row.floorLabel = std::move(floorLabel);
-    row.floorArgv = std::move(floorArgv);
-    row.maxRatio = maxRatio;
-    row.rounds = rounds;
-    return row;
-}
-
 std::vector<std::string> Create(const char* pair)
 {
     const WholeFiles& f = WholeFiles::Instance();
