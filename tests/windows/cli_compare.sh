@@ -18,7 +18,8 @@ fixture=$wine_work/fixture
 zunk_wine_as mkdir "$fixture"
 
 # The fixture: synthetic ROMs (one with a name outside ASCII), level files made from another ROM
-# by the Linux program, patches between the two ROMs, and inputs that are bad in one place each.
+# by the Linux program (so importing them into rom.nes takes --force), patches between the two
+# ROMs, and inputs that are bad in one place each.
 unicode='Ürün 字.nes'
 (
     cd "$fixture"
@@ -32,7 +33,7 @@ unicode='Ürün 字.nes'
     zunk_wine_as "$linux_cli" export far.nes 5-6 -f tmj --encoding zstd --embed-tileset -o intmj/
     # other.nes: rom.nes with three levels and three bytes outside the levels changed.
     zunk_wine_as cp rom.nes other.nes
-    zunk_wine_as "$linux_cli" import other.nes 2-4 intxt
+    zunk_wine_as "$linux_cli" import other.nes 2-4 intxt --force
     printf 'ZNK' | zunk_wine_as dd of=other.nes bs=1 seek=5650 conv=notrunc status=none
     zunk_wine_as "$linux_cli" patch create rom.nes other.nes -o fix.ips
     zunk_wine_as "$linux_cli" patch create rom.nes other.nes -o fix.bps
@@ -63,15 +64,17 @@ export tmx zstd	export rom.nes 2 -f tmx --encoding zstd -o out/
 export tmx xml	export rom.nes 2 -f tmx --encoding xml -o out/
 export tmj csv	export rom.nes 4 -f tmj -o out/
 export tmj zstd, symbols, tileset embedded	export rom.nes 4 -f tmj --encoding zstd --symbols --embed-tileset -o out/
-import txt	import rom.nes 5 intxt/level-005.txt
+import txt	import rom.nes 5 intxt/level-005.txt --force
 import bin	import rom.nes 5 inbin/level-005.bin
-import tmx	import rom.nes 5 intmx/level-005.tmx
-import tmj	import rom.nes 6 intmj/level-006.tmj
-import into a name outside ASCII	import 'Ürün 字.nes' 5 intxt/level-005.txt
-import a folder	import rom.nes intxt
-import levels from a folder	import rom.nes 2-4 intxt
-import a folder, dry run	import rom.nes intxt --dry-run
-import tmj folder, dry run	import rom.nes 5-6 intmj -n
+import tmx	import rom.nes 5 intmx/level-005.tmx --force
+import tmj	import rom.nes 6 intmj/level-006.tmj --force
+import into a name outside ASCII	import 'Ürün 字.nes' 5 intxt/level-005.txt --force
+import a folder	import rom.nes intxt --force
+import levels from a folder	import rom.nes 2-4 intxt --force
+import a folder, dry run	import rom.nes intxt --dry-run --force
+import tmj folder, dry run	import rom.nes 5-6 intmj -n --force
+bad: a level changed since its file was made	import rom.nes 5 intxt/level-005.txt
+bad: dry run of a folder of levels changed since	import rom.nes intxt --dry-run
 render all	render rom.nes -o atlas.png
 render to standard output	render rom.nes 1-16 --symbols --columns 4 --scale 2 -o -
 diff, different	diff rom.nes other.nes
