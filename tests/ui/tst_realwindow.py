@@ -19,7 +19,8 @@ from editorwindow import (COLUMNS, LEVEL_TEXT, LOAD_BUTTON, OUTER_SIZE, RESTING_
                           SHOW_SYMBOLS, CAPTION, EditorWindow)
 from screen import TileImages, grab
 from titlebar import CaptionGlyphs, frame_title_bar
-from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, Failure, XSession, missing_tools, wait_until
+from xsession import (SCREEN_HEIGHT, SCREEN_WIDTH, Failure, XSession, missing_tools, wait_until,
+                      wait_until_none)
 
 SKIP = 77
 HEADER_SIZE = 16
@@ -550,20 +551,13 @@ class Scenario:
 
     def expect(self, what, problems_in, timeout=20.0, editor=None):
         """Polls the screen until problems_in(shot) finds nothing; fails with its last findings."""
-        last = []
         editor = editor or self.editor
 
-        def clean():
+        def problems():
             editor.check_running()
-            shot = grab(editor.session)
-            last[:] = problems_in(shot)
-            return not last
+            return problems_in(grab(editor.session))
 
-        try:
-            wait_until(clean, what, timeout=timeout, interval=0.05)
-        except Failure as error:
-            shown = "; ".join(last[:8]) + (f"; and {len(last) - 8} more" if len(last) > 8 else "")
-            raise Failure(f"{error}: {shown}") from None
+        wait_until_none(problems, what, timeout=timeout, interval=0.05)
 
     def expect_buttons(self, load, save, when):
         def problems(shot):
@@ -678,16 +672,7 @@ class Scenario:
                              f"0x{data[offset]:02X}, expected 0x{rom.data[offset]:02X}{was}")
             return found
 
-        last = []
-
-        def clean():
-            last[:] = problems()
-            return not last
-
-        try:
-            wait_until(clean, f"the file {os.path.basename(path)} {when}", timeout=20)
-        except Failure as error:
-            raise Failure(f"{error}: " + "; ".join(last[:8])) from None
+        wait_until_none(problems, f"the file {os.path.basename(path)} {when}")
         if settle:
             deadline = time.monotonic() + 0.5
             while time.monotonic() < deadline:

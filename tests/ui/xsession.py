@@ -45,6 +45,21 @@ def wait_until(probe, what, timeout=20.0, interval=0.03):
         time.sleep(interval)
 
 
+
+def wait_until_none(problems, what, timeout=20.0, interval=0.03):
+    """Polls problems() until it lists nothing; fails with the last list's first findings."""
+    last = []
+
+    def clean():
+        last[:] = problems()
+        return not last
+
+    try:
+        wait_until(clean, what, timeout=timeout, interval=interval)
+    except Failure as error:
+        shown = "; ".join(last[:8]) + (f"; and {len(last) - 8} more" if len(last) > 8 else "")
+        raise Failure(f"{error}: {shown}") from None
+
 class XSession:
     """Xvfb on a free display with openbox on it (or with no window manager at all), and the processes
     started on that display."""

@@ -27,7 +27,8 @@ from editorwindow import (CAPTION, COLUMNS, LEVEL_TEXT, LOAD_BUTTON, OUTER_SIZE,
                           SHOW_SYMBOLS, EditorWindow)
 from screen import TileImages, grab  # noqa: E402
 from tst_realwindow import ABOUT_CAPTION, QUESTION_CAPTION, SyntheticRom, step  # noqa: E402
-from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, Failure, XSession, missing_tools, wait_until  # noqa: E402
+from xsession import (SCREEN_HEIGHT, SCREEN_WIDTH, Failure, XSession, missing_tools, wait_until,  # noqa: E402
+                      wait_until_none)
 
 SKIP = 77
 TIME_LIMIT = 280
@@ -292,17 +293,11 @@ class WineScenario:
         print(f"  window {window}: Windows measures {width}x{height}+{x}+{y}")
 
     def expect(self, what, problems_in, timeout=20.0):
-        last = []
-
-        def clean():
+        def problems():
             self.editor.check_running()
-            last[:] = problems_in(grab(self.session))
-            return not last
+            return problems_in(grab(self.session))
 
-        try:
-            wait_until(clean, what, timeout=timeout, interval=0.05)
-        except Failure as error:
-            raise Failure(f"{error}: " + "; ".join(last[:8])) from None
+        wait_until_none(problems, what, timeout=timeout, interval=0.05)
 
     def expect_palette(self, symbols):
         look = self.images.look(symbols)
@@ -334,16 +329,7 @@ class WineScenario:
             return [f"byte {i} is 0x{data[i]:02X}, expected 0x{rom.data[i]:02X}"
                     for i in range(len(data)) if data[i] != rom.data[i]]
 
-        last = []
-
-        def clean():
-            last[:] = differences()
-            return not last
-
-        try:
-            wait_until(clean, f"the ROM file {when}", timeout=20)
-        except Failure as error:
-            raise Failure(f"{error}: " + "; ".join(last[:8])) from None
+        wait_until_none(differences, f"the ROM file {when}")
 
 
 def parse_args():
