@@ -115,13 +115,11 @@ CommandRow MapRow(std::string figure, std::string name, const char* map, std::ve
                   double maxRatio, int expectedExit = 0)
 {
     const MapFiles& files = MapFiles::Instance();
-    // The map holds a level the ROM does not, which the stale-file guard would hold back.
     CommandRow row;
     row.figure = std::move(figure);
     row.name = std::move(name);
-    row.argv = {
-        CliFixture::Cli(), "import", files.Path("rom.nes"), std::to_string(CliFixture::kEditedLevel), files.Path(map),
-        "--dry-run",       "--force"};
+    row.argv = {CliFixture::Cli(), "import",   files.Path("rom.nes"), std::to_string(CliFixture::kEditedLevel),
+                files.Path(map),   "--dry-run"};
     row.floorLabel = "floor reading the same files";
     row.floorArgv = {CliFixture::Floor(), "--exit", std::to_string(expectedExit), "--read", files.Path(map)};
     for (const std::string& other : alsoRead)
