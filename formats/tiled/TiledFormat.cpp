@@ -31,8 +31,13 @@ bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::v
         return false;
     }
     files.push_back({options.fileName, Map(level, options, tileset, encoding)});
-    if (!options.embedTileset)
-        files.push_back({tileset.FileName(TilesetExtension()), TilesetFile(tileset), true});
+    if (!options.embedTileset) {
+        // Every map of an export names the same tileset file: it is made once per look.
+        QByteArray& tilesetFile = m_tilesetFiles[static_cast<std::size_t>(options.look)];
+        if (tilesetFile.isEmpty())
+            tilesetFile = TilesetFile(tileset);
+        files.push_back({tileset.FileName(TilesetExtension()), tilesetFile, true});
+    }
     files.push_back({tileset.ImageFileName(), image, true});
     return true;
 }

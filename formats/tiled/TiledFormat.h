@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "formats/LevelFormat.h"
 #include "formats/tiled/TiledLayerEncoding.h"
 #include "formats/tiled/TiledMap.h"
@@ -37,6 +39,8 @@ protected:
 
 private:
     MapReader m_readMap;
+    // The tileset file of each look, made on first use (one thread only).
+    mutable std::array<QByteArray, 3> m_tilesetFiles;
 };
 
 } // namespace zunk
