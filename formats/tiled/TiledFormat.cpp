@@ -30,9 +30,9 @@ bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::v
             FormatError(tileset.ImageFileName(), QStringLiteral("the tileset picture could not be encoded: ") + reason);
         return false;
     }
-    files.push_back({options.fileName, Map(level, options, tileset, encoding)});
+    files.push_back({options.fileName, m_parts.writeMap(level, options, tileset, encoding)});
     if (!options.embedTileset)
-        files.push_back({tileset.FileName(TilesetExtension()), TilesetFile(tileset), true});
+        files.push_back({tileset.FileName(m_parts.tilesetExtension), m_parts.writeTileset(tileset), true});
     files.push_back({tileset.ImageFileName(), image, true});
     return true;
 }
@@ -44,7 +44,7 @@ bool TiledFormat::Read(const ImportSource& source, Level& level, FormatError& er
     QStringList said;
     std::optional<LevelOrigin> origin;
     try {
-        const TiledMap map = m_readMap(source);
+        const TiledMap map = m_parts.readMap(source);
         TiledLevelRules::Judge(map, read, said);
         origin = TiledLevelRules::Origin(map);
     } catch (const FormatError& failure) {
