@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 #include <sys/wait.h>
@@ -37,6 +38,12 @@ std::optional<double> RunToEnd(const std::vector<std::string>& argv, const Comma
     return seconds;
 }
 
+std::vector<CommandRow>& AddedRows()
+{
+    static std::vector<CommandRow> rows;
+    return rows;
+}
+
 } // namespace
 
 CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
@@ -55,6 +62,7 @@ CommandRow Row(std::string figure, std::string name, std::vector<std::string> ar
 
 Comparison AddCommandRow(const CommandRow& row)
 {
+    AddedRows().push_back(row);
     benchmark::RegisterBenchmark(row.name.c_str(),
                                  [row](benchmark::State& state) {
                                      const int blocks = std::max(1, row.blocks);
@@ -93,6 +101,22 @@ Comparison AddCommandRow(const CommandRow& row)
     comparison.floorLabel = row.floorLabel;
     comparison.maxRatio = row.maxRatio;
     return comparison;
+}
+
+bool CheckCommandRows()
+{
+    bool all = true;
+    for (const CommandRow& row : AddedRows()) {
+        for (const auto* argv : {&row.argv, &row.floorArgv}) {
+            std::string error;
+            if (!RunToEnd(*argv, row, error)) {
+                std::fprintf(stderr, "%s: %s\n", row.name.c_str(), error.c_str());
+                all = false;
+            }
+        }
+    }
+    std::fprintf(stderr, "%zu command rows checked\n", AddedRows().size());
+    return all;
 }
 
 } // namespace zunk::bench

@@ -38,4 +38,9 @@ CommandRow Row(std::string figure, std::string name, std::vector<std::string> ar
 // Registers the row's benchmark and returns its line of the table.
 Comparison AddCommandRow(const CommandRow& row);
 
+// Runs the command and the floor of every row added so far once each and names on stderr each
+// that did not start or exit as its row expects: a row that could not be measured shows up
+// without a bench run. True when all did.
+bool CheckCommandRows();
+
 } // namespace zunk::bench

@@ -161,9 +161,10 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     rows.back().blocks = 6;
     rows.back().budgetSeconds = 40.0;
     const std::string restore = ZUNK_RESTORE_THEN;
+    // The maps hold another ROM's levels, which the stale-file guard would hold back.
     rows.push_back(Row("zunk-cli import of 112 changed levels", "Cli/ImportTmx",
                        {restore, f.Path("import-before.nes"), f.Path("import.nes"), cli, "import", f.Path("import.nes"),
-                        f.Path("maps")},
+                        f.Path("maps"), "--force"},
                        floorLabel + ", after the same copy",
                        {restore, f.Path("import-before.nes"), f.Path("import.nes"), floor}, 3.0));
     rows.push_back(Row(

@@ -14,6 +14,7 @@
 #include "bench/bench_cli.h"
 #include "formats/Level.h"
 #include "formats/LevelFormat.h"
+#include "formats/LevelOrigin.h"
 #include "formats/tiled/TiledCsvData.h"
 #include "formats/tiled/TiledGidResolver.h"
 #include "formats/tiled/TiledLayerData.h"
@@ -38,6 +39,15 @@ Level SomeLevel()
     return level;
 }
 
+// The fixture ROM's level, which the maps were exported from.
+Level RomLevel(const QByteArray& rom)
+{
+    const auto* bytes =
+        reinterpret_cast<const std::uint8_t*>(rom.constData()) + test::OffsetOf(CliFixture::kEditedLevel);
+    return Level::FromPacked(CliFixture::kEditedLevel,
+                             std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize));
+}
+
 // `map` with `filler` repeated before its first tileset until it is kMapBytes long.
 QByteArray Filled(QByteArray map, const QByteArray& filler)
 {
@@ -59,11 +69,16 @@ public:
 private:
     MapFiles()
     {
-        m_files.Write(QStringLiteral("rom.nes"), test::RomFixture::MakeBytes(test::kTypicalRomSize, 1));
+        const QByteArray rom = test::RomFixture::MakeBytes(test::kTypicalRomSize, 1);
+        m_files.Write(QStringLiteral("rom.nes"), rom);
         const Level level = SomeLevel();
         const ZunkTileset tileset(TileLook::Plain);
         ExportOptions options;
-        const QByteArray map = TmxWriter::Write(level, options, tileset, TiledLayerEncoding::Csv);
+        // Each map is the ROM's level exported and then edited: it names the CRC32 of the level in
+        // the ROM, which import holds it to, and holds other cells.
+        const QByteArray map = TmxWriter::Write(level, options, tileset, TiledLayerEncoding::Csv)
+                                   .replace(LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(level)).toLatin1(),
+                                            LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(RomLevel(rom))).toLatin1());
         m_files.Write(tileset.FileName(QStringLiteral("tsx")), TsxWriter::File(tileset));
 
         // 1 MiB of empty elements a map may hold (the reader skips what it does not know).

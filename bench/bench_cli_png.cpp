@@ -74,11 +74,12 @@ bool WriteIndexed(const QImage& image, int level, QByteArray& bytes)
     return Write(image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither), level, bytes);
 }
 
-// zunk-cli's writer at another zlib level.
-bool WriteRows(const AtlasRows& rows, int level, QByteArray& bytes)
+// zunk-cli's writer at another zlib level or memory level.
+bool WriteRows(const AtlasRows& rows, int level, QByteArray& bytes, int memory = PalettePng::Options{}.zlibMemory)
 {
     PalettePng::Options options;
     options.zlibLevel = level;
+    options.zlibMemory = memory;
     QString reason;
     return PalettePng::Encode(rows, options, bytes, reason);
 }
@@ -88,7 +89,7 @@ const std::vector<Encoding>& Encodings()
     using A = const Atlas&;
     using B = QByteArray&;
     static const std::vector<Encoding> encodings = {
-        {"zunk", "zunk-cli render's writer (4-bit, zlib level 2)",
+        {"zunk", "zunk-cli render's writer (4-bit, zlib level 2, memory level 6)",
          [](A a, B b) {
              QString reason;
              return PalettePng::Encode(a.rows, b, reason);
@@ -96,6 +97,8 @@ const std::vector<Encoding>& Encodings()
         {"rows-z1", "zunk-cli's writer, zlib level 1", [](A a, B b) { return WriteRows(a.rows, 1, b); }},
         {"rows-z3", "zunk-cli's writer, zlib level 3", [](A a, B b) { return WriteRows(a.rows, 3, b); }},
         {"rows-z6", "zunk-cli's writer, zlib level 6", [](A a, B b) { return WriteRows(a.rows, 6, b); }},
+        {"rows-m8", "zunk-cli's writer, zlib memory level 8 (zlib's default)",
+         [](A a, B b) { return WriteRows(a.rows, 2, b, 8); }},
         {"few-colours", "Qt, 8-bit palette found in the picture",
          [](A a, B b) {
              QString reason;

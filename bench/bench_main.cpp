@@ -7,7 +7,8 @@
 // Own options (before Google Benchmark's): --x-display=:N  start-up figures on that display;
 // --screen-display=:M  real-screen figures on that display (one of their own);
 // --editor=PATH  the editor binary (default: the one built with the benchmarks);
-// --peer=PROGRAM  the peer program (default ghex); --startup-runs=N  launch rounds at least (default 12).
+// --peer=PROGRAM  the peer program (default ghex); --startup-runs=N  launch rounds at least (default 12);
+// --check-rows  runs each command row's two programs once, checks how they exit, and measures nothing.
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ struct Options {
     std::string editor = ZUNK_EDITOR_BINARY;
     std::string peer = "ghex";
     int startupRuns = 12;
+    bool checkRows = false;
 };
 
 // Takes our own options out of argv, leaving the rest to Qt and Google Benchmark.
@@ -55,6 +57,8 @@ Options TakeOptions(int& argc, char** argv)
             options.editor = value("--editor=");
         else if (arg.starts_with("--peer="))
             options.peer = value("--peer=");
+        else if (arg == "--check-rows")
+            options.checkRows = true;
         else if (arg.starts_with("--startup-runs="))
             options.startupRuns = std::max(10, std::atoi(value("--startup-runs=").c_str()));
         else
@@ -181,6 +185,8 @@ int main(int argc, char** argv)
         rows.push_back(zunk::bench::AddCommandRow(row));
     for (Comparison& row : zunk::bench::RegisterCliBenchmarks())
         rows.push_back(std::move(row));
+    if (options.checkRows)
+        return zunk::bench::CheckCommandRows() ? 0 : 1;
     zunk::bench::TableReporter reporter(std::move(rows), partial);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "cli/Arguments.h"
+#include "cli/ChangeReport.h"
 #include "cli/CommandFailure.h"
-#include "cli/PatchReport.h"
 #include "cli/RomBlocks.h"
-#include "formats/LevelDifferences.h"
 #include "formats/Plural.h"
+#include "formats/RomChange.h"
 #include "formats/RomSizeLimit.h"
 
 namespace zunk::cli {
@@ -78,37 +78,70 @@ private:
     std::string m_text;
 };
 
-void WriteReport(std::ostream& out, const LevelDifferences& d, const QString& firstPath, const QString& secondPath)
+// diff shows a level's cells only where both files hold all of it; a level one file holds whole
+// and the other not is only in that one, and one that neither holds whole is in neither.
+bool InBoth(const RomChange::LevelChange& level)
+{
+    return level.inFirst && level.inSecond;
+}
+
+// The first level asked for that neither file holds whole.
+const RomChange::LevelChange* InNeither(const RomChange& change)
+{
+    for (const RomChange::LevelChange& level : change.Levels())
+        if (!level.inFirst && !level.inSecond)
+            return &level;
+    return nullptr;
+}
+
+bool Differs(const RomChange& change)
+{
+    for (const RomChange::LevelChange& level : change.Levels())
+        if (InBoth(level) ? !level.cells.empty() : level.inFirst || level.inSecond)
+            return true;
+    return !change.Outside().Empty() || change.FirstSize() != change.SecondSize();
+}
+
+void WriteReport(std::ostream& out, const RomChange& change, const QString& firstPath, const QString& secondPath)
 {
     const QByteArray firstBytes = firstPath.toUtf8();
     const QByteArray secondBytes = secondPath.toUtf8();
     const std::string_view firstName(firstBytes.constData(), std::size_t(firstBytes.size()));
     const std::string_view secondName(secondBytes.constData(), std::size_t(secondBytes.size()));
     ReportWriter w(out);
-    for (const LevelDifferences::Cell& c : d.cells)
-        (w << "level " << std::uint64_t(c.level) << " row " << std::uint64_t(c.row) << " column "
-           << std::uint64_t(c.column) << ": " << kDigits[c.from & 0x0F] << " -> " << kDigits[c.to & 0x0F])
+    for (const RomChange::LevelChange& level : change.Levels()) {
+        if (!InBoth(level))
+            continue;
+        for (const RomChange::Cell& c : level.cells)
+            (w << "level " << std::uint64_t(level.level) << " row " << std::uint64_t(c.row) << " column "
+               << std::uint64_t(c.column) << ": " << kDigits[c.from & 0x0F] << " -> " << kDigits[c.to & 0x0F])
+                .End();
+    }
+    for (const RomChange::LevelChange& level : change.Levels())
+        if (InBoth(level) && !level.cells.empty())
+            (w << "level " << std::uint64_t(level.level) << ": ")
+                .Plural(std::uint64_t(level.cells.size()), "cell differs", "cells differ")
+                .End();
+    for (const RomChange::LevelChange& level : change.Levels())
+        if (level.inFirst && !level.inSecond)
+            (w << "level " << std::uint64_t(level.level) << ": only in " << firstName << "; " << secondName
+               << " ends before it")
+                .End();
+    for (const RomChange::LevelChange& level : change.Levels())
+        if (!level.inFirst && level.inSecond)
+            (w << "level " << std::uint64_t(level.level) << ": only in " << secondName << "; " << firstName
+               << " ends before it")
+                .End();
+    if (change.FirstSize() != change.SecondSize())
+        (w << "sizes differ: " << firstName << " has " << change.FirstSize() << " bytes, " << secondName << " has "
+           << change.SecondSize())
             .End();
-    for (const LevelDifferences::Count& c : d.counts)
-        (w << "level " << std::uint64_t(c.level) << ": ")
-            .Plural(std::uint64_t(c.cells), "cell differs", "cells differ")
-            .End();
-    for (int level : d.onlyInFirst)
-        (w << "level " << std::uint64_t(level) << ": only in " << firstName << "; " << secondName << " ends before it")
-            .End();
-    for (int level : d.onlyInSecond)
-        (w << "level " << std::uint64_t(level) << ": only in " << secondName << "; " << firstName << " ends before it")
-            .End();
-    if (d.firstSize != d.secondSize)
-        (w << "sizes differ: " << firstName << " has " << d.firstSize << " bytes, " << secondName << " has "
-           << d.secondSize)
-            .End();
-    if (d.outside.Empty())
+    if (change.Outside().Empty())
         return;
     w << "outside the levels: ";
-    w.Plural(d.outside.Bytes(), "byte differs", "bytes differ") << " in ";
-    w.Plural(d.outside.Count(), "range", "ranges").End();
-    w << PatchReport::RangeLines(d.outside, "  ");
+    w.Plural(change.Outside().Bytes(), "byte differs", "bytes differ") << " in ";
+    w.Plural(change.Outside().Count(), "range", "ranges").End();
+    w << ChangeReport::RangeLines(change.Outside(), "  ");
 }
 
 RomBlocks OpenRom(const QString& path)
@@ -129,18 +162,18 @@ void Run(CommandContext& context, const DiffRequest& request)
     const QString secondPath = PathArgument(request.second);
     RomBlocks first = OpenRom(firstPath);
     RomBlocks second = OpenRom(secondPath);
-    const LevelDifferences d = LevelDifferences::Compare(first, second, levels);
+    const RomChange change = RomChange::Between(first, second, levels);
     // Levels neither file holds are only an error when they were asked for by number.
-    if (chosen && !d.inNeither.empty())
+    if (const RomChange::LevelChange* missing = InNeither(change); chosen && missing)
         throw CommandFailure(QString(),
                              QStringLiteral("level %1 lies beyond the end of both files (%2 has %3 bytes, %4 has %5)")
-                                 .arg(d.inNeither.front())
+                                 .arg(missing->level)
                                  .arg(firstPath)
                                  .arg(first.Size())
                                  .arg(secondPath)
                                  .arg(second.Size()));
-    WriteReport(context.out, d, firstPath, secondPath);
-    context.exitCode = d.Any() ? ExitCode::Differences : ExitCode::Ok;
+    WriteReport(context.out, change, firstPath, secondPath);
+    context.exitCode = Differs(change) ? ExitCode::Differences : ExitCode::Ok;
 }
 
 } // namespace

@@ -425,12 +425,36 @@ void Create(int folder, Pending& pending, mode_t newFileMode)
         throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
 }
 
+// Threads that wait on the disk at once: the disk serves many waits together much faster than one
+// after another. Measured on an export of every level as maps: 16 flushes at a time take half as
+// long as 4 did.
+constexpr std::size_t kDiskThreads = 16;
+
+// Calls each(i) for every i below count, on up to kDiskThreads threads, this one among them.
+void OnDiskThreads(std::size_t count, const auto& each)
+{
+    std::atomic<std::size_t> next{0};
+    const auto some = [&] {
+        for (std::size_t i; (i = next++) < count;)
+            each(i);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t i = 1; i < std::min(count, kDiskThreads); ++i)
+            helpers.emplace_back(some);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those there are do it all.
+    }
+    some();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 // Every file's bytes reach the disk before any file takes its name. The write-back of every file
-// is started first, and then a few threads flush them, so that each flush is asked for before the
-// others are waited for and the disk takes them as one batch: measured on an export of every
-// level as maps, that is about a tenth faster than one flush after another. (One syncfs of the
-// file system would cost about the same, but it also waits for whatever any other program has
-// left to write there: 0.9 s once, for an export of 60 ms, on a busy machine.)
+// is started first, and then several threads flush them, so that each flush is asked for before
+// the others are waited for and the disk takes them as one batch. (One syncfs of the file system
+// would cost about the same, but it also waits for whatever any other program has left to write
+// there: 0.9 s once, for an export of 60 ms, on a busy machine.)
 void FlushAll(std::vector<Pending>& pending)
 {
 #if defined(__linux__)
@@ -438,30 +462,32 @@ void FlushAll(std::vector<Pending>& pending)
         ::sync_file_range(p.fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
     std::vector<int> errors(pending.size(), 0);
-    std::atomic<std::size_t> next{0};
-    const auto flushSome = [&] {
-        for (std::size_t i; (i = next++) < pending.size();) {
+    OnDiskThreads(pending.size(), [&](std::size_t i) {
 #if defined(__APPLE__)
-            const int rc = Retrying([&] { return ::fsync(pending[i].fd.Get()); });
+        const int rc = Retrying([&] { return ::fsync(pending[i].fd.Get()); });
 #else
-            const int rc = Retrying([&] { return ::fdatasync(pending[i].fd.Get()); });
+        const int rc = Retrying([&] { return ::fdatasync(pending[i].fd.Get()); });
 #endif
-            errors[i] = rc == 0 ? 0 : errno;
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (std::size_t i = 1; i < std::min<std::size_t>(pending.size(), 4); ++i)
-            helpers.emplace_back(flushSome);
-    } catch (const std::system_error&) {
-        // No thread to be had: this one flushes them all.
-    }
-    flushSome();
-    for (std::thread& helper : helpers)
-        helper.join();
+        errors[i] = rc == 0 ? 0 : errno;
+    });
     for (std::size_t i = 0; i < pending.size(); ++i)
         if (errors[i] != 0)
             throw CommandFailure(pending[i].shown, ErrnoText(errors[i]) + kNothingWritten);
+}
+
+// The file a name holds, kept without opening it (no device or FIFO is opened, no link followed),
+// so that it outlives its replacing: freeing a file's blocks can wait for the disk (a file system
+// that discards them does), and a rename that drops the last reference waits inside the folder's
+// lock, one file after another. None where the system has no such reference.
+Descriptor HoldReplaced(int folder, const QByteArray& name)
+{
+#if defined(O_PATH)
+    return Descriptor(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+#else
+    (void)folder;
+    (void)name;
+    return Descriptor();
+#endif
 }
 
 int LinkUnnamed(int fd, int folder, const char* name)
@@ -632,6 +658,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
     FlushAll(pending);
 
     std::size_t written = 0;
+    std::vector<Descriptor> replaced; // the files the names held, let go together at the end
     for (Pending& p : pending) {
         // Looked at again just before: what the name holds now is what the move replaces.
         const auto fail = [&](const QString& message) {
@@ -643,7 +670,8 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
                                                           .arg(pending.size()));
         };
         try {
-            Inspect(folder.Get(), p.name, p.shown, replace, inputs);
+            if (Inspect(folder.Get(), p.name, p.shown, replace, inputs).exists)
+                replaced.push_back(HoldReplaced(folder.Get(), p.name));
         } catch (const CommandFailure& failure) {
             fail(failure.Error().Message());
         }
@@ -664,6 +692,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
     for (const QByteArray& parent : made.Parents())
         if (!FlushFolder(parent))
             throw unconfirmed(QFile::decodeName(parent));
+    OnDiskThreads(replaced.size(), [&](std::size_t i) { replaced[i].Close(); });
 }
 
 #endif

@@ -9,11 +9,11 @@
 #include <QFile>
 
 #include "cli/Arguments.h"
+#include "cli/ChangeReport.h"
 #include "cli/CommandFailure.h"
 #include "cli/CommandInputs.h"
 #include "cli/Messages.h"
 #include "cli/OutputFiles.h"
-#include "cli/PatchReport.h"
 #include "cli/WholeFile.h"
 #include "formats/Crc32.h"
 #include "formats/InputFile.h"
@@ -50,6 +50,15 @@ QByteArray ReadInput(const std::string& argument, std::uint64_t limit = kMaxPatc
     if (!ReadInputFile(path, path, qint64(limit), bytes, error))
         throw CommandFailure(error);
     return bytes;
+}
+
+// What apply and info both say of an IPS patch whose records reach past the ROM's end:
+// "its records reach past the end of game.nes (1000 bytes), so the result grows to ...".
+QString Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize)
+{
+    return QStringLiteral(
+               "its records reach past the end of %1 (%2), so the result grows to %3; is it for another ROM?")
+        .arg(romName, Plural(romSize, "byte", "bytes"), Plural(resultSize, "byte", "bytes"));
 }
 
 struct Patch {
@@ -145,7 +154,7 @@ void Create(CommandContext& context, const CreateOptions& o)
         if (!change.Outside().Empty())
             leftOut =
                 QStringLiteral("left out: %1 outside the levels\n").arg(Plural(change.OutsideBytes(), "byte", "bytes"))
-                + PatchReport::Ranges(change.Outside(), QStringLiteral("  "));
+                + ChangeReport::Ranges(change.Outside(), QStringLiteral("  "));
     }
     Bytes patch;
     try {
@@ -160,10 +169,10 @@ void Create(CommandContext& context, const CreateOptions& o)
     const LevelTouches touches = LevelTouches::FromChange(View(original), target);
     QString text =
         QStringLiteral("wrote %1: %2 patch, %3\n").arg(outPath, format->Name(), Plural(patch.size(), "byte", "bytes"));
-    text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
+    text += QStringLiteral("levels changed:\n") + ChangeReport::Levels(touches);
     if (!touches.Outside().Empty())
         text += QStringLiteral("outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
-                + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
+                + ChangeReport::Ranges(touches.Outside(), QStringLiteral("  "));
     Print(context.out, text + leftOut);
 }
 
@@ -197,8 +206,7 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     // A patch without checksums cannot tell the ROM it was made for; one that grows the file hints
     // at another one.
     if (!patch.format->ChecksItsSource() && result.size() > std::size_t(rom.size()))
-        PrintMessage(context.err,
-                     patchName + QStringLiteral(": ") + PatchReport::Growth(romPath, rom.size(), result.size()));
+        PrintMessage(context.err, patchName + QStringLiteral(": ") + Growth(romPath, rom.size(), result.size()));
     Print(context.out, QStringLiteral("wrote %1: %2, CRC32 %3\n")
                            .arg(outPath, Plural(result.size(), "byte", "bytes"), CrcText(Crc32(result))));
 }
@@ -220,11 +228,11 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     if (romArgument.empty()) {
         LevelTouches touches;
         patch.parsed->ForEachWrittenRange([&touches](const ByteRange& r) { touches.AddWritten(r); });
-        text += QStringLiteral("levels written:\n") + PatchReport::Levels(touches);
+        text += QStringLiteral("levels written:\n") + ChangeReport::Levels(touches);
         if (!touches.Outside().Empty())
             text +=
                 QStringLiteral("written outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
-                + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
+                + ChangeReport::Ranges(touches.Outside(), QStringLiteral("  "));
         Print(context.out, text);
         return;
     }
@@ -243,8 +251,7 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     if (patch.format->ChecksItsSource())
         fits += QStringLiteral("yes (size and CRC32 match)\n");
     else if (grows) // as apply, which writes it with this warning
-        fits +=
-            QStringLiteral("yes, but ") + PatchReport::Growth(romName, rom.size(), result.size()) + QLatin1Char('\n');
+        fits += QStringLiteral("yes, but ") + Growth(romName, rom.size(), result.size()) + QLatin1Char('\n');
     else
         fits +=
             QStringLiteral("yes, every record lies inside it (%1 has no checksum to tell the ROM it was made for)\n")
@@ -253,10 +260,10 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     text +=
         fits
         + QStringLiteral("result: %1, CRC32 %2\n").arg(Plural(result.size(), "byte", "bytes"), CrcText(Crc32(result)));
-    text += QStringLiteral("levels changed:\n") + PatchReport::Levels(touches);
+    text += QStringLiteral("levels changed:\n") + ChangeReport::Levels(touches);
     if (!touches.Outside().Empty())
         text += QStringLiteral("changed outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
-                + PatchReport::Ranges(touches.Outside(), QStringLiteral("  "));
+                + ChangeReport::Ranges(touches.Outside(), QStringLiteral("  "));
     Print(context.out, text);
 }
 

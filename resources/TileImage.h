@@ -10,4 +10,9 @@ namespace zunk {
 // readable XPM.
 QImage LoadTileImage(const QString& path);
 
+// The same picture as cells are drawn from it, in the editor and in zunk-cli's pictures: RGB32,
+// so a cell is a copy of rows, and a black cell where the path holds no picture, so what is drawn
+// keeps its size. `missing`, when given, tells which it was.
+QImage LoadTileCell(const QString& path, bool* missing = nullptr);
+
 } // namespace zunk

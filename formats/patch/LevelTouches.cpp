@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "formats/DifferingRuns.h"
 #include "formats/LevelArea.h"
 
 namespace zunk {
@@ -14,6 +13,14 @@ std::uint64_t LevelStart(int n)
     return std::uint64_t(LevelOffset(n));
 }
 
+// Both cells of each byte of `range` that lies in the level starting at `start`.
+void TouchBytes(LevelTouches::Cells& cells, std::uint64_t start, ByteRange range)
+{
+    const std::uint64_t end = start + kPackedLevelSize;
+    for (std::uint64_t b = std::max(range.offset, start); b < std::min(range.End(), end); ++b)
+        cells.set(2 * std::size_t(b - start)).set(2 * std::size_t(b - start) + 1);
+}
+
 } // namespace
 
 void LevelTouches::AddWritten(ByteRange range)
@@ -23,13 +30,11 @@ void LevelTouches::AddWritten(ByteRange range)
     if (range.offset < level_area::kEnd) {
         for (int n = 1; n <= kLevelCount; ++n) {
             const std::uint64_t start = LevelStart(n);
-            const std::uint64_t end = start + kPackedLevelSize;
-            if (end <= range.offset)
+            if (start + kPackedLevelSize <= range.offset)
                 continue;
             if (start >= range.End())
                 break;
-            for (std::uint64_t b = std::max(range.offset, start); b < std::min(range.End(), end); ++b)
-                m_cells[std::size_t(n)].set(2 * std::size_t(b - start)).set(2 * std::size_t(b - start) + 1);
+            TouchBytes(m_cells[std::size_t(n)], start, range);
         }
     }
     ForEachPartOutsideLevels(range, [this](ByteRange part) { m_outside.Add(part); });
@@ -43,35 +48,22 @@ LevelTouches LevelTouches::FromWrites(const std::vector<ByteRange>& sortedRanges
     return touches;
 }
 
-LevelTouches LevelTouches::FromChange(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after)
+LevelTouches LevelTouches::FromChange(const RomChange& change)
 {
     LevelTouches touches;
-    const std::size_t common = std::min(before.size(), after.size());
-    const std::size_t longest = std::max(before.size(), after.size());
-    for (int n = 1; n <= kLevelCount; ++n) {
-        const std::size_t start = std::size_t(LevelStart(n));
-        for (std::size_t j = 0; j < std::size_t(kPackedLevelSize); ++j) {
-            const std::size_t at = start + j;
-            if (at >= common) {
-                if (at < longest)
-                    touches.m_cells[std::size_t(n)].set(2 * j).set(2 * j + 1); // exists in one file only
-                continue;
-            }
-            const std::uint8_t changed = before[at] ^ after[at];
-            if (changed & 0xF0)
-                touches.m_cells[std::size_t(n)].set(2 * j); // upper four bits: the even cell
-            if (changed & 0x0F)
-                touches.m_cells[std::size_t(n)].set(2 * j + 1);
-        }
+    for (const RomChange::LevelChange& level : change.Levels()) {
+        Cells& cells = touches.m_cells[std::size_t(level.level)];
+        for (const RomChange::Cell& c : level.cells)
+            cells.set(std::size_t(c.row * kColumns + c.column));
+        TouchBytes(cells, LevelStart(level.level), level.oneFileOnly); // whatever the other file held
     }
-    auto outside = [&touches](std::uint64_t offset, std::uint64_t length) {
-        ForEachPartOutsideLevels(ByteRange{offset, length},
-                                 [&touches](ByteRange part) { touches.m_outside.Add(part); });
-    };
-    ForEachDifferingRun(before.data(), after.data(), common, 0, outside);
-    if (common < longest)
-        outside(common, longest - common);
+    touches.m_outside = change.Outside();
     return touches;
+}
+
+LevelTouches LevelTouches::FromChange(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after)
+{
+    return FromChange(RomChange::Between(before, after, RomChange::AllLevels()));
 }
 
 bool LevelTouches::AnyLevel() const

@@ -7,6 +7,7 @@
 
 #include "formats/ByteRange.h"
 #include "formats/RangeTally.h"
+#include "formats/RomChange.h"
 #include "level/LevelLayout.h"
 
 namespace zunk {
@@ -22,8 +23,10 @@ public:
     // Ranges come in order of their offsets.
     void AddWritten(ByteRange range);
     static LevelTouches FromWrites(const std::vector<ByteRange>& sortedRanges);
-    // Only cells whose code differs, and bytes outside the levels that differ or exist in one
-    // file only.
+    // Only cells whose code differs, both cells of a level's byte that exists in one file only,
+    // and bytes outside the levels that differ or exist in one file only.
+    static LevelTouches FromChange(const RomChange& change);
+    // The same of the change between two files in memory, of all 112 levels.
     static LevelTouches FromChange(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after);
 
     // The cells reached in level n (1..112).

@@ -107,9 +107,14 @@ void AtlasRows::Row(int y, std::uint8_t* indices) const
     for (int c = 0; c < inRow; ++c) {
         const Level& level = m_levels[static_cast<std::size_t>(first + c)];
         std::uint8_t* to = indices + static_cast<std::ptrdiff_t>(LevelAtlas::kGap + c * LevelAtlas::kSlotWidth) * scale;
-        for (int column = 0; column < kColumns; ++column, to += lineSize)
-            std::memcpy(to, lines + static_cast<std::size_t>(level.Cell(cellRow, column) & 0x0F) * kCell * lineSize,
-                        lineSize);
+        for (int column = 0; column < kColumns; ++column, to += lineSize) {
+            const std::uint8_t* from =
+                lines + static_cast<std::size_t>(level.Cell(cellRow, column) & 0x0F) * kCell * lineSize;
+            // A tile row is a whole number of cell widths: copies of a size known here are a move
+            // or two each, where a call to copy each tile row was most of making the row.
+            for (std::size_t at = 0; at < lineSize; at += kCell)
+                std::memcpy(to + at, from + at, kCell);
+        }
     }
 }
 

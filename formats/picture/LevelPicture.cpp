@@ -3,9 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include <QImageReader>
-
 #include "formats/picture/LevelLabel.h"
+#include "resources/TileImage.h"
 
 namespace zunk {
 
@@ -16,18 +15,8 @@ using TileSet = std::array<QImage, kTileCodeCount>;
 TileSet LoadTiles(TileLook look)
 {
     TileSet tiles;
-    for (int code = 0; code < kTileCodeCount; ++code) {
-        // Read as the XPM it is: guessing the format would load every image plugin first.
-        QImageReader reader(QString::fromLatin1(TileImagePath(code, look)), "xpm");
-        reader.setAutoDetectImageFormat(false);
-        QImage image = reader.read();
-        if (image.isNull()) {
-            // As the editor does with a missing picture: a black cell, so the size stays right.
-            image = QImage(kCellSize, kCellSize, QImage::Format_RGB32);
-            image.fill(Qt::black);
-        }
-        tiles[static_cast<std::size_t>(code)] = image.convertToFormat(QImage::Format_RGB32);
-    }
+    for (int code = 0; code < kTileCodeCount; ++code)
+        tiles[static_cast<std::size_t>(code)] = LoadTileCell(QString::fromLatin1(TileImagePath(code, look)));
     return tiles;
 }
 

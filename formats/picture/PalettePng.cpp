@@ -60,6 +60,16 @@ void Pack(const std::uint8_t* indices, int width, int depth, std::uint8_t* out)
         out[x / perByte] |= static_cast<std::uint8_t>(indices[x] << (8 - depth * (x % perByte + 1)));
 }
 
+// A byte's size taken as signed, 0..128, as the filter choice weighs it.
+inline std::uint8_t Magnitude(std::uint8_t byte)
+{
+    return static_cast<std::uint8_t>(byte < 128 ? byte : 256 - byte);
+}
+
+// Bytes whose magnitudes are summed in 16 bits before they join a row's sum: 256 of 128 at most
+// still fit, and the narrow sums let the compiler add 8 or 16 bytes at a time.
+constexpr std::size_t kSumRun = 256;
+
 struct Band {
     std::vector<std::uint8_t> deflated;
     uLong adler = 1;
@@ -73,14 +83,14 @@ struct Band {
 // than the deflating of a band, more still with several threads faulting pages in at once.
 class BandDeflater {
 public:
-    BandDeflater(const PaletteRows& rows, int depth, int level)
+    BandDeflater(const PaletteRows& rows, int depth, int level, int memory)
         : m_rows(rows), m_width(rows.Width()), m_depth(depth), m_rowBytes(RowBytes(m_width, depth)),
           m_indices(static_cast<std::size_t>(m_width)), m_previous(m_rowBytes), m_none(m_rowBytes + 1),
           m_up(m_rowBytes + 1)
     {
         m_none[0] = kFilterNone;
         m_up[0] = kFilterUp;
-        m_ready = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        m_ready = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, memory, Z_DEFAULT_STRATEGY) == Z_OK;
         if (m_ready)
             Reserve(deflateBound(&m_stream, static_cast<uLong>(kBandBytes + m_rowBytes + 1)) + 64, 0);
     }
@@ -130,8 +140,12 @@ public:
                 if (!aboveKnown) {
                     std::memcpy(current, previous, m_rowBytes);
                     noneSum = 0;
-                    for (std::size_t i = 0, n = m_rowBytes; i < n; ++i)
-                        noneSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(current[i])));
+                    for (std::size_t start = 0, n = m_rowBytes; start < n; start += kSumRun) {
+                        std::uint16_t none = 0;
+                        for (std::size_t i = start, end = std::min(n, start + kSumRun); i < end; ++i)
+                            none = static_cast<std::uint16_t>(none + Magnitude(current[i]));
+                        noneSum += none;
+                    }
                 }
                 if (!aboveKnown || upSum != 0)
                     std::memset(up, 0, m_rowBytes);
@@ -141,11 +155,17 @@ public:
                 Pack(m_indices.data(), m_width, m_depth, current);
                 noneSum = 0;
                 upSum = 0;
-                for (std::size_t i = 0, n = m_rowBytes; i < n; ++i) {
-                    const auto difference = static_cast<std::uint8_t>(current[i] - previous[i]);
-                    up[i] = difference;
-                    noneSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(current[i])));
-                    upSum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(difference)));
+                for (std::size_t start = 0, n = m_rowBytes; start < n; start += kSumRun) {
+                    std::uint16_t none = 0;
+                    std::uint16_t upward = 0;
+                    for (std::size_t i = start, end = std::min(n, start + kSumRun); i < end; ++i) {
+                        const auto difference = static_cast<std::uint8_t>(current[i] - previous[i]);
+                        up[i] = difference;
+                        none = static_cast<std::uint16_t>(none + Magnitude(current[i]));
+                        upward = static_cast<std::uint16_t>(upward + Magnitude(difference));
+                    }
+                    noneSum += none;
+                    upSum += upward;
                 }
             }
             aboveKnown = true;
@@ -279,6 +299,7 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
         return false;
     }
     const int level = std::clamp(options.zlibLevel, 0, 9);
+    const int memory = std::clamp(options.zlibMemory, 1, MAX_MEM_LEVEL);
     const int depth = DepthFor(palette.size());
     const std::size_t lineBytes = BandDeflater::RowBytes(width, depth) + 1;
     if (lineBytes > kMaxChunk / 2) {
@@ -294,7 +315,7 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
     std::atomic<int> next{0};
     const auto work = [&] {
         try {
-            BandDeflater deflater(rows, depth, level);
+            BandDeflater deflater(rows, depth, level, memory);
             for (int b = next++; b < bandCount; b = next++)
                 deflater.Write(b * bandRows, std::min(height, (b + 1) * bandRows), b == bandCount - 1,
                                bands[static_cast<std::size_t>(b)]);

@@ -1,17 +1,25 @@
 #include "formats/tiled/TiledCsvData.h"
 
+#include <charconv>
+#include <string>
+
 namespace zunk {
 
 QString TiledCsvData::Text(const std::vector<std::uint32_t>& gids)
 {
-    QString text = QStringLiteral("\n");
+    // Digits straight into one buffer: an export writes this for every level, and a string made
+    // and appended per number was most of the map's cost.
+    std::string text(1, '\n');
+    text.reserve(gids.size() * 11 + 2);
+    char digits[10];
     for (std::size_t i = 0; i < gids.size(); ++i) {
-        text += QString::number(gids[i]);
+        const auto end = std::to_chars(digits, digits + sizeof digits, gids[i]).ptr;
+        text.append(digits, end);
         if (i + 1 < gids.size())
-            text += (i + 1) % kColumns == 0 ? QStringLiteral(",\n") : QStringLiteral(",");
+            text += (i + 1) % kColumns == 0 ? ",\n" : ",";
     }
-    text += QLatin1Char('\n');
-    return text;
+    text += '\n';
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places,

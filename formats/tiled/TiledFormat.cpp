@@ -30,9 +30,14 @@ bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::v
             FormatError(tileset.ImageFileName(), QStringLiteral("the tileset picture could not be encoded: ") + reason);
         return false;
     }
-    files.push_back({options.fileName, Map(level, options, tileset, encoding)});
-    if (!options.embedTileset)
-        files.push_back({tileset.FileName(TilesetExtension()), TilesetFile(tileset), true});
+    files.push_back({options.fileName, m_parts.writeMap(level, options, tileset, encoding)});
+    if (!options.embedTileset) {
+        // Every map of an export names the same tileset file: it is made once per look.
+        QByteArray& tilesetFile = m_tilesetFiles[static_cast<std::size_t>(options.look)];
+        if (tilesetFile.isEmpty())
+            tilesetFile = m_parts.writeTileset(tileset);
+        files.push_back({tileset.FileName(m_parts.tilesetExtension), tilesetFile, true});
+    }
     files.push_back({tileset.ImageFileName(), image, true});
     return true;
 }
@@ -44,7 +49,7 @@ bool TiledFormat::Read(const ImportSource& source, Level& level, FormatError& er
     QStringList said;
     std::optional<LevelOrigin> origin;
     try {
-        const TiledMap map = m_readMap(source);
+        const TiledMap map = m_parts.readMap(source);
         TiledLevelRules::Judge(map, read, said);
         origin = TiledLevelRules::Origin(map);
     } catch (const FormatError& failure) {

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <array>
+#include <utility>
+
+#include <QByteArray>
+#include <QString>
+
 #include "formats/LevelFormat.h"
 #include "formats/tiled/TiledLayerEncoding.h"
 #include "formats/tiled/TiledMap.h"
@@ -7,16 +13,29 @@
 
 namespace zunk {
 
-// What the TMX and TMJ formats share: the files of an export (the map, then the tileset file
-// unless it is embedded, then the tileset's picture) and the --encoding choice. Each format
-// says how its map and tileset are written and gives the reader of its maps; TiledLevelRules
-// judges what either reads.
+// A Tiled map format: the files of an export (the map, then the tileset file unless it is
+// embedded, then the tileset's picture), the --encoding choice, and an import read whole before
+// TiledLevelRules judges it. TMX and TMJ differ only in the parts they hand in.
 class TiledFormat : public LevelFormat {
 public:
-    // Reads a map, throwing FormatError for what cannot be read.
-    using MapReader = TiledMap (*)(const ImportSource& source);
+    // What one format hands in: its names and the readers and writers of its files.
+    struct Parts {
+        QString name;             // -f NAME, and the map's extension
+        QString summary;          // one line for --help
+        QString tilesetExtension; // the tileset file's: "tsx" or "tsj"
+        bool perTileXml = false;  // the layer data may be one XML element per tile
+        // Reads a map, throwing FormatError for what cannot be read.
+        TiledMap (*readMap)(const ImportSource& source) = nullptr;
+        QByteArray (*writeMap)(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
+                               TiledLayerEncoding encoding) = nullptr;
+        QByteArray (*writeTileset)(const ZunkTileset& tileset) = nullptr;
+    };
 
-    explicit TiledFormat(MapReader readMap) : m_readMap(readMap) {}
+    explicit TiledFormat(Parts parts) : m_parts(std::move(parts)) {}
+
+    QString Name() const override { return m_parts.name; }
+    QString Extension() const override { return m_parts.name; }
+    QString Summary() const override { return m_parts.summary; }
 
     bool CanWrite() const override { return true; }
     bool CanRead() const override { return true; }
@@ -27,16 +46,15 @@ public:
                FormatError& error) const override;
     bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const override;
 
-protected:
-    // Extension of the tileset file: "tsx" or "tsj".
-    virtual QString TilesetExtension() const = 0;
-    virtual bool CanEncode(TiledLayerEncoding encoding) const = 0;
-    virtual QByteArray Map(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
-                           TiledLayerEncoding encoding) const = 0;
-    virtual QByteArray TilesetFile(const ZunkTileset& tileset) const = 0;
-
 private:
-    MapReader m_readMap;
+    bool CanEncode(TiledLayerEncoding encoding) const
+    {
+        return encoding != TiledLayerEncoding::Xml || m_parts.perTileXml;
+    }
+
+    Parts m_parts;
+    // The tileset file of each look, made on first use (one thread only).
+    mutable std::array<QByteArray, 3> m_tilesetFiles;
 };
 
 } // namespace zunk

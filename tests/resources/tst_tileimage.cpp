@@ -1,5 +1,6 @@
 // The tile picture loader: every tile picture reads as the general reader shows it, and nothing
-// but XPM is read, so no other image plugin is ever asked.
+// but XPM is read, so no other image plugin is ever asked; as a cell it is RGB32, and black where
+// there is no picture.
 
 #include <QImage>
 #include <QString>
@@ -16,6 +17,10 @@ private slots:
     void tilePictures();
     void refused_data();
     void refused();
+    void cells_data() { tilePictures_data(); }
+    void cells();
+    void blackCells_data() { refused_data(); }
+    void blackCells();
 };
 
 void TileImageTest::tilePictures_data()
@@ -52,6 +57,29 @@ void TileImageTest::refused()
     QFETCH(QString, path);
 
     QVERIFY(zunk::LoadTileImage(path).isNull());
+}
+
+void TileImageTest::cells()
+{
+    QFETCH(QString, path);
+
+    bool missing = true;
+    const QImage cell = zunk::LoadTileCell(path, &missing);
+    QVERIFY(!missing);
+    QCOMPARE(cell.format(), QImage::Format_RGB32);
+    QCOMPARE(cell, zunk::LoadTileImage(path).convertToFormat(QImage::Format_RGB32));
+}
+
+void TileImageTest::blackCells()
+{
+    QFETCH(QString, path);
+
+    bool missing = false;
+    const QImage cell = zunk::LoadTileCell(path, &missing);
+    QVERIFY(missing);
+    QImage black(16, 16, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QCOMPARE(cell, black);
 }
 
 QTEST_MAIN(TileImageTest)

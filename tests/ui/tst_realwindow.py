@@ -18,6 +18,7 @@ import time
 from editorwindow import (COLUMNS, LEVEL_TEXT, LOAD_BUTTON, OUTER_SIZE, RESTING_PLACE, ROWS, SAVE_BUTTON,
                           SHOW_SYMBOLS, CAPTION, EditorWindow)
 from screen import TileImages, grab
+from screenchecks import ScreenChecks
 from titlebar import CaptionGlyphs, frame_title_bar
 from xsession import (SCREEN_HEIGHT, SCREEN_WIDTH, Failure, XSession, missing_tools, wait_until,
                       wait_until_none)
@@ -94,7 +95,7 @@ def snapped_cell(x, y):
     return None
 
 
-class Scenario:
+class Scenario(ScreenChecks):
     """The walk through the editor, with what must be seen after each step."""
 
     def __init__(self, args, home):
@@ -548,64 +549,6 @@ class Scenario:
         if problems:
             raise Failure("the main window: " + "; ".join(problems))
         print(f"  window {window}: frame {width}x{height}+{x}+{y}, menu bar {self.editor.menu_height} px")
-
-    def expect(self, what, problems_in, timeout=20.0, editor=None):
-        """Polls the screen until problems_in(shot) finds nothing; fails with its last findings."""
-        editor = editor or self.editor
-
-        def problems():
-            editor.check_running()
-            return problems_in(grab(editor.session))
-
-        wait_until_none(problems, what, timeout=timeout, interval=0.05)
-
-    def expect_buttons(self, load, save, when):
-        def problems(shot):
-            found = []
-            for name, rect, enabled in (("Load", LOAD_BUTTON, load), ("Save", SAVE_BUTTON, save)):
-                if self.editor.caption_is_dark(shot, rect) != enabled:
-                    found.append(f'"{name}" looks {"disabled" if enabled else "enabled"}')
-            return found
-
-        self.expect(f'"Load" {"enabled" if load else "disabled"} and "Save" {"enabled" if save else "disabled"}'
-                    f" {when}", problems)
-
-    def expect_palette(self, symbols):
-        look = self.images.look(symbols)
-
-        def problems(shot):
-            found = []
-            for code in range(16):
-                x, y = self.editor.palette_origin(code)
-                if not shot.matches(x, y, look(code)):
-                    found.append(f"entry {code} shows {self.images.identify(shot.region(x, y, 16, 16))},"
-                                 f" not {self.images.name(look(code))}")
-            return found
-
-        self.expect(f"the palette in the {'symbol' if symbols else 'plain'} look", problems)
-
-    def expect_preview(self, image, what):
-        def problems(shot):
-            x, y = self.editor.preview_origin()
-            if shot.matches(x, y, image):
-                return []
-            return [f"the preview shows {self.images.identify(shot.region(x, y, 16, 16))}"]
-
-        self.expect(f"the preview to show {self.images.name(image)} ({what})", problems)
-
-    def expect_cells(self, symbols, what):
-        look = self.images.look(symbols)
-
-        def problems(shot):
-            found = []
-            for cell, code in enumerate(self.grid):
-                x, y = self.editor.cell_origin(cell % COLUMNS, cell // COLUMNS)
-                if not shot.matches(x, y, look(code)):
-                    found.append(f"cell ({cell % COLUMNS}, {cell // COLUMNS}) of code {code} shows "
-                                 f"{self.images.identify(shot.region(x, y, 16, 16))}")
-            return found
-
-        self.expect(what, problems)
 
     def expect_on_screen(self, window, what):
         """Waits until the screen shows the About dialog's etched separator across its client area: a grey

@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "ui"))
 from editorwindow import (CAPTION, COLUMNS, LEVEL_TEXT, LOAD_BUTTON, OUTER_SIZE, ROWS, SAVE_BUTTON,  # noqa: E402
                           SHOW_SYMBOLS, EditorWindow)
 from screen import TileImages, grab  # noqa: E402
+from screenchecks import ScreenChecks  # noqa: E402
 from tst_realwindow import ABOUT_CAPTION, QUESTION_CAPTION, SyntheticRom, step  # noqa: E402
 from xsession import (SCREEN_HEIGHT, SCREEN_WIDTH, Failure, XSession, missing_tools, wait_until,  # noqa: E402
                       wait_until_none)
@@ -109,7 +110,7 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-class WineScenario:
+class WineScenario(ScreenChecks):
     def __init__(self, args, home):
         self.args = args
         self.home = home
@@ -291,34 +292,6 @@ class WineScenario:
         if problems:
             raise Failure("the main window: " + "; ".join(problems))
         print(f"  window {window}: Windows measures {width}x{height}+{x}+{y}")
-
-    def expect(self, what, problems_in, timeout=20.0):
-        def problems():
-            self.editor.check_running()
-            return problems_in(grab(self.session))
-
-        wait_until_none(problems, what, timeout=timeout, interval=0.05)
-
-    def expect_palette(self, symbols):
-        look = self.images.look(symbols)
-        self.expect(f"the palette in the {'symbol' if symbols else 'plain'} look",
-                    lambda shot: [f"entry {code}" for code in range(16)
-                                  if not shot.matches(*self.editor.palette_origin(code), look(code))])
-
-    def expect_cells(self, symbols, what):
-        look = self.images.look(symbols)
-        self.expect(what, lambda shot: [f"cell {cell}" for cell, code in enumerate(self.grid)
-                                        if not shot.matches(*self.editor.cell_origin(cell % COLUMNS, cell // COLUMNS),
-                                                            look(code))])
-
-    def expect_buttons(self, load, save, when):
-        def problems(shot):
-            return [f'"{name}" looks {"disabled" if enabled else "enabled"}'
-                    for name, rect, enabled in (("Load", LOAD_BUTTON, load), ("Save", SAVE_BUTTON, save))
-                    if self.editor.caption_is_dark(shot, rect) != enabled]
-
-        self.expect(f'"Load" {"enabled" if load else "disabled"}, "Save" {"enabled" if save else "disabled"} {when}',
-                    problems)
 
     def expect_rom(self, rom, when):
         def differences():

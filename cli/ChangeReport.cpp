@@ -1,4 +1,4 @@
-#include "cli/PatchReport.h"
+#include "cli/ChangeReport.h"
 
 #include <charconv>
 
@@ -31,7 +31,7 @@ QString ColumnRuns(const LevelTouches::Cells& cells, int row)
 
 } // namespace
 
-QString PatchReport::Levels(const LevelTouches& touches)
+QString ChangeReport::Levels(const LevelTouches& touches)
 {
     if (!touches.AnyLevel())
         return QStringLiteral("  no level\n");
@@ -55,7 +55,7 @@ QString PatchReport::Levels(const LevelTouches& touches)
     return text;
 }
 
-std::string PatchReport::RangeLines(const RangeTally& ranges, std::string_view indent)
+std::string ChangeReport::RangeLines(const RangeTally& ranges, std::string_view indent)
 {
     std::string text;
     const auto number = [&text](std::uint64_t n, int base, std::size_t width) {
@@ -95,16 +95,9 @@ std::string PatchReport::RangeLines(const RangeTally& ranges, std::string_view i
     return text;
 }
 
-QString PatchReport::Ranges(const RangeTally& ranges, const QString& indent)
+QString ChangeReport::Ranges(const RangeTally& ranges, const QString& indent)
 {
     return QString::fromStdString(RangeLines(ranges, indent.toStdString()));
-}
-
-QString PatchReport::Growth(const QString& romName, std::uint64_t romSize, std::uint64_t resultSize)
-{
-    return QStringLiteral(
-               "its records reach past the end of %1 (%2), so the result grows to %3; is it for another ROM?")
-        .arg(romName, Plural(romSize, "byte", "bytes"), Plural(resultSize, "byte", "bytes"));
 }
 
 } // namespace zunk::cli
