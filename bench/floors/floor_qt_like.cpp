@@ -4,8 +4,10 @@
 // check box, the text box, two buttons and the status bar. A click on the view toggles the cell
 // between two tiles, a move with the left button held copies a tile to the cell under the
 // pointer, every move over the view writes the position into the label, and the check box puts
-// the other whole picture in the view and the other look on the palette. Argument: x,y of the
-// window; without one it is centred, as the editor centres itself.
+// the other look on the palette and redraws every cell of the view from it, by a grid of codes:
+// a program whose grid is edited cannot keep the other look's whole picture ready, so this is
+// the least its switch does. Argument: x,y of the window; without one it is centred, as the
+// editor centres itself.
 
 #include <array>
 #include <cstdio>
@@ -101,13 +103,20 @@ public:
     }
 
 private:
-    // Each picture is made the first time it is shown, as the editor's view starts empty: the
-    // start-up figure then holds no drawing the editor does not do, and later switches only copy.
-    void ShowPicture(int p)
+    // Every cell from the palette entry of its code, a row of 16 pixels at a time.
+    void DrawGrid()
     {
-        if (m_pictures[p].empty())
-            m_pictures[p] = Picture(p);
-        std::memcpy(m_view->Surface().bits(), m_pictures[p].data(), m_pictures[p].size() * 4);
+        QImage& surface = m_view->Surface();
+        const qsizetype stride = surface.bytesPerLine();
+        uchar* const view = surface.bits();
+        for (int i = 0; i < kGridCells; ++i) {
+            const QImage& tile = m_palette[m_codes[i]]->Surface();
+            const qsizetype tileStride = tile.bytesPerLine();
+            const uchar* from = tile.constBits();
+            uchar* to = view + (i / kGridColumns * kCell) * stride + i % kGridColumns * kCell * 4;
+            for (int row = 0; row < kCell; ++row, from += tileStride, to += stride)
+                std::memcpy(to, from, kCell * 4);
+        }
     }
     void CopyTile(int t, QPoint at)
     {
@@ -145,7 +154,7 @@ private:
             FillEntry(m_palette[k]->Surface(), k, look);
             m_palette[k]->update();
         }
-        ShowPicture(look);
+        DrawGrid();
         m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
     }
 
@@ -153,7 +162,13 @@ private:
     std::array<FloorBox*, kPaletteEntries> m_palette{};
     QLabel* m_position = nullptr;
     const std::array<std::vector<std::uint32_t>, 2> m_tiles = {Tile(0), Tile(1)};
-    std::array<std::vector<std::uint32_t>, 2> m_pictures;
+    // A grid of codes with every code in it; the last cell's is 2.
+    const std::array<int, kGridCells> m_codes = [] {
+        std::array<int, kGridCells> codes{};
+        for (int i = 0; i < kGridCells; ++i)
+            codes[i] = (i * 5 + i / kGridColumns) % kPaletteEntries;
+        return codes;
+    }();
     int m_toggle = 0;
     bool m_dragged = false;
 };
