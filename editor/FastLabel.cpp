@@ -83,11 +83,22 @@ void FastLabel::setText(QLatin1String text)
         setText(QString(text));
         return;
     }
-    if (m_text == text)
+    // One pass that copies and compares: the redraw's texts differ from the last one only in
+    // their last digits. resize() keeps the buffer when it is big enough and not shared with a
+    // copy of text().
+    bool changed = m_text.size() != text.size();
+    if (changed)
+        m_text.resize(text.size());
+    QChar* to = m_text.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c{QLatin1Char(text[i])};
+        if (to[i] != c) {
+            to[i] = c;
+            changed = true;
+        }
+    }
+    if (!changed)
         return;
-    // resize() keeps the buffer when it is big enough and not shared with a copy of text().
-    m_text.resize(text.size());
-    std::transform(text.begin(), text.end(), m_text.begin(), [](char c) { return QChar(QLatin1Char(c)); });
     m_stale = true;
     if (isVisible())
         update();
@@ -129,37 +140,43 @@ void FastLabel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void FastLabel::MakeGlyphs()
+void FastLabel::PrepareGlyphs()
 {
     const QFontMetrics metrics(font());
-    const QFontMetricsF exact(font());
     m_ascent = metrics.ascent();
     m_lineSpacing = std::max(1, metrics.lineSpacing());
     // What QLabel shows: the window's background under the window's text colour.
     m_background = palette().color(QPalette::Window).rgb();
-    const QColor ink = palette().color(QPalette::WindowText);
-    for (int i = 0; i < kGlyphCount; ++i) {
-        const QString c(QChar(char16_t(kFirstGlyph + i)));
-        const int advance = std::max(0, qRound(exact.horizontalAdvance(c)));
-        m_advances[std::size_t(i)] = advance;
-        QImage& glyph = m_glyphs[std::size_t(i)];
+    m_advances.fill(-1);
+    for (QImage& glyph : m_glyphs)
         glyph = QImage();
-        if (advance == 0)
-            continue;
-        glyph = QImage(advance, m_lineSpacing, QImage::Format_RGB32);
-        glyph.fill(m_background);
-        QPainter painter(&glyph);
-        painter.setFont(font());
-        painter.setPen(ink);
-        painter.drawText(QPoint(0, m_ascent), c);
-    }
     m_glyphsReady = true;
+}
+
+std::size_t FastLabel::Glyph(QChar c)
+{
+    const auto i = std::size_t(c.unicode() - kFirstGlyph);
+    if (m_advances[i] >= 0)
+        return i;
+    const QString text(c);
+    const int advance = std::max(0, qRound(QFontMetricsF(font()).horizontalAdvance(text)));
+    m_advances[i] = advance;
+    if (advance == 0)
+        return i;
+    QImage& glyph = m_glyphs[i];
+    glyph = QImage(advance, m_lineSpacing, QImage::Format_RGB32);
+    glyph.fill(m_background);
+    QPainter painter(&glyph);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QPoint(0, m_ascent), text);
+    return i;
 }
 
 void FastLabel::Rebuild()
 {
     if (!m_glyphsReady)
-        MakeGlyphs();
+        PrepareGlyphs();
     m_image = QImage(size(), QImage::Format_RGB32);
     m_image.fill(m_background);
     const auto lines = SplitLines(m_text);
@@ -174,11 +191,11 @@ bool FastLabel::IsPrintableAscii(QStringView line)
                        [](QChar c) { return c.unicode() >= kFirstGlyph && c.unicode() <= kLastGlyph; });
 }
 
-int FastLabel::Width(QStringView line, qsizetype count) const
+int FastLabel::Width(QStringView line, qsizetype count)
 {
     int width = 0;
     for (qsizetype i = 0; i < count; ++i)
-        width += m_advances[std::size_t(line[i].unicode() - kFirstGlyph)];
+        width += m_advances[Glyph(line[i])];
     return width;
 }
 
@@ -207,7 +224,7 @@ QRect FastLabel::DrawLine(int row, QStringView line, qsizetype from, int clearTo
     }
     // Each glyph is a block of opaque rows, copied as they are.
     for (qsizetype i = from; i < line.size() && x <= band.right(); ++i) {
-        const QImage& glyph = m_glyphs[std::size_t(line[i].unicode() - kFirstGlyph)];
+        const QImage& glyph = m_glyphs[Glyph(line[i])];
         const QRect to = QRect(QPoint(x, top), glyph.size()) & band;
         if (!to.isEmpty()) {
             const qsizetype glyphStride = glyph.bytesPerLine() / qsizetype(sizeof(QRgb));

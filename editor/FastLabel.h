@@ -37,14 +37,18 @@ private:
     static constexpr char16_t kLastGlyph = 0x7E;
     static constexpr int kGlyphCount = kLastGlyph - kFirstGlyph + 1;
 
-    void MakeGlyphs();
+    // Takes the font's metrics and the palette's colours, and forgets the glyphs made so far.
+    void PrepareGlyphs();
+    // Index of a printable ASCII character's glyph, made the first time it is asked for: a label
+    // uses a dozen characters or so, and an empty one (lbl_pos at start-up) none.
+    std::size_t Glyph(QChar c);
     // Sends the new text to assistive technology.
     void TellScreenReader();
     // Draws the whole text into a fresh image.
     void Rebuild();
     static bool IsPrintableAscii(QStringView line);
     // Width of the first `count` characters of a printable ASCII line.
-    int Width(QStringView line, qsizetype count) const;
+    int Width(QStringView line, qsizetype count);
     // Redraws line `row` from character `from` on, clearing at least up to column `clearTo`;
     // returns the pixels that may have changed.
     QRect DrawLine(int row, QStringView line, qsizetype from, int clearTo);
@@ -58,5 +62,6 @@ private:
     int m_ascent = 0;
     int m_lineSpacing = 1;
     std::array<QImage, kGlyphCount> m_glyphs;
+    // -1 for a glyph not made yet.
     std::array<int, kGlyphCount> m_advances{};
 };

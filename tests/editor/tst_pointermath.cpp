@@ -1,8 +1,13 @@
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include <QTest>
 
@@ -180,12 +185,42 @@ private slots:
         QTest::newRow("a single's 0.1") << double(0.1f) << QStringLiteral("0.1000000015");
         QTest::newRow("-0.5") << -0.5 << QStringLiteral("-0.5000000000");
         QTest::newRow("1e20") << 1.0e20 << QStringLiteral("100000000000000000000.0000000000");
+        // Halfway between two texts: to even, as printf rounds.
+        QTest::newRow("2^-11, a tie down") << std::ldexp(1.0, -11) << QStringLiteral("0.0004882812");
+        QTest::newRow("3 * 2^-11, a tie up") << 3 * std::ldexp(1.0, -11) << QStringLiteral("0.0014648438");
+        QTest::newRow("rounding carries into the units") << 1 - std::ldexp(1.0, -35) << QStringLiteral("1.0000000000");
+        QTest::newRow("just below 2^20") << std::ldexp(1.0, 20) - std::ldexp(1.0, -33)
+                                         << QStringLiteral("1048575.9999999999");
+        QTest::newRow("2^-61, below the small range") << std::ldexp(1.0, -61) << QStringLiteral("0.0000000000");
+        QTest::newRow("-0") << -0.0 << QStringLiteral("-0.0000000000");
     }
     void fixedText()
     {
         QFETCH(double, v);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(zunk::FixedText(v, 10)), text);
+    }
+
+    // The render time's text is written without to_chars for small values: it must still be
+    // to_chars' text, digit for digit, for every single-precision time and number of decimals.
+    void fixedTextAgreesWithToChars()
+    {
+        std::mt19937 random(27);
+        std::uniform_int_distribution<std::uint32_t> bits(0, 0x4A000000u); // 0 to beyond 2^20, positive
+        for (int i = 0; i < 200000; ++i) {
+            const double v = std::bit_cast<float>(bits(random));
+            const int decimals = i % 12;
+            char expected[zunk::kFixedTextRoom];
+            const auto result =
+                std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed, decimals);
+            const std::string text = zunk::FixedText(v, decimals);
+            if (text != std::string_view(expected, result.ptr))
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 with %2 decimals: %3, not %4")
+                        .arg(v, 0, 'g', 17)
+                        .arg(decimals)
+                        .arg(QString::fromStdString(text), QString::fromLatin1(expected, result.ptr - expected))));
+        }
     }
 
     // The application takes the user's locale at start-up; a decimal comma must not reach a label.
