@@ -1,7 +1,9 @@
 // Palette PNGs written from rows: every bit depth and ragged row end, pictures of one band and of
 // many, read back by Qt's reader to the very pixels given; the same bytes on any number of
-// threads; and the pictures no palette PNG can hold.
+// threads; each row's filter the one whose bytes sum smaller, however long the row; and the
+// pictures no palette PNG can hold.
 #include <cstdint>
+#include <utility>
 
 #include <QImage>
 #include <QTest>
@@ -61,7 +63,34 @@ private:
     QList<QRgb> m_palette;
 };
 
-QByteArray Encode(const SeededRows& rows, int threads)
+// Rows of two kinds taking turns, each kind a pair of indices repeated across the row.
+class StripedRows : public zunk::PaletteRows {
+public:
+    StripedRows(int width, int colours, QByteArray first, QByteArray second)
+        : m_width(width), m_first(std::move(first)), m_second(std::move(second))
+    {
+        for (int i = 0; i < colours; ++i)
+            m_palette.push_back(0xFF000000u | static_cast<QRgb>(i));
+    }
+
+    int Width() const override { return m_width; }
+    int Height() const override { return 4; }
+    const QList<QRgb>& Palette() const override { return m_palette; }
+    void Row(int y, std::uint8_t* indices) const override
+    {
+        const QByteArray& kind = y % 2 == 0 ? m_first : m_second;
+        for (int x = 0; x < m_width; ++x)
+            indices[x] = static_cast<std::uint8_t>(kind[x % 2]);
+    }
+
+private:
+    int m_width;
+    QByteArray m_first;
+    QByteArray m_second;
+    QList<QRgb> m_palette;
+};
+
+QByteArray Encode(const zunk::PaletteRows& rows, int threads)
 {
     PalettePng::Options options;
     options.threads = threads;
@@ -113,6 +142,8 @@ class TestPalettePng : public QObject {
 private slots:
     void keepsEveryPixel_data();
     void keepsEveryPixel();
+    void takesTheFilterWithTheSmallerSum_data();
+    void takesTheFilterWithTheSmallerSum();
     void refusesWhatNoPaletteHolds_data();
     void refusesWhatNoPaletteHolds();
 };
@@ -164,6 +195,43 @@ void TestPalettePng::keepsEveryPixel()
     QCOMPARE(Encode(rows, 0), bytes);
     // Nor on whether repeated rows are made again or taken from the row above.
     QCOMPARE(Encode(SeededRows(width, height, colours, 0x2545F491u, false), 1), bytes);
+}
+
+void TestPalettePng::takesTheFilterWithTheSmallerSum_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("up");
+
+    // Rows of 2048 bytes of the largest size taken as signed (0x80 and 0x7F): their sums are
+    // far beyond 16 bits, and Up, which leaves bytes of 1, must still win.
+    QTest::newRow("4 bits, bytes 0x80 and 0x7F")
+        << 4096 << 16 << QByteArray("\x08\x00", 2) << QByteArray("\x07\x0F") << true;
+    QTest::newRow("8 bits, bytes 0x80 and 0x7F")
+        << 2048 << 256 << QByteArray("\x80\x80") << QByteArray("\x7F\x7F") << true;
+    // A row of zeros under one of 0x80 bytes: None sums to nothing, and over it Up gains nothing.
+    QTest::newRow("Up gains nothing") << 4096 << 16 << QByteArray("\x08\x00", 2) << QByteArray("\x00\x00", 2) << false;
+}
+
+void TestPalettePng::takesTheFilterWithTheSmallerSum()
+{
+    QFETCH(int, width);
+    QFETCH(int, colours);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, up);
+
+    const StripedRows rows(width, colours, first, second);
+    const QByteArray bytes = Encode(rows, 1);
+    const std::size_t lineBytes = static_cast<std::size_t>(colours > 16 ? width : width / 2) + 1;
+    std::vector<std::uint8_t> filtered;
+    QCOMPARE(InflateRows(bytes, lineBytes * 4, filtered), QString());
+    QCOMPARE(filtered.size(), lineBytes * 4);
+    QCOMPARE(int(filtered[0]), 0); // nothing above the first row
+    for (std::size_t y = 1; y < 4; ++y)
+        QCOMPARE(int(filtered[y * lineBytes]), up ? 2 : 0);
 }
 
 void TestPalettePng::refusesWhatNoPaletteHolds_data()
