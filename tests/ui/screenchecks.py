@@ -19,6 +19,25 @@ class ScreenChecks:
 
         wait_until_none(problems, what, timeout=timeout, interval=0.05)
 
+    def click_on_cell(self, cell, code):
+        """Selects code on the palette and clicks once on a cell of the level view, which the grid then
+        expects to show it; returns the cell's column and row."""
+        self.editor.click_palette(code)
+        column, row = cell % COLUMNS, cell // COLUMNS
+        self.editor.click_at(*self.editor.view_point(16 * column + 7, 16 * row + 9))
+        self.editor.rest_pointer()
+        self.grid[cell] = code
+        return column, row
+
+    def caption_problems(self, caption):
+        """What the window manager reads of the main window's title, where it is not the caption."""
+        problems = []
+        for name in ("_NET_WM_NAME", "WM_NAME"):
+            found = self.editor.session.property_text(self.editor.window, name)
+            if found != caption:
+                problems.append(f"{name} is {found!r}, not {caption!r}")
+        return problems
+
     def expect_buttons(self, load, save, when):
         def problems(shot):
             found = []

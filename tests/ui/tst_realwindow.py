@@ -491,13 +491,9 @@ class Scenario(ScreenChecks):
 
     def paint_click(self, cell, code, symbols):
         """Selects code on the palette and clicks once on a cell of the level view."""
-        self.editor.click_palette(code)
-        look = self.images.look(symbols)
-        column, row = cell % COLUMNS, cell // COLUMNS
-        self.editor.click_at(*self.editor.view_point(16 * column + 7, 16 * row + 9))
-        self.editor.rest_pointer()
-        self.grid[cell] = code
-        self.expect_cells(symbols, what=f"cell ({column}, {row}) painted with {self.images.name(look(code))}")
+        column, row = self.click_on_cell(cell, code)
+        shown = self.images.name(self.images.look(symbols)(code))
+        self.expect_cells(symbols, what=f"cell ({column}, {row}) painted with {shown}")
 
     def drag(self):
         """Holds the left button and moves over the view point by point, waiting for each cell to change."""
@@ -519,11 +515,7 @@ class Scenario(ScreenChecks):
 
     def check_window(self):
         session, window = self.session, self.editor.window
-        problems = []
-        for name in ("_NET_WM_NAME", "WM_NAME"):
-            caption = session.property_text(window, name)
-            if caption != CAPTION:
-                problems.append(f"{name} is {caption!r}, not {CAPTION!r}")
+        problems = self.caption_problems(CAPTION)
         visible = session.property_text(window, "_NET_WM_VISIBLE_NAME")
         if visible not in (None, CAPTION):
             problems.append(f"the title bar shows {visible!r}")

@@ -241,11 +241,7 @@ class WineScenario(ScreenChecks):
         self.editor.rest_pointer()
 
     def paint(self, cell, code, symbols):
-        self.editor.click_palette(code)
-        column, row = cell % COLUMNS, cell // COLUMNS
-        self.editor.click_at(*self.editor.view_point(16 * column + 7, 16 * row + 9))
-        self.editor.rest_pointer()
-        self.grid[cell] = code
+        column, row = self.click_on_cell(cell, code)
         self.expect_cells(symbols, what=f"cell ({column}, {row}) painted with code {code}")
 
     def open_about(self):
@@ -268,11 +264,7 @@ class WineScenario(ScreenChecks):
 
     def check_window(self):
         session, window = self.session, self.editor.window
-        problems = []
-        for name in ("_NET_WM_NAME", "WM_NAME"):
-            caption = session.property_text(window, name)
-            if caption != CAPTION:
-                problems.append(f"{name} is {caption!r}, not {CAPTION!r}")
+        problems = self.caption_problems(CAPTION)
         # The outer size as Windows has it: what the probe, a Win32 program, reads around the window.
         probe = self.session.wine_run([self.args.probe, CAPTION]).split()
         x, y, width, height, resizable, maximisable = (int(value) for value in probe)
