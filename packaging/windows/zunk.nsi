@@ -39,7 +39,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "ZUNK ${VERSION} setup"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright 2026 Varnik and the ZUNK developers"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright 2026 the ZUNK developers"
 
 Page directory
 Page instfiles

@@ -163,3 +163,66 @@ zunk_zstd_windows() {
     exec {lock}>&-
     echo "$prefix"
 }
+
+# zunk_windows_notices <portable folder> <Qt prefix> <zstd source version>: ZUNK's licence and the
+# licence of every part of others that the folder ships, taken from Debian's copyright files of
+# the very packages the parts came from (Qt's covers its bundled libraries too), with CRLF line
+# ends for Notepad. THIRD-PARTY-NOTICES.txt lists each DLL on a "File:" line; the Windows tests
+# refuse a folder holding a DLL that no such line names.
+zunk_windows_notices() {
+    local stage=$1 qt=$2 zstd_version=$3 qt_source licences=$1/LICENSES
+    qt_source=$(sed -n 's/^source //p' "$qt/recipe.txt" 2>/dev/null)
+    qt_source=${qt_source:-$ZUNK_QT_VERSION}
+    mkdir -p "$licences"
+    zunk_crlf() { sed 's/\r*$/\r/' "$@"; }
+    zunk_crlf "$ZUNK_ROOT/LICENSE" >"$stage/LICENSE.txt"
+    zunk_crlf /usr/share/doc/libqt6core6/copyright >"$licences/Qt.txt"
+    zunk_crlf /usr/share/common-licenses/LGPL-3 >"$licences/LGPL-3.0.txt"
+    zunk_crlf /usr/share/common-licenses/GPL-3 >"$licences/GPL-3.0.txt"
+    zunk_crlf /usr/share/doc/libzstd1/copyright >"$licences/zstd.txt"
+    zunk_crlf /usr/share/doc/libz-mingw-w64-dev/copyright >"$licences/zlib.txt"
+    zunk_crlf /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright >"$licences/GCC-runtime.txt"
+    zunk_crlf /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$licences/mingw-w64-winpthreads.txt"
+    zunk_crlf >"$stage/THIRD-PARTY-NOTICES.txt" <<NOTICES
+ZUNK for Windows: the parts made by others that this folder holds
+
+ZUNK itself (zunk.exe, zunk-cli.exe) is under the MIT licence: LICENSE.txt.
+Each part below is listed with the files it is, its licence and where the licence's full text
+is in this folder. The texts are Debian's copyright files of the packages the parts were built
+from, which name every author and licence of every file of each package.
+
+Qt $ZUNK_QT_VERSION (qtbase)
+File: Qt6Core.dll
+File: Qt6Gui.dll
+File: Qt6Widgets.dll
+File: platforms\\qwindows.dll
+File: styles\\qwindowsvistastyle.dll
+    Licence: GNU Lesser General Public License version 3 (LGPL-3.0-only), with the libraries
+    Qt bundles into these DLLs (zlib, libpng, PCRE2, HarfBuzz, FreeType, double-conversion,
+    md4c and others) under their own licences, all named in LICENSES\\Qt.txt.
+    Texts: LICENSES\\Qt.txt, LICENSES\\LGPL-3.0.txt, LICENSES\\GPL-3.0.txt.
+    Source: Debian's source package qt6-base, version $qt_source, unmodified, built with the
+    options in ZUNK's scripts/lib/windows.sh ("apt-get source qt6-base=$qt_source" fetches it).
+    Replacing Qt: the programs load these DLLs from their own folder at start. Put a Qt $ZUNK_QT_VERSION
+    (or a later 6.x built compatibly, with MinGW-w64 and the same options) of your own in their
+    place, keeping the names and subfolders, and ZUNK uses it.
+
+zstd
+File: libzstd.dll
+    Licence: BSD-3-Clause (or GPL-2.0, at your choice). Text: LICENSES\\zstd.txt.
+    Source: Debian's source package libzstd, version $zstd_version, unmodified.
+
+zlib (linked into zunk.exe and zunk-cli.exe)
+    Licence: zlib licence. Text: LICENSES\\zlib.txt.
+
+GCC runtime libraries
+File: libstdc++-6.dll
+File: libgcc_s_seh-1.dll
+    Licence: GPL-3.0 with the GCC Runtime Library Exception, which lets them be shipped with
+    programs under any licence. Text: LICENSES\\GCC-runtime.txt, LICENSES\\GPL-3.0.txt.
+
+MinGW-w64 winpthreads
+File: libwinpthread-1.dll
+    Licence: MIT and BSD-style licences of MinGW-w64. Text: LICENSES\\mingw-w64-winpthreads.txt.
+NOTICES
+}

@@ -63,6 +63,7 @@ for program in zunk.exe zunk-cli.exe uninstall.exe Qt6Core.dll platforms/qwindow
     [ -f "$folder/$program" ] || fail "no $program in C:\\Program Files\\ZUNK"
 done
 [ -f "$link" ] || fail "no Start-menu entry ZUNK.lnk"
+bash "$root/tests/windows/notices.sh" "$folder" | sed 's/^/  /' || fail "the installed folder's licences and notices"
 [ "$(reg_value DisplayName)" = ZUNK ] || fail "DisplayName is '$(reg_value DisplayName)'"
 [ "$(reg_value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(reg_value DisplayVersion)'"
 [ "$(reg_value Publisher)" = "ZUNK developers" ] || fail "Publisher is '$(reg_value Publisher)'"

@@ -33,6 +33,13 @@ run_part() {
     fi
 }
 
+unzipped=$(mktemp -d "${TMPDIR:-/tmp}/zunk-zip.XXXXXX")
+if command -v unzip >/dev/null 2>&1 && unzip -q "$windows/zunk-$version-windows-x64.zip" -d "$unzipped"; then
+    run_part "the zip's licences and notices" bash "$here/notices.sh" "$unzipped/zunk-$version-windows-x64"
+else
+    echo "Skipped: the zip's licences and notices: unzip is missing or the zip does not unpack"
+fi
+rm -rf "$unzipped"
 run_part "zunk-cli.exe under Wine, compared with zunk-cli" \
     bash "$here/cli_compare.sh" "$root" "$linux/zunk-cli" "$portable"
 run_part "the installer in a fresh Wine prefix" \
