@@ -31,7 +31,7 @@ QString ColumnRuns(const LevelTouches::Cells& cells, int row)
 
 } // namespace
 
-QString ChangeReport::Levels(const LevelTouches& touches)
+QString ChangeReport::Levels(const LevelTouches& touches, const QString& counted)
 {
     if (!touches.AnyLevel())
         return QStringLiteral("  no level\n");
@@ -40,7 +40,10 @@ QString ChangeReport::Levels(const LevelTouches& touches)
         const LevelTouches::Cells& cells = touches.LevelCells(n);
         if (cells.none())
             continue;
-        text += QStringLiteral("  level %1: %2\n").arg(n).arg(Plural(cells.count(), "cell", "cells"));
+        text += QStringLiteral("  level %1: %2%3\n")
+                    .arg(n)
+                    .arg(Plural(cells.count(), "cell", "cells"))
+                    .arg(counted.isEmpty() ? QString() : QLatin1Char(' ') + counted);
         for (int row = 0; row < kRows; ++row) {
             const QString columns = ColumnRuns(cells, row);
             if (!columns.isEmpty())

@@ -18,8 +18,8 @@ class ChangeReport {
 public:
     // "  level 5: 3 cells" and, under it, the cells row by row: "    row 3: columns 7-8, 12".
     // "  no level" when none is reached. The patch commands' form: diff lists each cell with its
-    // codes instead.
-    static QString Levels(const LevelTouches& touches);
+    // codes instead. `counted`, when given, follows the count: "3 cells written".
+    static QString Levels(const LevelTouches& touches, const QString& counted = {});
     // "0x00000010-0x0000001F (16 bytes)" or "0x00000020 (1 byte)" per listed range, each line
     // after `indent`, then "and 5 more ranges (9 bytes)" for those only counted: diff's and
     // patch's one form.

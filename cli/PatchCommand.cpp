@@ -228,7 +228,12 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     if (romArgument.empty()) {
         LevelTouches touches;
         patch.parsed->ForEachWrittenRange([&touches](const ByteRange& r) { touches.AddWritten(r); });
-        text += QStringLiteral("levels written:\n") + ChangeReport::Levels(touches);
+        text += QStringLiteral("levels written:\n") + ChangeReport::Levels(touches, QStringLiteral("written"));
+        // Without the ROM nobody knows what a written byte held before: a byte holds two cells,
+        // and create's count of one changed cell is two here.
+        if (touches.AnyLevel())
+            text += QStringLiteral("  (a patch writes whole bytes, two cells each: the cells written can be more than "
+                                   "the cells create counted as changed; give the ROM to count only those)\n");
         if (!touches.Outside().Empty())
             text +=
                 QStringLiteral("written outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))

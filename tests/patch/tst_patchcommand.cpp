@@ -414,8 +414,13 @@ private slots:
         QVERIFY(!QFile::exists(fixture.Path("out.nes")));
     }
 
+    // Without the ROM, create's one changed cell of level 40 is its whole byte, two cells written,
+    // and the report says why the counts differ.
     void infoDescribesAPatchAlone_data()
     {
+        const QString kWholeBytes = QStringLiteral(
+            "(a patch writes whole bytes, two cells each: the cells written can be more than the cells create "
+            "counted as changed; give the ROM to count only those)");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("lines");
         const QByteArray original = Original(zunk::test::kFullRomSize);
@@ -427,11 +432,16 @@ private slots:
                                                               zunk::test::kFullRomSize, Crc(EditLevels(original))),
                                             "patch CRC32: ",
                                             "levels written:",
-                                            "level 40: 2 cells"};
+                                            "level 40: 2 cells written",
+                                            kWholeBytes};
         QTest::newRow("ips") << "hack.ips"
-                             << QStringList{"format: IPS",       "records: 2 (1 of them runs of one value)",
-                                            "checksums: none",   "levels written:",
-                                            "level 5: 40 cells", "level 40: 2 cells"};
+                             << QStringList{"format: IPS",
+                                            "records: 2 (1 of them runs of one value)",
+                                            "checksums: none",
+                                            "levels written:",
+                                            "level 5: 40 cells written",
+                                            "level 40: 2 cells written",
+                                            kWholeBytes};
     }
 
     void infoDescribesAPatchAlone()
