@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "cli/CommandLine.h"
+#include "cli/ExitCode.h"
+#include "cli/StandardStreams.h"
 
 #if defined(_WIN32)
 #include <cstdio>
@@ -42,6 +44,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // First of all: until then, a closed standard stream's number is free for the next file opened.
+    if (!zunk::cli::OpenClosedStandardStreams())
+        return static_cast<int>(zunk::cli::ExitCode::Trouble);
 #if defined(_WIN32)
     // The arguments are UTF-8 already: the manifest makes it the process's code page.
     const WindowsConsole console;

@@ -1,0 +1,32 @@
+#include "cli/StandardStreams.h"
+
+#if defined(_WIN32)
+
+#include <cstdio>
+
+#include <windows.h>
+
+namespace zunk::cli {
+
+// Files are opened as handles here, never as C runtime descriptors, so none can take a stream's
+// place; a stream without a handle (a parent that gave none) is still put on NUL, so that what is
+// written to it goes nowhere, as on Linux, instead of failing.
+bool OpenClosedStandardStreams()
+{
+    struct Stream {
+        DWORD which;
+        FILE* file;
+        const char* mode;
+    };
+    for (const Stream& stream : {Stream{STD_INPUT_HANDLE, stdin, "rb"}, Stream{STD_OUTPUT_HANDLE, stdout, "wb"},
+                                 Stream{STD_ERROR_HANDLE, stderr, "wb"}}) {
+        const HANDLE handle = ::GetStdHandle(stream.which);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+            (void)std::freopen("NUL", stream.mode, stream.file);
+    }
+    return true;
+}
+
+} // namespace zunk::cli
+
+#endif
