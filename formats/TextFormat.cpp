@@ -39,6 +39,18 @@ QString Shown(char c)
     return QString::asprintf("byte 0x%02X", unsigned{u});
 }
 
+// What a file with lines that end in a lone CR (old Mac line ends) is told.
+const QString kCrLineEnds = QStringLiteral("the file uses CR line ends; a line ends in LF or CR LF");
+
+// The offset of the first CR that no LF follows, or -1.
+qsizetype FirstLoneCr(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.indexOf('\r'); at >= 0; at = bytes.indexOf('\r', at + 1))
+        if (at + 1 == bytes.size() || bytes[at + 1] != '\n')
+            return at;
+    return -1;
+}
+
 // The comment that says which level a file was made from and that level's CRC32 then:
 // "# level-crc32 1A2B3C4D of level 5 as exported". Any other comment is only a comment.
 constexpr QByteArrayView kOriginStart = "# level-crc32 ";
@@ -175,9 +187,11 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
         for (qsizetype i = 0; i < line.size(); ++i) {
             const int value = HexValue(line[i]);
             if (value < 0) {
-                error =
-                    FormatError(source.shownName, QStringLiteral("%1 is not a hexadecimal digit").arg(Shown(line[i])),
-                                lineNumber, static_cast<int>(i + 1));
+                // A CR inside a line is a lone one: a CR LF's CR ends the line.
+                error = FormatError(
+                    source.shownName,
+                    line[i] == '\r' ? kCrLineEnds : QStringLiteral("%1 is not a hexadecimal digit").arg(Shown(line[i])),
+                    lineNumber, static_cast<int>(i + 1));
                 return false;
             }
             if (i < kColumns)
@@ -195,6 +209,21 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
         error = FormatError(source.shownName, QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows),
                             firstExtraLine, 1);
         return false;
+    }
+    if (rows == 0) {
+        // Lines that end in a lone CR make one line, a comment when the file starts with one.
+        if (const qsizetype cr = FirstLoneCr(source.bytes); cr >= 0) {
+            int line = 1;
+            qsizetype lineStart = 0;
+            for (qsizetype i = 0; i < cr; ++i)
+                if (source.bytes[i] == '\n') {
+                    ++line;
+                    lineStart = i + 1;
+                }
+            error = FormatError(source.shownName, kCrLineEnds + QStringLiteral(", so the file has no rows"), line,
+                                static_cast<int>(cr - lineStart) + 1);
+            return false;
+        }
     }
     if (rows != kRows) {
         error =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 
 #include "formats/FormatError.h"
 #include "formats/tiled/TiledJsonDocument.h"
-#include "formats/tiled/TiledJsonPlace.h"
 #include "formats/tiled/TiledXmlText.h"
 #include "formats/tiled/TsjReader.h"
 #include "formats/tiled/TsxReader.h"
@@ -179,46 +179,74 @@ bool RegularFile::Read(qint64 limit, QByteArray& bytes, QString& reason)
 
 #endif
 
-// The place of a JSON member, or nothing when the text does not show it.
-FormatError JsonError(const QByteArray& bytes, const QString& shown, const QString& member, const QString& message)
+// `name` with each lone surrogate written as "\\uD800", as nothing can print one.
+QString WrittenOut(const QString& name)
 {
-    int line = 0;
-    int column = 0;
-    if (!TiledJsonPlace::Find(bytes, {member}, line, column))
-        line = column = 0;
-    return FormatError(shown, message, line, column);
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+        if (pair) {
+            out += c;
+            out += name[++i];
+        } else if (c.isSurrogate()) {
+            out += QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper();
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A file is not known to be a tileset until its root element or its "type" says so: until then
+// nothing of it is told, not even where it went wrong (a place says how long its lines are).
+FormatError Unplaced(const FormatError& failure)
+{
+    return FormatError(failure.File(), failure.Message());
 }
 
 TiledTilesetInfo ParseTileset(const QByteArray& bytes, const QString& shown)
 {
     const QByteArray start = bytes.trimmed().left(1);
     if (start == "{") {
-        const QJsonObject object = TiledJsonDocument::Parse(bytes, shown);
+        QJsonObject object;
+        try {
+            object = TiledJsonDocument::Parse(bytes, shown);
+        } catch (const FormatError& failure) {
+            throw Unplaced(failure);
+        }
         // Tiled writes "type": "tileset" into a tileset file; files from before it did have the
         // tile size at least.
         const QJsonValue type = object.value(QStringLiteral("type"));
         if (!type.isUndefined() && type != QJsonValue(QStringLiteral("tileset")))
-            throw JsonError(bytes, shown, QStringLiteral("type"),
-                            QStringLiteral("not a tileset: its \"type\" is not \"tileset\""));
+            throw FormatError(shown, QStringLiteral("not a tileset: its \"type\" is not \"tileset\""));
         if (type.isUndefined()
             && !(object.value(QStringLiteral("tilewidth")).isDouble()
                  && object.value(QStringLiteral("tileheight")).isDouble()))
-            throw FormatError(shown, QStringLiteral("not a tileset: it has no \"type\" and no tile size"), 1, 1);
+            throw FormatError(shown, QStringLiteral("not a tileset: it has no \"type\" and no tile size"));
         return TsjReader::ReadObject(object);
     }
 
-    const QString text = TiledXmlText::Decode(bytes, shown);
-    QXmlStreamReader xml(text);
+    std::optional<TiledXmlText> decoded;
+    try {
+        decoded.emplace(bytes, shown);
+    } catch (const FormatError& failure) {
+        throw Unplaced(failure);
+    }
+    if (decoded->RootName() != u"tileset")
+        throw FormatError(shown, start.isEmpty()
+                                     ? QStringLiteral("not a tileset: the file is empty")
+                                     : QStringLiteral("not a tileset: it is not XML with a <tileset> root element"));
+    decoded->Check();
+    QXmlStreamReader xml(decoded->Text());
     const auto here = [&] {
         return std::pair{static_cast<int>(xml.lineNumber()), static_cast<int>(xml.columnNumber()) + 1};
     };
-    // Whatever comes before a <tileset> start tag is not told: the file may be anything.
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("tileset")) {
         const auto [line, column] = here();
         throw FormatError(shown,
-                          start.isEmpty()
-                              ? QStringLiteral("not a tileset: the file is empty")
-                              : QStringLiteral("not a tileset: it is not XML with a <tileset> root element"),
+                          xml.hasError() ? QStringLiteral("malformed XML: %1").arg(xml.errorString())
+                                         : QStringLiteral("not a tileset: it is not XML with a <tileset> root element"),
                           line, column);
     }
     TiledTilesetInfo info = TsxReader::ReadElement(xml);
@@ -242,6 +270,14 @@ FormatError TiledTilesetFiles::NamedAt(const FormatError& failure, const FormatE
 
 TiledTilesetInfo TiledTilesetFiles::Load(const ImportSource& map, const QString& source)
 {
+    // A JSON string may hold a lone surrogate ("\ud800"), which a file name cannot: it would
+    // reach the file with U+FFFD in its place, so it is refused as such a name on the command
+    // line is.
+    if (!QStringView(source).isValidUtf16())
+        throw FormatError(Beside(map.shownName, WrittenOut(source)),
+                          QStringLiteral("the name is not valid in the system's encoding of file names (UTF-8): it "
+                                         "holds a lone surrogate, so zunk-cli cannot be sure to reach this very "
+                                         "file; rename it"));
     const QString path = Beside(map.path, source);
     const QString shown = Beside(map.shownName, source);
     const auto cannot = [&](const QString& why) {

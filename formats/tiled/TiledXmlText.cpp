@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <QRegularExpression>
 #include <QStringConverter>
@@ -18,25 +19,40 @@ bool IsNameStart(QChar c)
     return c.isLetter() || c == u'_' || c == u':' || c.unicode() >= 0x80;
 }
 
-// Written by hand, as the XML reader at hand is the one this guards. Linear: each character is
-// looked at once at each depth, and quoted text nests at most twice (a literal holds no quote
-// of its own kind).
-qsizetype Scan(QStringView text, int depth)
+bool IsNameChar(QChar c)
 {
+    return IsNameStart(c) || c.isDigit() || c == u'-' || c == u'.';
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// The first thing Check refuses.
+struct Finding {
+    enum class Kind { None, Declaration, Crowded, Deep, Namespaces };
+    Kind kind = Kind::None;
+    qsizetype offset = -1;
+};
+
+// Written by hand, as the XML reader at hand is the one this guards. Linear: each character is
+// looked at once, and the open elements it keeps count of are at most kMaxDepth.
+Finding Scan(QStringView text)
+{
+    using Kind = Finding::Kind;
     const qsizetype n = text.size();
     qsizetype i = 0;
     const auto skipPast = [&](QStringView end) {
         const qsizetype at = text.indexOf(end, i);
         i = at < 0 ? n : at + end.size();
     };
-    const auto skipQuoted = [&] {
-        const qsizetype close = text.indexOf(text[i], i + 1);
-        i = close < 0 ? n : close + 1;
-    };
+    std::vector<int> open; // the namespace declarations of each open element
+    int inScope = 0;
     while (i < n) {
         i = text.indexOf(u'<', i);
         if (i < 0)
-            return -1;
+            break;
         const QStringView rest = text.sliced(i);
         if (rest.startsWith(u"<!--")) {
             i += 4;
@@ -48,40 +64,72 @@ qsizetype Scan(QStringView text, int depth)
             i += 2;
             skipPast(u"?>");
         } else if (rest.startsWith(u"<!")) {
-            // A declaration; an internal subset after '[' is scanned as markup by the loop.
-            i += 2;
-            while (i < n && text[i] != u'>' && text[i] != u'[') {
-                if (text[i] != u'"' && text[i] != u'\'') {
-                    ++i;
-                    continue;
-                }
-                const qsizetype close = text.indexOf(text[i], i + 1);
-                const qsizetype end = close < 0 ? n : close;
-                if (depth < 2) {
-                    const qsizetype found = Scan(text.sliced(i + 1, end - i - 1), depth + 1);
-                    if (found >= 0)
-                        return i + 1 + found;
-                }
-                i = close < 0 ? n : close + 1;
+            return {Kind::Declaration, i};
+        } else if (rest.startsWith(u"</")) {
+            if (!open.empty()) {
+                inScope -= open.back();
+                open.pop_back();
             }
+            i += 2;
         } else if (rest.size() > 1 && IsNameStart(rest[1])) {
             const qsizetype start = i;
             int attributes = 0;
+            int declarations = 0;
+            // The word before an '=' is the attribute's name.
+            qsizetype wordStart = -1;
+            qsizetype wordEnd = -1;
+            bool inWord = false;
             ++i;
             while (i < n && text[i] != u'>') {
-                if (text[i] == u'"' || text[i] == u'\'') {
-                    skipQuoted();
+                const QChar c = text[i];
+                if (c == u'"' || c == u'\'') {
+                    const qsizetype close = text.indexOf(c, i + 1);
+                    i = close < 0 ? n : close + 1;
+                    inWord = false;
+                    wordStart = -1;
                     continue;
                 }
-                if (text[i] == u'=' && ++attributes > TiledXmlText::kMaxAttributes)
-                    return start;
+                if (c == u'=') {
+                    if (++attributes > TiledXmlText::kMaxAttributes)
+                        return {Kind::Crowded, start};
+                    const QStringView name =
+                        wordStart < 0 ? QStringView() : text.sliced(wordStart, wordEnd - wordStart);
+                    if (name == u"xmlns" || name.startsWith(u"xmlns:"))
+                        ++declarations;
+                    inWord = false;
+                    wordStart = -1;
+                } else if (IsBlank(c)) {
+                    inWord = false;
+                } else {
+                    if (!inWord)
+                        wordStart = i;
+                    inWord = true;
+                    wordEnd = i + 1;
+                }
                 ++i;
+            }
+            if (inScope + declarations > TiledXmlText::kMaxNamespaces)
+                return {Kind::Namespaces, start};
+            if (i < n && text[i - 1] != u'/') {
+                if (open.size() >= std::size_t(TiledXmlText::kMaxDepth))
+                    return {Kind::Deep, start};
+                open.push_back(declarations);
+                inScope += declarations;
             }
         } else {
             ++i;
         }
     }
-    return -1;
+    return {};
+}
+
+// "<!DOCTYPE" or "<!ENTITY": the keyword of the declaration at the start of `rest`, letters only.
+QString DeclarationKeyword(QStringView rest)
+{
+    qsizetype end = 2;
+    while (end < std::min<qsizetype>(rest.size(), 12) && rest[end].isLetter() && rest[end].unicode() < 0x80)
+        ++end;
+    return rest.left(end).toString();
 }
 
 FormatError At(const QString& shownName, QStringView text, qsizetype offset, const QString& message)
@@ -107,29 +155,91 @@ std::optional<QStringConverter::Encoding> EncodingOf(const QByteArray& bytes)
 
 } // namespace
 
-QString TiledXmlText::Decode(const QByteArray& bytes, const QString& shownName)
+TiledXmlText::TiledXmlText(const QByteArray& bytes, const QString& shownName) : m_shownName(shownName)
 {
     const auto encoding = EncodingOf(bytes);
     if (!encoding)
         throw FormatError(
             shownName, QStringLiteral("malformed XML: the declaration names an encoding that is not supported"), 1, 1);
+    m_encodingName = QString::fromLatin1(QStringConverter::nameForEncoding(*encoding));
     // Bytes that are not valid in the encoding become NUL, which no XML text may hold either.
     QStringDecoder decoder(*encoding, QStringConverter::Flag::ConvertInvalidToNull);
-    const QString text = decoder.decode(bytes);
-    if (const qsizetype bad = text.indexOf(QChar(0)); bad >= 0)
-        throw At(shownName, text, bad,
-                 QStringLiteral("malformed XML: a NUL or a byte sequence that is not %1")
-                     .arg(QString::fromLatin1(QStringConverter::nameForEncoding(*encoding))));
-    if (const qsizetype crowded = CrowdedTag(text); crowded >= 0)
-        throw At(
-            shownName, text, crowded,
-            QStringLiteral("an element with more than %1 attributes; no Tiled file has so many").arg(kMaxAttributes));
-    return text;
+    m_text = decoder.decode(bytes);
 }
 
-qsizetype TiledXmlText::CrowdedTag(QStringView text)
+QStringView TiledXmlText::RootName() const
 {
-    return Scan(text, 0);
+    const QStringView text = m_text;
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text[0] == QChar(0xFEFF) ? 1 : 0;
+    const auto skipPast = [&](QStringView end) {
+        const qsizetype at = text.indexOf(end, i);
+        i = at < 0 ? n : at + end.size();
+    };
+    const auto nameAt = [&](qsizetype from) {
+        qsizetype end = from;
+        while (end < n && IsNameChar(text[end]))
+            ++end;
+        return end > from && IsNameStart(text[from]) ? text.sliced(from, end - from) : QStringView();
+    };
+    for (;;) {
+        while (i < n && IsBlank(text[i]))
+            ++i;
+        const QStringView rest = text.sliced(i);
+        if (rest.startsWith(u"<?")) {
+            i += 2;
+            skipPast(u"?>");
+        } else if (rest.startsWith(u"<!--")) {
+            i += 4;
+            skipPast(u"-->");
+        } else if (rest.startsWith(u"<!DOCTYPE")) {
+            for (i += 9; i < n && IsBlank(text[i]);)
+                ++i;
+            return nameAt(i);
+        } else if (rest.startsWith(u'<')) {
+            return nameAt(i + 1);
+        } else {
+            return {};
+        }
+    }
+}
+
+void TiledXmlText::Check() const
+{
+    const QString& text = m_text;
+    if (const qsizetype bad = text.indexOf(QChar(0)); bad >= 0)
+        throw At(m_shownName, text, bad,
+                 QStringLiteral("malformed XML: a NUL or a byte sequence that is not %1").arg(m_encodingName));
+    using Kind = Finding::Kind;
+    const Finding found = Scan(text);
+    switch (found.kind) {
+    case Kind::None:
+        return;
+    case Kind::Declaration: {
+        const QString keyword = DeclarationKeyword(QStringView(text).sliced(found.offset));
+        throw At(m_shownName, text, found.offset,
+                 keyword == QLatin1String("<!DOCTYPE")
+                     ? QStringLiteral("a document type declaration (<!DOCTYPE); Tiled writes none, and it is not read")
+                     : QStringLiteral("a markup declaration (%1) outside a DOCTYPE; Tiled writes none").arg(keyword));
+    }
+    case Kind::Crowded:
+        throw At(
+            m_shownName, text, found.offset,
+            QStringLiteral("an element with more than %1 attributes; no Tiled file has so many").arg(kMaxAttributes));
+    case Kind::Deep:
+        throw At(m_shownName, text, found.offset,
+                 QStringLiteral("elements nested more than %1 deep; no Tiled file nests so deep").arg(kMaxDepth));
+    case Kind::Namespaces:
+        throw At(m_shownName, text, found.offset,
+                 QStringLiteral("more than %1 namespace declarations in scope; Tiled writes none").arg(kMaxNamespaces));
+    }
+}
+
+QString TiledXmlText::Decode(const QByteArray& bytes, const QString& shownName)
+{
+    const TiledXmlText text(bytes, shownName);
+    text.Check();
+    return text.Text();
 }
 
 void TiledXmlText::LineAndColumn(QStringView text, qsizetype offset, int& line, int& column)

@@ -84,8 +84,18 @@ private slots:
             << QByteArray(rows).replace(29 + 5, 1, "\t") << "level-005.txt:2:6: a tab is not a hexadecimal digit";
         QTest::newRow("comment after digits")
             << QByteArray(rows).insert(28, " # x") << "level-005.txt:1:29: a space is not a hexadecimal digit";
-        QTest::newRow("lone CR ends no line")
-            << QByteArray(rows).replace('\n', '\r') << "level-005.txt:1:29: byte 0x0D is not a hexadecimal digit";
+        QTest::newRow("lone CR ends no line") << QByteArray(rows).replace('\n', '\r')
+                                              << "level-005.txt:1:29: the file uses CR line ends; a line ends in LF "
+                                                 "or CR LF";
+        // As exported, then saved with CR line ends: the first comment takes the whole file.
+        QTest::newRow("lone CR after a comment")
+            << QByteArray("# ZUNK level 5\r" + rows).replace('\n', '\r')
+            << "level-005.txt:1:15: the file uses CR line ends; a line ends in LF or CR LF, so the file has no rows";
+        QTest::newRow("lone CR, one line of CR LF first")
+            << QByteArray("# ZUNK level 5\r\n# x\r" + rows).replace('\n', '\r').replace("5\r\r", "5\r\n")
+            << "level-005.txt:2:4: the file uses CR line ends; a line ends in LF or CR LF, so the file has no rows";
+        QTest::newRow("only comments, CR LF")
+            << QByteArray("# a\r\n# b\r\n") << "level-005.txt: no rows, a level has 24";
         QTest::newRow("byte-order mark later") << rows.left(29) + "\xEF\xBB\xBF" + rows.mid(29)
                                                << "level-005.txt:2:1: byte 0xEF is not a hexadecimal digit";
         QTest::newRow("NUL byte") << QByteArray(rows).replace(3, 1, QByteArray(1, '\0'))

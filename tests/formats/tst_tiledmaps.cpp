@@ -267,6 +267,23 @@ private slots:
         // A tileset from before Tiled wrote a type: its tile size says what it is.
         WriteFile(QStringLiteral("old.tsj"), R"({"name":"zunk-plain","tilewidth":16,"tileheight":16,"tilecount":16,
             "properties":[{"name":"zunk-tile-codes","type":"bool","value":true}]})");
+        WriteFile(QStringLiteral("doctype.tsx"),
+                  "<?xml version=\"1.0\"?>\n<!DOCTYPE tileset [<!ENTITY e 'x'>]>\n<tileset name=\"&e;\"/>\n");
+        WriteFile(QStringLiteral("doctype-inside.tsx"),
+                  "<?xml version=\"1.0\"?>\n<tileset name=\"x\">\n <!DOCTYPE tileset>\n</tileset>\n");
+        WriteFile(QStringLiteral("doctype-html.tsx"), "<!-- hidden -->\n<!DOCTYPE html>\n<html/>\n");
+        WriteFile(QStringLiteral("deep.tsx"), "<?xml version=\"1.0\"?>\n<tileset name=\"x\">"
+                                                  + QByteArray("<a>").repeated(128) + QByteArray("</a>").repeated(128)
+                                                  + "</tileset>\n");
+        const QByteArray nul(1, '\0');
+        WriteFile(QStringLiteral("nul.xml"), "<?xml version=\"1.0\"?>\nhidden" + nul + "<x/>\n");
+        WriteFile(QStringLiteral("nul.tsx"),
+                  "<?xml version=\"1.0\"?>\n<tileset name=\"x\">\n  " + nul + "\n</tileset>\n");
+        WriteFile(QStringLiteral("commented.tsx"),
+                  QString::fromLatin1(kTsx)
+                      .arg(QStringLiteral("zunk-plain"), QString::fromLatin1(kMarker))
+                      .replace(QStringLiteral("?>\n"), QStringLiteral("?>\n<!-- <!DOCTYPE tileset> -->\n"))
+                      .toUtf8());
         WriteFile(QStringLiteral("crowded.tsx"),
                   QStringLiteral("<tileset name=\"x\"%1>\n</tileset>\n").arg(Attributes(65)).toUtf8());
         QDir().mkpath(m_dir.filePath(QStringLiteral("folder.tsx")));
@@ -318,8 +335,8 @@ private slots:
         laughs += "]>\n<map width=\"28\" height=\"24\" infinite=\"0\">\n <properties><property name=\"x\" "
                   "value=\"&e9;\"/></properties>\n"
                   + (OurTileset() + Layer("level", TmxCsvData(gids))).toUtf8() + "\n</map>\n";
-        QTest::newRow("entity expansion") << "a.tmx" << laughs << "malformed XML: .*expansion limit"
-                                          << "";
+        QTest::newRow("entity expansion") << "a.tmx" << laughs << "^a.tmx:2:1: a document type declaration"
+                                          << "<!DOCTYPE";
         QTest::newRow("not a map") << "a.tmx" << QByteArray("<tileset name=\"x\"/>")
                                    << "not a Tiled map: the root element is <tileset>"
                                    << "<tileset";
@@ -641,7 +658,7 @@ private slots:
         QTest::newRow("json tileset malformed")
             << "a.tmj"
             << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)), R"({"firstgid":1,"source":"bad.tsj"})").toUtf8()
-            << "^bad.tsj:1:\\d+: malformed JSON"
+            << "^bad.tsj: malformed JSON: [^:]* \\(a\\.tmj:2:\\d+ names it\\)$"
             << "";
 
         // Sizes that are no numbers, and a key given twice: the last is the one read, and the place.
@@ -698,6 +715,23 @@ private slots:
             << "^\\\\x1B\\]0;title\\\\x07\\.tsj: the tileset cannot be read: no such file \\(a\\.tmj:2:\\d+ names "
                "it\\)$"
             << "";
+        // A JSON string may hold what no file name can: a lone surrogate is refused as a name
+        // from the command line that is not valid is, a pair is one character.
+        const auto jsonSource = [&](const char* name) {
+            return Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                       QStringLiteral("{\"firstgid\":1,\"source\":\"%1\"}").arg(QLatin1String(name)))
+                .toUtf8();
+        };
+        const QString notValid = QStringLiteral(
+            ": the name is not valid in the system's encoding of file names \\(UTF-8\\): it holds a lone surrogate, "
+            "so zunk-cli cannot be sure to reach this very file; rename it \\(a\\.tmj:2:\\d+ names it\\)$");
+        QTest::newRow("json source with a lone high surrogate")
+            << "a.tmj" << jsonSource("x\\ud800.tsj") << "^x\\\\uD800\\.tsj" + notValid << "";
+        QTest::newRow("json source with a lone low surrogate")
+            << "a.tmj" << jsonSource("maps/\\udc00x.tsj") << "^maps/\\\\uDC00x\\.tsj" + notValid << "";
+        QTest::newRow("json source with a surrogate pair")
+            << "a.tmj" << jsonSource("x\\ud83d\\ude00.tsj")
+            << QStringLiteral("^x\U0001F600\\.tsj: the tileset cannot be read: no such file") << "";
         QTest::newRow("json tileset name with ESC")
             << "a.tmj"
             << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
@@ -760,22 +794,24 @@ private slots:
                                              << "";
         QTest::newRow("tileset a text file")
             << "a.tmx" << source("passwd")
-            << "^passwd:\\d+:\\d+: not a tileset: it is not XML with a <tileset> root element$"
+            << "^passwd: not a tileset: it is not XML with a <tileset> root element \\(a\\.tmx:3:2 names it\\)$"
             << "";
         QTest::newRow("tileset another XML file")
             << "a.tmx" << source("other.xml")
-            << "^other.xml:2:\\d+: not a tileset: it is not XML with a <tileset> root element$"
+            << "^other.xml: not a tileset: it is not XML with a <tileset> root element \\(a\\.tmx:3:2 names it\\)$"
             << "";
         QTest::newRow("tileset declaring an unknown encoding")
             << "a.tmx" << source("declared.xml")
-            << "^declared.xml:1:1: malformed XML: the declaration names an encoding that is not supported$"
+            << "^declared.xml: malformed XML: the declaration names an encoding that is not supported "
+               "\\(a\\.tmx:3:2 names it\\)$"
             << "";
         QTest::newRow("tileset a JSON map")
-            << "a.tmx" << source("map.tsj") << "^map.tsj:1:\\d+: not a tileset: its \"type\" is not \"tileset\"$"
+            << "a.tmx" << source("map.tsj")
+            << "^map.tsj: not a tileset: its \"type\" is not \"tileset\" \\(a\\.tmx:3:2 names it\\)$"
             << "";
         QTest::newRow("tileset JSON without a type")
             << "a.tmx" << source("untyped.tsj")
-            << "^untyped.tsj:1:1: not a tileset: it has no \"type\" and no tile size$"
+            << "^untyped.tsj: not a tileset: it has no \"type\" and no tile size \\(a\\.tmx:3:2 names it\\)$"
             << "";
 
         // Bounds on the work one map makes: tilesets, the bytes of their files, attributes.
@@ -800,10 +836,98 @@ private slots:
             << "a.tmx"
             << "<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY e '<x" + Attributes(65).toUtf8() + "/>'>\n]>\n"
                    + tmx(TmxCsvData(gids)).mid(39)
-            << "^a.tmx:3:\\d+: an element with more than 64 attributes"
-            << "<x a0=";
+            << "^a.tmx:2:1: a document type declaration"
+            << "<!DOCTYPE";
         QTest::newRow("65 attributes in a tileset file")
             << "a.tmx" << source("crowded.tsx") << "^crowded.tsx:1:1: an element with more than 64 attributes"
+            << "";
+
+        // Markup Tiled never writes, refused before Qt's reader sees the text: a DOCTYPE wherever
+        // Qt would take one (after the root element's start tag too), declarations outside one,
+        // elements too deep, namespace declarations too many in scope.
+        const QByteArray map = tmx(TmxCsvData(gids));
+        const QByteArray declaration = map.left(map.indexOf('\n') + 1);
+        const QByteArray root = map.mid(declaration.size()); // from "<map "
+        const QByteArray doctype = "<!DOCTYPE map [<!ATTLIST layer a CDATA 'x'><!ENTITY e 'aaaa'>]>";
+        const auto inMap = [&](const QByteArray& inside) {
+            return QByteArray(map).insert(map.indexOf("\n <tileset") + 1, inside + "\n");
+        };
+        const auto nested = [](const QByteArray& open, const QByteArray& close, int depth) {
+            return open.repeated(depth) + close.repeated(depth);
+        };
+        QByteArray ownPrefixes;
+        for (int i = 0; i <= 16; ++i)
+            ownPrefixes += " xmlns:n" + QByteArray::number(i) + "=\"u\"";
+        const QString doctypeMessage = QStringLiteral("a document type declaration \\(<!DOCTYPE\\); Tiled writes none");
+        QTest::newRow("DOCTYPE first") << "a.tmx" << doctype + "\n" + root << "^a.tmx:1:1: " + doctypeMessage
+                                       << "<!DOCTYPE";
+        QTest::newRow("DOCTYPE after the XML declaration")
+            << "a.tmx" << declaration + doctype + "\n" + root << "^a.tmx:2:1: " + doctypeMessage << "<!DOCTYPE";
+        QTest::newRow("DOCTYPE after a byte-order mark")
+            << "a.tmx"
+            << "\xEF\xBB\xBF" + declaration + doctype + root << "^a.tmx:2:1: " + doctypeMessage << "<!DOCTYPE";
+        QTest::newRow("DOCTYPE after a comment on its line")
+            << "a.tmx" << declaration + "<!-- <map> -->" + doctype + root << "^a.tmx:2:15: " + doctypeMessage
+            << "<!DOCTYPE";
+        QTest::newRow("DOCTYPE after an instruction and blanks")
+            << "a.tmx" << declaration + "<?note x?>\n\t \n  " + doctype + root << "^a.tmx:4:3: " + doctypeMessage
+            << "<!DOCTYPE";
+        QTest::newRow("DOCTYPE inside the map")
+            << "a.tmx" << inMap("<!DOCTYPE x [<!ENTITY e 'a'>]>") << "^a.tmx:3:1: " + doctypeMessage << "<!DOCTYPE";
+        QTest::newRow("DOCTYPE after the map")
+            << "a.tmx" << map + doctype << "^a.tmx:\\d+:1: " + doctypeMessage << "<!DOCTYPE";
+        QTest::newRow("DOCTYPE in UTF-16") << "a.tmx" <<
+            [&] {
+                QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+                return QByteArray(utf16.encode(QString::fromUtf8(declaration + doctype + root)));
+            }() << "^a.tmx:2:1: " + doctypeMessage
+                                           << "";
+        QTest::newRow("ATTLIST alone") << "a.tmx" << inMap("<!ATTLIST layer a CDATA 'x'>")
+                                       << "^a.tmx:3:1: a markup declaration \\(<!ATTLIST\\) outside a DOCTYPE"
+                                       << "<!ATTLIST";
+        QTest::newRow("ENTITY alone") << "a.tmx" << inMap("<!ENTITY e 'x'>")
+                                      << "^a.tmx:3:1: a markup declaration \\(<!ENTITY\\) outside a DOCTYPE"
+                                      << "<!ENTITY";
+        QTest::newRow("129 elements deep")
+            << "a.tmx" << inMap(" " + nested("<a>", "</a>", 128)) << "^a.tmx:3:\\d+: elements nested more than 128 deep"
+            << "<a></a>";
+        QTest::newRow("129 elements deep, unclosed")
+            << "a.tmx" << QByteArray(root).replace("<layer ", QByteArray("<a>").repeated(200) + "<layer ")
+            << "^a.tmx:\\d+:\\d+: elements nested more than 128 deep"
+            << "<a>";
+        QTest::newRow("groups 101 deep, below the elements' bound")
+            << "a.tmx" << inMap(nested("<group>", "</group>", 101)) << "groups are nested more than 100 deep"
+            << "";
+        QTest::newRow("17 namespace declarations on one element")
+            << "a.tmx" << inMap("<a" + ownPrefixes + "/>") << "^a.tmx:3:1: more than 16 namespace declarations in scope"
+            << "<a xmlns:n0";
+        QTest::newRow("17 default namespaces nested") << "a.tmx" << inMap(nested("<a xmlns = \"u\">", "</a>", 17))
+                                                      << "^a.tmx:3:\\d+: more than 16 namespace declarations in scope"
+                                                      << "<a xmlns = \"u\"></a>";
+        QTest::newRow("DOCTYPE in a tileset file")
+            << "a.tmx" << source("doctype.tsx") << "^doctype.tsx:2:1: " + doctypeMessage + ", and it is not read$"
+            << "";
+        QTest::newRow("DOCTYPE inside a tileset file's root")
+            << "a.tmx" << source("doctype-inside.tsx") << "^doctype-inside.tsx:3:2: " + doctypeMessage << "";
+        QTest::newRow("129 elements deep in a tileset file")
+            << "a.tmx" << source("deep.tsx") << "^deep.tsx:2:\\d+: elements nested more than 128 deep"
+            << "";
+        // Nothing of a file that is not a tileset is told, not even a place in it.
+        QTest::newRow("tileset a DOCTYPE of another root") << "a.tmx" << source("doctype-html.tsx")
+                                                           << "^doctype-html.tsx: not a tileset: it is not XML with a "
+                                                              "<tileset> root element \\(a\\.tmx:3:2 names it\\)$"
+                                                           << "";
+        QTest::newRow("tileset /proc/self/environ")
+            << "a.tmx" << source("/proc/self/environ")
+            << "^/proc/self/environ: not a tileset: it is not XML with a <tileset> root element \\(a\\.tmx:3:2 names "
+               "it\\)$"
+            << "";
+        QTest::newRow("tileset a NUL before its root")
+            << "a.tmx" << source("nul.xml")
+            << "^nul.xml: not a tileset: it is not XML with a <tileset> root element \\(a\\.tmx:3:2 names it\\)$"
+            << "";
+        QTest::newRow("tileset a NUL inside <tileset>")
+            << "a.tmx" << source("nul.tsx") << "^nul.tsx:3:3: malformed XML: a NUL"
             << "";
         QTest::newRow("second data") << "a.tmx" << tmx(TmxCsvData(gids) + "\n  " + TmxCsvData(gids))
                                      << "layer 'level' has a second <data>"
@@ -1014,6 +1138,33 @@ private slots:
             << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'sketch' ignored"};
         QTest::newRow("the only tile layer, any name")
             << "a.tmx" << Tmx(OurTileset() + Layer("Tile Layer 1", TmxCsvData(gids))).toUtf8() << QStringList();
+
+        // What looks like markup Tiled never writes but is none: text in a comment, CDATA or an
+        // instruction; elements as deep as may be; namespace declarations that leave scope.
+        const QByteArray map = tmx(TmxCsvData(gids));
+        const auto inMap = [&](const QByteArray& inside) {
+            return QByteArray(map).insert(map.indexOf("\n <tileset") + 1, inside + "\n");
+        };
+        QTest::newRow("<!DOCTYPE in comments")
+            << "a.tmx"
+            << inMap("<!-- <!DOCTYPE map [<!ENTITY e 'x'>]> -->").insert(map.indexOf('\n') + 1, "<!-- <!DOCTYPE -->\n")
+            << QStringList();
+        QTest::newRow("<!DOCTYPE in CDATA and an instruction")
+            << "a.tmx"
+            << inMap("<properties><property name=\"note\"><![CDATA[<!DOCTYPE x><!ATTLIST a>]]></property></properties>"
+                     "<?note <!ENTITY e 'x'>?>")
+            << QStringList();
+        QTest::newRow("128 elements deep")
+            << "a.tmx" << inMap(QByteArray("<a>").repeated(127) + QByteArray("</a>").repeated(127)) << QStringList();
+        QTest::newRow("16 namespaces in scope, 1,000 declared")
+            << "a.tmx"
+            << inMap(QByteArray("<a xmlns:n=\"u\">").repeated(15) + QByteArray("<n:b xmlns:m='v'/>").repeated(500)
+                     + QByteArray("<b xmlns='w'></b>").repeated(500) + QByteArray("</a>").repeated(15))
+            << QStringList();
+        QTest::newRow("<!DOCTYPE in a tileset file's comment")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="commented.tsx"/>)" + Layer("level", TmxCsvData(gids))).toUtf8()
+            << QStringList();
 
         // What a streaming zstd encoder writes: no content size, the window of its level.
         const QByteArray window2 = ZstdStreamed(raw, 3);
