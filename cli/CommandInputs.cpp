@@ -2,35 +2,21 @@
 
 #include <algorithm>
 
-#include <QFile>
-
-#if defined(_WIN32)
-#include <filesystem>
-
-#include "resources/FsPath.h"
-#else
-#include <sys/stat.h>
-#endif
-
 namespace zunk::cli {
 
 void CommandInputs::AddPath(const QString& path, const QString& shownName)
 {
-#if defined(_WIN32)
-    // The store's own opener tells the volume and file ID, as it does for the ROM.
-    std::string reason;
-    if (const auto handle = OpenPlatformRomFile(FsPath(path), reason))
-        Add(handle->Identity(), shownName);
-#else
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        Add(FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, shownName);
-#endif
+    if (const std::optional<FileLook> look = LookAtPath(path))
+        m_inputs.push_back(Input{look->identity, shownName, look, path});
 }
 
-void CommandInputs::Add(FileIdentity identity, const QString& shownName)
+void CommandInputs::Add(FileIdentity identity, const QString& shownName, const QString& path)
 {
-    m_inputs.push_back(Input{identity, shownName});
+    std::optional<FileLook> look = path.isEmpty() ? std::nullopt : LookAtPath(path);
+    // The name may have come to hold another file since it was opened: then the look is not its.
+    if (look && !(look->identity == identity))
+        look.reset();
+    m_inputs.push_back(Input{identity, shownName, look, look ? path : QString()});
 }
 
 const CommandInputs::Input* CommandInputs::Find(const FileIdentity& identity) const
@@ -38,6 +24,23 @@ const CommandInputs::Input* CommandInputs::Find(const FileIdentity& identity) co
     const auto it = std::find_if(m_inputs.begin(), m_inputs.end(),
                                  [&identity](const Input& input) { return input.identity == identity; });
     return it == m_inputs.end() ? nullptr : &*it;
+}
+
+CommandInputs::Match CommandInputs::FindAlias(const FileLook& look, const FilePlace& place) const
+{
+    if (const Input* input = Find(look.identity))
+        return {input, false};
+    // Rare: the bytes are read only for a regular file of an input's very size and time.
+    for (const Input& input : m_inputs)
+        if (input.look && LookAlike(*input.look, look) && SameBytes(FilePlace{input.path}, *input.look, place, look))
+            return {&input, true};
+    return {};
+}
+
+CommandInputs::Match CommandInputs::FindAlias(const QString& path) const
+{
+    const std::optional<FileLook> look = LookAtPath(path);
+    return look ? FindAlias(*look, FilePlace{path}) : Match{};
 }
 
 } // namespace zunk::cli

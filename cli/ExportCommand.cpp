@@ -48,7 +48,7 @@ std::vector<Level> ReadLevels(const QString& romPath, const std::vector<int>& nu
                               CommandInputs& inputs)
 {
     RomImage rom(romPath, romPath);
-    inputs.Add(rom.Identity(), romPath);
+    inputs.Add(rom.Identity(), romPath, romPath);
     for (int number : numbers)
         rom.RequireLevel(number);
     std::vector<Level> levels;

@@ -82,7 +82,8 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
             continue;
         }
         if (identity)
-            identities.Add(*identity, input.shownName);
+            identities.Add(*identity, input.shownName,
+                           input.path == QLatin1String("-") && !input.fromFolder ? QString() : input.path);
         for (const QString& note : notes)
             PrintMessage(context.err, note); // a note names its own place: file:line:column
         level.SetNumber(input.level);
@@ -90,7 +91,7 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
     }
     // A map's tilesets are inputs too: the ROM may not be one of them.
     for (const auto& file : tilesets.FilesRead())
-        identities.Add(file.identity, file.path);
+        identities.Add(file.identity, file.path, file.path);
     if (failures > 0)
         throw CommandFailure(
             QString(), failures == 1 ? QStringLiteral("nothing was written")
@@ -209,7 +210,10 @@ void Run(CommandContext& context, const ImportRequest& request)
         levels.push_back(one.level);
 
     RomImage rom(romPath, romPath);
-    if (const CommandInputs::Input* same = inputs.Find(rom.Identity()))
+    const CommandInputs::Input* same = inputs.Find(rom.Identity());
+    if (same == nullptr)
+        same = inputs.FindAlias(romPath).input;
+    if (same != nullptr)
         throw CommandFailure(same->shownName,
                              QStringLiteral("is the ROM itself, which import writes into; nothing was written"));
     for (const Level& level : levels)

@@ -42,6 +42,19 @@ QString Refusal()
     return QStringLiteral("already exists; nothing was written (--force replaces it)");
 }
 
+// Even with --force: no flag makes the command write over what it reads.
+QString SameFile(const CommandInputs::Match& match)
+{
+    return match.byContents
+               ? QStringLiteral("cannot be told from %1, which this command reads: the same size, modification "
+                                "time and bytes, as another name of it on some file systems shows; nothing was "
+                                "written (write to another file)")
+                     .arg(match.input->shownName)
+               : QStringLiteral("is the same file as %1, which this command reads; nothing was written (write to "
+                                "another file)")
+                     .arg(match.input->shownName);
+}
+
 bool IsPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
@@ -93,6 +106,11 @@ QString OutputFiles::ShownFolder() const
                                                                                 : m_shownFolder;
 }
 
+QString OutputFiles::PathOf(const QString& name) const
+{
+    return m_folder + QLatin1Char('/') + name;
+}
+
 QString OutputFiles::Shown(const QString& name) const
 {
     if (m_shownFolder.isEmpty() || m_shownFolder == QLatin1String("."))
@@ -106,12 +124,9 @@ QString OutputFiles::Shown(const QString& name) const
 // temporary file renamed into place, one file after another.
 namespace {
 
-std::optional<FileIdentity> IdentityAt(const QString& path)
+std::optional<FileLook> LookAt(const QString& path)
 {
-    std::string reason;
-    if (const auto handle = OpenPlatformRomFile(FsPath(path), reason))
-        return handle->Identity();
-    return std::nullopt;
+    return LookAtPath(path);
 }
 
 } // namespace
@@ -131,12 +146,9 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             continue;
-        if (const auto identity = IdentityAt(path))
-            if (const CommandInputs::Input* input = inputs.Find(*identity))
-                throw CommandFailure(Shown(file.name),
-                                     QStringLiteral("is the same file as %1, which this command "
-                                                    "reads; nothing was written (write to another file)")
-                                         .arg(input->shownName));
+        if (const auto look = LookAt(path))
+            if (const CommandInputs::Match match = inputs.FindAlias(*look, FilePlace{path}))
+                throw CommandFailure(Shown(file.name), SameFile(match));
         if (info.isSymLink() || !info.isFile())
             throw CommandFailure(Shown(file.name), QStringLiteral("is not a regular file; nothing was written "
                                                                   "(zunk-cli replaces only a regular file)"));
@@ -145,9 +157,9 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
     }
 }
 
-std::optional<FileIdentity> OutputFiles::IdentityToReplace(const QString& path)
+std::optional<FileLook> OutputFiles::LookToReplace(const QString& path)
 {
-    return QFileInfo(path).isSymLink() ? std::nullopt : IdentityAt(path);
+    return QFileInfo(path).isSymLink() ? std::nullopt : LookAt(path);
 }
 
 void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
@@ -205,9 +217,11 @@ int Retrying(const auto& call)
     return rc;
 }
 
-FileIdentity IdentityOf(const struct stat& st)
+FileLook LookOf(const struct stat& st)
 {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return {FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+            S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 // A descriptor closed when it goes.
@@ -244,14 +258,27 @@ private:
     int m_fd;
 };
 
+// 0666 less the umask: what a new file gets.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
 // What a name of the folder is now, looked at without following a link.
 struct Existing {
     bool exists = false;
-    mode_t permissions = 0; // of a regular file: its own bits, never setuid, setgid or sticky
+    // What the file that replaces it gets: its own bits when it is the user's (never setuid,
+    // setgid or sticky), otherwise those of a new file, as the one who planted it could still
+    // change a file of theirs.
+    mode_t permissions = 0;
 };
 
-// Refuses anything but a missing name or, with `replace`, a regular file that is not an input.
-Existing Inspect(int folder, const QByteArray& name, const QString& shown, bool replace, const CommandInputs& inputs)
+// Refuses anything but a missing name or, with `replace`, a regular file that is not an input;
+// `path` reaches the same name, for reading a look-alike's bytes.
+Existing Inspect(int folder, const QByteArray& name, const QString& path, const QString& shown, bool replace,
+                 const CommandInputs& inputs, mode_t newFileMode)
 {
     struct stat st {};
     if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -259,11 +286,8 @@ Existing Inspect(int folder, const QByteArray& name, const QString& shown, bool 
             return {};
         throw CommandFailure(shown, ErrnoText(errno) + kNothingWritten);
     }
-    // Even with --force: no flag makes the command write over what it reads.
-    if (const CommandInputs::Input* input = inputs.Find(IdentityOf(st)))
-        throw CommandFailure(shown, QStringLiteral("is the same file as %1, which this command reads; nothing was "
-                                                   "written (write to another file)")
-                                        .arg(input->shownName));
+    if (const CommandInputs::Match match = inputs.FindAlias(LookOf(st), FilePlace{path, false}))
+        throw CommandFailure(shown, SameFile(match));
     if (S_ISLNK(st.st_mode))
         throw CommandFailure(shown, QStringLiteral("is a symbolic link; nothing was written (zunk-cli replaces only "
                                                    "a regular file, and never writes through a link)"));
@@ -280,7 +304,7 @@ Existing Inspect(int folder, const QByteArray& name, const QString& shown, bool 
     }
     if (!replace)
         throw CommandFailure(shown, Refusal());
-    return Existing{true, static_cast<mode_t>(st.st_mode & 0777)};
+    return Existing{true, st.st_uid == ::geteuid() ? static_cast<mode_t>(st.st_mode & 0777) : newFileMode};
 }
 
 // The folder as the system resolves the path, or none when it does not exist.
@@ -390,14 +414,6 @@ bool WriteBytes(int fd, const QByteArray& bytes)
     return true;
 }
 
-// 0666 less the umask: what a new file gets.
-mode_t NewFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
 void Create(int folder, Pending& pending, mode_t newFileMode)
 {
 #if defined(O_TMPFILE)
@@ -417,9 +433,10 @@ void Create(int folder, Pending& pending, mode_t newFileMode)
             throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
         pending.fd = Descriptor(fd);
     }
-    // A new file has 0666 less the umask from its making; a replaced one gets its own bits.
+    // A new file has 0666 less the umask from its making; a replaced one of the user's gets its
+    // own bits, unless the file system keeps none (FAT through FUSE has no chmod at all).
     if (pending.existing.exists && pending.existing.permissions != newFileMode
-        && ::fchmod(pending.fd.Get(), pending.existing.permissions) != 0)
+        && ::fchmod(pending.fd.Get(), pending.existing.permissions) != 0 && errno != ENOSYS && errno != EOPNOTSUPP)
         throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
     if (!WriteBytes(pending.fd.Get(), pending.file->bytes))
         throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
@@ -602,7 +619,7 @@ private:
 
 } // namespace
 
-std::optional<FileIdentity> OutputFiles::IdentityToReplace(const QString& path)
+std::optional<FileLook> OutputFiles::LookToReplace(const QString& path)
 {
     const OutputFiles files = ForFile(path, QByteArray());
     try {
@@ -612,7 +629,7 @@ std::optional<FileIdentity> OutputFiles::IdentityToReplace(const QString& path)
             && ::fstatat(folder.Get(), QFile::encodeName(files.m_files.front().name).constData(), &st,
                          AT_SYMLINK_NOFOLLOW)
                    == 0)
-            return IdentityOf(st);
+            return LookOf(st);
     } catch (const CommandFailure&) {
     }
     return std::nullopt;
@@ -626,8 +643,10 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
     const Descriptor folder = OpenFolder(QFile::encodeName(m_folder), ShownFolder());
     if (!folder.IsOpen())
         return; // a new folder holds nothing yet
+    const mode_t newFileMode = NewFileMode();
     for (const OutputFile& file : m_files)
-        Inspect(folder.Get(), QFile::encodeName(file.name), Shown(file.name), replace, inputs);
+        Inspect(folder.Get(), QFile::encodeName(file.name), PathOf(file.name), Shown(file.name), replace, inputs,
+                newFileMode);
 }
 
 void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
@@ -652,7 +671,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
         p.file = &m_files[i];
         p.name = QFile::encodeName(m_files[i].name);
         p.shown = Shown(m_files[i].name);
-        p.existing = Inspect(folder.Get(), p.name, p.shown, replace, inputs);
+        p.existing = Inspect(folder.Get(), p.name, PathOf(m_files[i].name), p.shown, replace, inputs, newFileMode);
         Create(folder.Get(), p, newFileMode);
     }
     FlushAll(pending);
@@ -670,7 +689,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
                                                           .arg(pending.size()));
         };
         try {
-            if (Inspect(folder.Get(), p.name, p.shown, replace, inputs).exists)
+            if (Inspect(folder.Get(), p.name, PathOf(p.file->name), p.shown, replace, inputs, newFileMode).exists)
                 replaced.push_back(HoldReplaced(folder.Get(), p.name));
         } catch (const CommandFailure& failure) {
             fail(failure.Error().Message());

@@ -16,8 +16,10 @@ namespace zunk::cli {
 //
 // The folder is resolved by the system as the path says (links and ".." included) and every name
 // is then looked at and written inside that very folder, never through a link: a name may be new,
-// or with `replace` a regular file, and never one of the command's inputs. A replaced file keeps
-// its own permission bits (without setuid, setgid or sticky); a new one gets 0666 less the umask.
+// or with `replace` a regular file, and never one of the command's inputs (nor a look-alike of
+// one, see FileLook). A replaced file of the user's own keeps its permission bits (without
+// setuid, setgid or sticky); a new one, and one that belonged to someone else, gets 0666 less the
+// umask. ACLs and extended attributes are not carried over.
 class OutputFiles {
 public:
     // `folder` is where the names go; `shownFolder` is how messages name it (empty: the current folder).
@@ -31,7 +33,7 @@ public:
 
     // The file that writing path would replace: its folder as the system resolves it, then the
     // name itself, a link not followed. None when nothing is there.
-    static std::optional<FileIdentity> IdentityToReplace(const QString& path);
+    static std::optional<FileLook> LookToReplace(const QString& path);
 
     // Throws CommandFailure when the name is taken by other bytes in this set.
     void Add(const OutputFile& file);
@@ -50,6 +52,7 @@ public:
 
 private:
     QString Shown(const QString& name) const;
+    QString PathOf(const QString& name) const;
     QString ShownFolder() const;
 
     QString m_folder;

@@ -90,14 +90,14 @@ QString NoneOfTheWords()
     return QStringLiteral("none of ") + PatchFormatExtensions(QStringLiteral("or"));
 }
 
-// Two names for the same file (a link, another spelling, a hard link, a path through ".."):
-// writing output would replace the input.
+// Two names for the same file (a link, another spelling, a hard link, a path through "..", a
+// name a file system numbers apart): writing output would replace the input.
 bool SameFile(const QString& input, const QString& output)
 {
     CommandInputs inputs;
     inputs.AddPath(input, input);
-    const std::optional<FileIdentity> target = OutputFiles::IdentityToReplace(output);
-    return target && inputs.Find(*target) != nullptr;
+    const std::optional<FileLook> target = OutputFiles::LookToReplace(output);
+    return target && inputs.FindAlias(*target, FilePlace{output, false});
 }
 
 void WriteResult(const std::string& argument, const Bytes& bytes, bool force, const CommandInputs& inputs)

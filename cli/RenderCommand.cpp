@@ -63,7 +63,7 @@ void Run(CommandContext& context, const RenderRequest& request)
     std::vector<Level> levels;
     {
         RomImage rom(romPath, romPath);
-        inputs.Add(rom.Identity(), romPath);
+        inputs.Add(rom.Identity(), romPath, romPath);
         for (int number : numbers)
             rom.RequireLevel(number);
         for (int number : numbers)

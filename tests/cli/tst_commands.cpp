@@ -113,7 +113,9 @@ NameState StateOf(const QString& path)
 }
 
 // Makes what a file entry of a table stands for: "@fifo", "@device" (a copy of /dev/null),
-// "@socket", "@folder", "@link:TARGET", "@hardlink:TARGET"; anything else is the file's bytes.
+// "@socket", "@folder", "@link:TARGET", "@hardlink:TARGET", "@twin:TARGET" (a copy with its
+// modification time), "@twin-other:TARGET" (the same but for its first byte); anything else is the
+// file's bytes.
 // False when the system does not let this user make it.
 bool MakeEntry(const RomFixture& f, const QString& relative, const QByteArray& what)
 {
@@ -140,6 +142,18 @@ bool MakeEntry(const RomFixture& f, const QString& relative, const QByteArray& w
         return ::symlink(QFile::encodeName(Arg(QString::fromUtf8(what.mid(6)), f)).constData(), name.constData()) == 0;
     if (what.startsWith("@hardlink:"))
         return ::link(QFile::encodeName(Arg(QString::fromUtf8(what.mid(10)), f)).constData(), name.constData()) == 0;
+    if (what.startsWith("@twin:") || what.startsWith("@twin-other:")) {
+        const QString target = Arg(QString::fromUtf8(what.mid(what.indexOf(':') + 1)), f);
+        QByteArray bytes = RomFixture::Read(target);
+        if (what.startsWith("@twin-other:"))
+            bytes[0] = char(bytes[0] ^ 1);
+        f.Write(relative, bytes);
+        struct stat st {};
+        if (::stat(QFile::encodeName(target).constData(), &st) != 0)
+            return false;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+    }
     f.Write(relative, what);
     return true;
 }
@@ -944,6 +958,19 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
         << QStringList{"patch",    "create", "@rom",   "@out/edited.nes", "-o", "@out/../game.nes",
                        "--format", "bps",    "--force"}
         << full << 2 << "is one of the ROMs the patch is made from" << QStringList{"edited.nes"};
+    // A copy that nothing the file system shows tells from the ROM is taken for it (as a case alias
+    // on exFAT is); one byte apart, it is another file.
+    QTest::newRow("patch apply over a copy of the ROM with its time")
+        << Files{{"fix.ips", ips}, {"copy.nes", "@twin:@rom"}}
+        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/copy.nes", "--force"} << full << 2
+        << "is the ROM itself" << QStringList{"copy.nes", "fix.ips"};
+    QTest::newRow("render over a copy of the ROM with its time")
+        << Files{{"copy.nes", "@twin:@rom"}} << QStringList{"render", "@rom", "1", "-o", "@out/copy.nes", "--force"}
+        << full << 2 << "out/copy.nes: cannot be told from @rom, which this command reads" << QStringList{"copy.nes"};
+    QTest::newRow("render over a look-alike of other bytes")
+        << Files{{"copy.nes", "@twin-other:@rom"}}
+        << QStringList{"render", "@rom", "1", "-o", "@out/copy.nes", "--force"} << full << 0 << ""
+        << QStringList{"copy.nes"};
     QTest::newRow("a link to standard output")
         << Files{{"out1", "@link:/proc/self/fd/1"}} << QStringList{"render", "@rom", "1", "-o", "@out/out1", "--force"}
         << full << 2 << "out/out1: is a symbolic link" << QStringList{"out1"};
