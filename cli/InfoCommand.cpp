@@ -58,19 +58,42 @@ const char* MirroringName(InesHeader::Mirroring mirroring)
     return "horizontal";
 }
 
-QString Memory(std::uint64_t size, long long banks, int bankKiB)
+// Sizes from here up are no ROM that exists, and past what every JSON reader holds exactly as a
+// number (2^53, JavaScript's exact integers): in the JSON report they are null, said so by a flag.
+constexpr HeaderBytes kBeyondReal = HeaderBytes{1} << 53;
+
+// A size in decimal digits, exactly, whatever its width.
+QString Decimal(HeaderBytes value)
+{
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char(char('0' + int(value % 10))));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+// "2^63 x 7", NES 2.0's exponent form as the header gives it.
+QString FormText(const InesHeader::ExponentForm& form)
+{
+    return QStringLiteral("2^%1 x %2").arg(QString::number(form.exponent), QString::number(form.multiplier));
+}
+
+QString Memory(HeaderBytes size, long long banks, const InesHeader::ExponentForm& form, int bankKiB)
 {
     if (size == 0)
         return QStringLiteral("none");
-    if (banks < 0)
-        return QStringLiteral("%1 bytes").arg(size);
-    return QStringLiteral("%1 x %2 KiB = %3 bytes").arg(banks).arg(bankKiB).arg(size);
+    if (banks >= 0)
+        return QStringLiteral("%1 x %2 KiB = %3 bytes")
+            .arg(QString::number(banks), QString::number(bankKiB), Decimal(size));
+    return QStringLiteral("%1 = %2 %3%4")
+        .arg(FormText(form), Decimal(size), size == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"),
+             size >= kBeyondReal ? QStringLiteral(", too large to be real") : QString());
 }
 
-// The size of the file the header describes.
-std::uint64_t HeaderFileSize(const InesHeader& h)
+QJsonValue JsonSize(HeaderBytes size)
 {
-    return h.DataOffset() + h.prgSize + h.chrSize;
+    return size >= kBeyondReal ? QJsonValue() : QJsonValue(static_cast<qint64>(size));
 }
 
 QString YesNo(bool value)
@@ -84,26 +107,28 @@ QString AsText(const RomFacts& f)
     const auto line = [&text](const char* label, const QString& value) {
         text += QStringLiteral("%1 %2\n").arg(QString::fromLatin1(label) + QLatin1Char(':'), -22).arg(value);
     };
-    line("file", f.name);
+    line("file", FormatError::Escaped(f.name));
     line("size", QStringLiteral("%1 bytes").arg(f.size));
     if (!f.header.present) {
         line("header", QStringLiteral("none (the file does not start with an iNES signature)"));
     } else {
         const InesHeader& h = f.header;
         line("header", h.nes20 ? QStringLiteral("NES 2.0") : QStringLiteral("iNES"));
-        line("PRG ROM", Memory(h.prgSize, h.prgBanks, 16));
-        line("CHR ROM", h.chrSize == 0 ? QStringLiteral("none (CHR RAM)") : Memory(h.chrSize, h.chrBanks, 8));
+        line("PRG ROM", Memory(h.prgSize, h.prgBanks, h.prgForm, 16));
+        line("CHR ROM",
+             h.chrSize == 0 ? QStringLiteral("none (CHR RAM)") : Memory(h.chrSize, h.chrBanks, h.chrForm, 8));
         line("mapper",
              h.nes20 ? QStringLiteral("%1, submapper %2").arg(h.mapper).arg(h.submapper) : QString::number(h.mapper));
         line("mirroring", QString::fromLatin1(MirroringName(h.mirroring)));
         line("battery", YesNo(h.battery));
         line("trainer", h.trainer ? QStringLiteral("yes, 512 bytes") : QStringLiteral("no"));
-        // A cut dump: the header announces more than the file holds.
-        if (HeaderFileSize(h) > f.size)
-            line("size by header", QStringLiteral("%1 bytes (header, trainer, PRG and CHR ROM), more than the "
-                                                  "file's %2 bytes")
-                                       .arg(HeaderFileSize(h))
-                                       .arg(f.size));
+        // Beside the file's own size: a cut dump's header announces more than the file holds.
+        const HeaderBytes bySize = h.FileSize();
+        line("size by header",
+             QStringLiteral("%1 bytes (header, trainer, PRG and CHR ROM)%2")
+                 .arg(Decimal(bySize), bySize >= kBeyondReal ? QStringLiteral(", too large to be real")
+                                       : bySize > f.size ? QStringLiteral(", more than the file's %1 bytes").arg(f.size)
+                                                         : QString()));
     }
     line("CRC32", Hex(f.crc));
     line("CRC32 without header",
@@ -116,6 +141,28 @@ QString AsText(const RomFacts& f)
     return text;
 }
 
+// JSON text whose strings hold no raw DEL or C1 control character either: the JSON writer escapes
+// only those below U+0020, and a terminal may act on the others. Outside strings the JSON text has
+// none of them, so \u escapes keep it valid JSON with the same values.
+QByteArray WithControlsEscaped(const QByteArray& json)
+{
+    QByteArray text;
+    text.reserve(json.size());
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(json[i]);
+        const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0u;
+        if (byte == 0x7F) {
+            text += "\\u007f";
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) { // U+0080..U+009F in UTF-8
+            text += QByteArray("\\u00") + QByteArray::number(next, 16);
+            ++i;
+        } else {
+            text += char(byte);
+        }
+    }
+    return text;
+}
+
 QByteArray AsJson(const RomFacts& f)
 {
     QJsonObject json;
@@ -125,8 +172,10 @@ QByteArray AsJson(const RomFacts& f)
         const InesHeader& h = f.header;
         QJsonObject header;
         header[QStringLiteral("format")] = h.nes20 ? QStringLiteral("NES 2.0") : QStringLiteral("iNES");
-        header[QStringLiteral("prgSize")] = static_cast<double>(h.prgSize);
-        header[QStringLiteral("chrSize")] = static_cast<double>(h.chrSize);
+        header[QStringLiteral("prgSize")] = JsonSize(h.prgSize);
+        header[QStringLiteral("chrSize")] = JsonSize(h.chrSize);
+        header[QStringLiteral("prgSizeForm")] = h.prgBanks < 0 ? QJsonValue(FormText(h.prgForm)) : QJsonValue();
+        header[QStringLiteral("chrSizeForm")] = h.chrBanks < 0 ? QJsonValue(FormText(h.chrForm)) : QJsonValue();
         header[QStringLiteral("prgBanks")] =
             h.prgBanks < 0 ? QJsonValue() : QJsonValue(static_cast<double>(h.prgBanks));
         header[QStringLiteral("chrBanks")] =
@@ -136,7 +185,9 @@ QByteArray AsJson(const RomFacts& f)
         header[QStringLiteral("mirroring")] = QString::fromLatin1(MirroringName(h.mirroring));
         header[QStringLiteral("battery")] = h.battery;
         header[QStringLiteral("trainer")] = h.trainer;
-        header[QStringLiteral("fileSize")] = static_cast<double>(HeaderFileSize(h));
+        header[QStringLiteral("fileSize")] = JsonSize(h.FileSize());
+        // The file's size is the sum of the others: beyond real when any of them is.
+        header[QStringLiteral("tooLargeToBeReal")] = h.FileSize() >= kBeyondReal;
         json[QStringLiteral("header")] = header;
     } else {
         json[QStringLiteral("header")] = QJsonValue();
@@ -146,7 +197,7 @@ QByteArray AsJson(const RomFacts& f)
     json[QStringLiteral("levelsInFile")] = f.levelsInside;
     json[QStringLiteral("firstLevelOutside")] =
         f.levelsInside < kLevelCount ? QJsonValue(f.levelsInside + 1) : QJsonValue();
-    return QJsonDocument(json).toJson(QJsonDocument::Indented);
+    return WithControlsEscaped(QJsonDocument(json).toJson(QJsonDocument::Indented));
 }
 
 } // namespace
