@@ -10,6 +10,7 @@
 #include "cli/ChangeReport.h"
 #include "cli/CommandFailure.h"
 #include "cli/RomBlocks.h"
+#include "formats/FormatError.h"
 #include "formats/Plural.h"
 #include "formats/RomChange.h"
 #include "formats/RomSizeLimit.h"
@@ -104,8 +105,8 @@ bool Differs(const RomChange& change)
 
 void WriteReport(std::ostream& out, const RomChange& change, const QString& firstPath, const QString& secondPath)
 {
-    const QByteArray firstBytes = firstPath.toUtf8();
-    const QByteArray secondBytes = secondPath.toUtf8();
+    const QByteArray firstBytes = FormatError::Escaped(firstPath).toUtf8();
+    const QByteArray secondBytes = FormatError::Escaped(secondPath).toUtf8();
     const std::string_view firstName(firstBytes.constData(), std::size_t(firstBytes.size()));
     const std::string_view secondName(secondBytes.constData(), std::size_t(secondBytes.size()));
     ReportWriter w(out);
@@ -167,11 +168,8 @@ void Run(CommandContext& context, const DiffRequest& request)
     if (const RomChange::LevelChange* missing = InNeither(change); chosen && missing)
         throw CommandFailure(QString(),
                              QStringLiteral("level %1 lies beyond the end of both files (%2 has %3 bytes, %4 has %5)")
-                                 .arg(missing->level)
-                                 .arg(firstPath)
-                                 .arg(first.Size())
-                                 .arg(secondPath)
-                                 .arg(second.Size()));
+                                 .arg(QString::number(missing->level), firstPath, QString::number(first.Size()),
+                                      secondPath, QString::number(second.Size())));
     WriteReport(context.out, change, firstPath, secondPath);
     context.exitCode = Differs(change) ? ExitCode::Differences : ExitCode::Ok;
 }

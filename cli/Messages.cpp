@@ -10,7 +10,9 @@ void Print(std::ostream& out, const QString& text)
 
 void PrintMessage(std::ostream& err, const QString& message)
 {
-    Print(err, QStringLiteral("zunk-cli: ") + message + QLatin1Char('\n'));
+    // Every message may quote a name or an argument: escaped here, once for all of them (escaping
+    // what is escaped already changes nothing).
+    Print(err, QStringLiteral("zunk-cli: ") + FormatError::Escaped(message) + QLatin1Char('\n'));
     err.flush();
 }
 

@@ -167,8 +167,8 @@ void Create(CommandContext& context, const CreateOptions& o)
     context.written = outPath + QStringLiteral(" was written");
 
     const LevelTouches touches = LevelTouches::FromChange(View(original), target);
-    QString text =
-        QStringLiteral("wrote %1: %2 patch, %3\n").arg(outPath, format->Name(), Plural(patch.size(), "byte", "bytes"));
+    QString text = QStringLiteral("wrote %1: %2 patch, %3\n")
+                       .arg(FormatError::Escaped(outPath), format->Name(), Plural(patch.size(), "byte", "bytes"));
     text += QStringLiteral("levels changed:\n") + ChangeReport::Levels(touches);
     if (!touches.Outside().Empty())
         text += QStringLiteral("outside the levels: %1\n").arg(Plural(touches.OutsideBytes(), "byte", "bytes"))
@@ -207,8 +207,9 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     // at another one.
     if (!patch.format->ChecksItsSource() && result.size() > std::size_t(rom.size()))
         PrintMessage(context.err, patchName + QStringLiteral(": ") + Growth(romPath, rom.size(), result.size()));
-    Print(context.out, QStringLiteral("wrote %1: %2, CRC32 %3\n")
-                           .arg(outPath, Plural(result.size(), "byte", "bytes"), CrcText(Crc32(result))));
+    Print(context.out,
+          QStringLiteral("wrote %1: %2, CRC32 %3\n")
+              .arg(FormatError::Escaped(outPath), Plural(result.size(), "byte", "bytes"), CrcText(Crc32(result))));
 }
 
 // With a ROM, info applies the patch in memory: the cells it really changes, and whether it fits.
@@ -242,12 +243,15 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
         return;
     }
 
-    const QString romName = PathArgument(romArgument);
+    // Only shown on standard output, never used to reach the file.
+    const QString romName = FormatError::Escaped(PathArgument(romArgument));
     Bytes result;
     try {
         result = patch.parsed->Apply(View(rom));
     } catch (const PatchError& e) {
-        Print(context.out, text + QStringLiteral("fits %1: no: %2\n").arg(romName, QString::fromStdString(e.what())));
+        Print(context.out, text
+                               + QStringLiteral("fits %1: no: %2\n")
+                                     .arg(romName, FormatError::Escaped(QString::fromStdString(e.what()))));
         context.exitCode = ExitCode::Differences;
         return;
     }

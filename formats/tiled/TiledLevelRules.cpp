@@ -143,11 +143,8 @@ void TiledLevelRules::Judge(const TiledMap& map, Level& level, QStringList& note
     if (layer.width != kColumns || layer.height != kRows)
         throw At(map, layer.place,
                  QStringLiteral("%1 is %2 x %3 tiles; a level is %4 x %5")
-                     .arg(Where(layer))
-                     .arg(layer.width)
-                     .arg(layer.height)
-                     .arg(kColumns)
-                     .arg(kRows));
+                     .arg(Where(layer), QString::number(layer.width), QString::number(layer.height),
+                          QString::number(kColumns), QString::number(kRows)));
     if (!layer.hasData)
         throw At(map, layer.place, QStringLiteral("%1 has no data").arg(Where(layer)));
     const QString prefix = Prefix(layer);

@@ -122,8 +122,7 @@ private:
             throw Error(steps, QStringLiteral("%1: the tileset has no valid firstgid").arg(where));
         if (m_map.tilesets.size() >= std::size_t(TiledGidResolver::kMaxTilesets))
             throw Error(steps, QStringLiteral("%1: the map names more than %2 tilesets")
-                                   .arg(where)
-                                   .arg(TiledGidResolver::kMaxTilesets));
+                                   .arg(where, QString::number(TiledGidResolver::kMaxTilesets)));
         const QJsonValue source = object.value(QStringLiteral("source"));
         if (!source.isUndefined() && !source.isString())
             throw Error(Joined(steps, QStringLiteral("source")),
@@ -143,7 +142,7 @@ private:
     {
         for (qsizetype i = 0; i < layers.size(); ++i) {
             const QJsonObject layer = layers[i].toObject();
-            const QString here = QStringLiteral("%1[%2]").arg(path).arg(i);
+            const QString here = QStringLiteral("%1[%2]").arg(path, QString::number(i));
             const Path hereSteps = Joined(steps, static_cast<int>(i));
             const QString type = layer.value(QStringLiteral("type")).toString();
             const QString name = layer.value(QStringLiteral("name")).toString();
@@ -220,11 +219,10 @@ private:
             const double value = data[i].toDouble(-1);
             const bool gid = data[i].isDouble() && value >= 0 && value <= 4294967295.0 && std::floor(value) == value;
             if (!gid && levelSized && !layer.dataFault)
-                layer.dataFault = TiledFault{At(Joined(steps, static_cast<int>(i))),
-                                             QStringLiteral("%1: row %2, column %3: not a tile number")
-                                                 .arg(where)
-                                                 .arg(i / kColumns)
-                                                 .arg(i % kColumns)};
+                layer.dataFault =
+                    TiledFault{At(Joined(steps, static_cast<int>(i))),
+                               QStringLiteral("%1: row %2, column %3: not a tile number")
+                                   .arg(where, QString::number(i / kColumns), QString::number(i % kColumns))};
             layer.gids.push_back(gid ? static_cast<std::uint32_t>(value) : 0);
         }
     }
