@@ -42,6 +42,8 @@ unicode='Ürün 字.nes'
     head -c 20 fix.bps | zunk_wine_as tee bad/cut.bps >/dev/null
     printf 'PATCH\0\0\x10\0\x05zz' | zunk_wine_as tee bad/cut.ips >/dev/null
     zunk_wine_as "$linux_cli" export rom.nes 1 -o taken/
+    # NES 2.0 sizes in exponent form, 2^63 x 7 and 2^63 x 5: past 64 bits once added up.
+    { printf 'NES\x1a\xff\xfe\0\x08\0\xff\0\0\0\0\0\0'; tail -c +17 rom.nes; } | zunk_wine_as tee exp.nes >/dev/null
 ) >>"$wine_log" 2>&1
 
 # One case a line: a name, a tab, the arguments as the shell would read them.
@@ -50,6 +52,8 @@ info	info rom.nes
 info --json	info rom.nes --json
 info, a name outside ASCII	info 'Ürün 字.nes'
 info --json, a name outside ASCII	info --json 'Ürün 字.nes'
+info, NES 2.0 sizes past 64 bits	info exp.nes
+info --json, NES 2.0 sizes past 64 bits	info exp.nes --json
 export txt to standard output	export rom.nes 5,9-10 -o -
 export txt, all levels	export rom.nes all -o out/
 export txt, one file named	export 'Ürün 字.nes' 9 -o 'Ürün 字.txt'
@@ -91,6 +95,8 @@ patch info, a ROM it does not fit	patch info fix.bps other.nes
 bad: no command	
 bad: unknown command	frobnicate rom.nes
 bad: unknown option	info rom.nes --colour
+bad: a command that is an escape sequence	$'\e[31m'x
+bad: an argument with an escape sequence	info rom.nes $'\e]0;title\a'
 bad: a ROM that is not there	info none.nes
 bad: level out of range	export rom.nes 1-200 -o out/
 bad: level past the end of the ROM	export short.nes 1-112 -o out/
