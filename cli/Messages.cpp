@@ -19,6 +19,8 @@ void PrintMessage(std::ostream& err, const QString& message)
 void PrintError(std::ostream& err, const FormatError& error)
 {
     PrintMessage(err, error.ToString());
+    for (const FormatError& more : error.More())
+        PrintMessage(err, more.ToString());
 }
 
 } // namespace zunk::cli

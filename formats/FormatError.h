@@ -1,6 +1,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include <QString>
 #include <QStringView>
@@ -23,6 +24,11 @@ public:
     int Line() const { return m_line; }
     int Column() const { return m_column; }
 
+    // Further faults of the same input, each with its own place, told after this one: a map
+    // with many bad cells lists them all at once rather than one per attempt.
+    void Add(FormatError more) { m_more.push_back(std::move(more)); }
+    const std::vector<FormatError>& More() const { return m_more; }
+
     // "file:line:column", as far as each part is known.
     QString Place() const;
     // Place and message: "level-005.txt:7:12: 'G' is not a hexadecimal digit".
@@ -39,6 +45,7 @@ private:
     QString m_message;
     int m_line = 0;
     int m_column = 0;
+    std::vector<FormatError> m_more;
 };
 
 } // namespace zunk

@@ -1,5 +1,6 @@
 #include "formats/tiled/TiledCsvData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -22,11 +23,29 @@ QString TiledCsvData::Text(const std::vector<std::uint32_t>& gids)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+namespace {
+
+// The values of one line of the text, for telling which row is short or long.
+struct LineValues {
+    int lines = 0; // the line's number, as Place counts it
+    int count = 0;
+    TiledCsvData::Place first;
+    TiledCsvData::Place extra; // of the value after a row's worth
+};
+
+} // namespace
+
 bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places,
-                         QString& reason, Place& where)
+                         std::vector<Fault>& faults, int width, int height)
 {
+    // A layer beside the level may have another size; one no map could have counts as a level's.
+    const qint64 cells = qint64(width) * height;
+    const bool sized = width > 0 && height > 0 && cells <= qint64(1) << 22;
+    const std::size_t wanted = static_cast<std::size_t>(sized ? cells : kCellCount);
+    const int rowLength = sized ? width : kColumns;
     gids.clear();
     places.clear();
+    faults.clear();
     Place at; // of the character at i
     qsizetype i = 0;
     const auto advance = [&] {
@@ -43,7 +62,15 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
         while (i < text.size() && isBlank(text[i]))
             advance();
     };
+    const auto fail = [&](const QString& reason, Place where) {
+        faults.push_back({reason, where});
+        return false;
+    };
 
+    // Values past a level's worth are counted, not kept: the rows they are on tell which is long.
+    std::size_t count = 0;
+    Place firstExtra;
+    std::vector<LineValues> lines;
     skipBlanks();
     while (i < text.size()) {
         const Place start = at;
@@ -53,44 +80,65 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
         const QStringView value = text.mid(from, i - from);
         skipBlanks();
         const bool comma = i < text.size() && text[i] == u',';
-        if (value.isEmpty()) {
-            reason = comma ? QStringLiteral("a comma with no value before it") : QStringLiteral("a value is missing");
-            where = start;
-            return false;
-        }
+        if (value.isEmpty())
+            return fail(comma ? QStringLiteral("a comma with no value before it")
+                              : QStringLiteral("a value is missing"),
+                        start);
         bool digits = value.size() <= 10;
         for (const QChar c : value)
             digits = digits && c >= u'0' && c <= u'9';
         const qulonglong number = digits ? value.toULongLong() : 0;
-        if (!digits || number > 0xFFFFFFFFull) {
-            reason = QStringLiteral("'%1' is not a tile number").arg(value.left(20));
-            where = start;
-            return false;
+        if (!digits || number > 0xFFFFFFFFull)
+            return fail(QStringLiteral("'%1' is not a tile number").arg(value.left(20)), start);
+        if (count < wanted) {
+            gids.push_back(static_cast<std::uint32_t>(number));
+            places.push_back(start);
+        } else if (count == wanted) {
+            firstExtra = start;
         }
-        if (gids.size() == static_cast<std::size_t>(kCellCount)) {
-            reason = QStringLiteral("the layer has more than %1 cells").arg(kCellCount);
-            where = start;
-            return false;
-        }
-        gids.push_back(static_cast<std::uint32_t>(number));
-        places.push_back(start);
+        ++count;
+        if (lines.empty() || lines.back().lines != start.lines)
+            lines.push_back({start.lines, 0, start, {}});
+        if (lines.back().count++ == rowLength)
+            lines.back().extra = start;
         if (!comma) {
-            if (i < text.size()) {
-                reason = QStringLiteral("a comma is missing after '%1'").arg(value);
-                where = start;
-                return false;
-            }
+            if (i < text.size())
+                return fail(QStringLiteral("a comma is missing after '%1'").arg(value), start);
             break;
         }
         advance(); // the comma
         skipBlanks();
     }
-    if (gids.size() != static_cast<std::size_t>(kCellCount)) {
-        reason = QStringLiteral("the layer has %1 cells, a level has %2").arg(gids.size()).arg(kCellCount);
-        where = at;
+    if (count == wanted)
+        return true;
+
+    // Written a row a line, as Tiled writes it (most lines a row long): each line of another
+    // length is the row at fault, told at that line rather than at the end of the data.
+    const auto rowLong =
+        std::count_if(lines.begin(), lines.end(), [rowLength](const LineValues& l) { return l.count == rowLength; });
+    if (lines.size() > 1 && 2 * static_cast<std::size_t>(rowLong) >= lines.size())
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            const LineValues& line = lines[row];
+            if (line.count < rowLength)
+                faults.push_back(
+                    {QStringLiteral("row %1 has %2 values; a row has %3").arg(row).arg(line.count).arg(rowLength),
+                     line.first});
+            else if (line.count > rowLength)
+                faults.push_back({QStringLiteral("row %1 has %2 values; a row has %3, and this is the %4th")
+                                      .arg(row)
+                                      .arg(line.count)
+                                      .arg(rowLength)
+                                      .arg(rowLength + 1),
+                                  line.extra});
+        }
+    if (!faults.empty())
         return false;
-    }
-    return true;
+    if (count > wanted)
+        return fail(QStringLiteral("the layer has more than %1 cells").arg(wanted), firstExtra);
+    return fail(sized && cells != kCellCount
+                    ? QStringLiteral("the layer has %1 cells, its size %2 x %3").arg(count).arg(width).arg(height)
+                    : QStringLiteral("the layer has %1 cells, a level has %2").arg(count).arg(kCellCount),
+                at);
 }
 
 } // namespace zunk

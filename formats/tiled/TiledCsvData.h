@@ -24,11 +24,19 @@ public:
     // last ending in a comma, with a line break before the first and after the last.
     static QString Text(const std::vector<std::uint32_t>& gids);
 
-    // Reads exactly 672 unsigned 32-bit gids separated by commas; blanks and line breaks around
-    // the values are allowed, and so is one comma after the last. On failure, `reason` and
-    // `where` say what is wrong and at which value.
-    static bool Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places, QString& reason,
-                      Place& where);
+    // What is wrong with the text, and at which value.
+    struct Fault {
+        QString reason;
+        Place where;
+    };
+
+    // Reads exactly width x height unsigned 32-bit gids (a level's 28 x 24 unless told)
+    // separated by commas; blanks and line breaks around the values are allowed, and so is one
+    // comma after the last. On failure, `faults` says what is wrong: the first value that is
+    // none, or when the count is off in a layer written a row a line, each row of another length
+    // at its own line.
+    static bool Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places,
+                      std::vector<Fault>& faults, int width = kColumns, int height = kRows);
 };
 
 } // namespace zunk

@@ -1,5 +1,7 @@
 #include "formats/tiled/TiledGidResolver.h"
 
+#include <QStringList>
+
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -9,14 +11,47 @@ void TiledGidResolver::Add(const TiledTilesetInfo& tileset)
     m_tilesets.push_back(tileset);
 }
 
+QString TiledGidResolver::Turned(std::uint32_t gid)
+{
+    // Tiled draws a cell flipped across its diagonal first, then horizontally, then vertically:
+    // its X flips the horizontal bit, Y the vertical one, and Z (a right turn) sets the diagonal
+    // with the horizontal one.
+    static const char* const kTurns[8] = {
+        nullptr,
+        "flipped across its diagonal (rotated 90\u00B0 clockwise and flipped horizontally: Tiled's Z, then X)",
+        "flipped vertically (Tiled's Y)",
+        "rotated 90\u00B0 counterclockwise (Tiled's Shift+Z)",
+        "flipped horizontally (Tiled's X)",
+        "rotated 90\u00B0 clockwise (Tiled's Z)",
+        "rotated 180\u00B0 (flipped horizontally and vertically: Tiled's X and Y)",
+        "flipped across its other diagonal (rotated 90\u00B0 clockwise and flipped vertically: Tiled's Z, then Y)",
+    };
+    const unsigned turn = ((gid & kFlippedHorizontally) ? 4u : 0u) | ((gid & kFlippedVertically) ? 2u : 0u)
+                          | ((gid & kFlippedDiagonally) ? 1u : 0u);
+    QStringList words;
+    if (kTurns[turn])
+        words << QString::fromUtf8(kTurns[turn]);
+    if (gid & kRotatedHexagonal)
+        words << QStringLiteral("rotated 120\u00B0 (a hexagonal map's turn)");
+    return words.join(QStringLiteral(" and "));
+}
+
 bool TiledGidResolver::Resolve(std::uint32_t gid, int& code, QString& reason) const
 {
-    if (gid == 0) {
+    if ((gid & ~kFlipBits) == 0) {
         reason = QStringLiteral("the cell is empty; every cell of a level needs a tile");
         return false;
     }
     if (gid & kFlipBits) {
-        reason = QStringLiteral("the tile is flipped or rotated (gid %1); level cells cannot be").arg(gid);
+        int plain = 0;
+        QString why;
+        if (Resolve(gid & ~kFlipBits, plain, why))
+            reason = QStringLiteral("tile %1 is %2; a level's tiles are never turned: paint tile %1 there again as "
+                                    "the tileset shows it")
+                         .arg(plain)
+                         .arg(Turned(gid));
+        else
+            reason = QStringLiteral("%1, and the tile is %2").arg(why, Turned(gid));
         return false;
     }
     const TiledTilesetInfo* owner = nullptr;

@@ -43,7 +43,53 @@ private:
     int m_placed = 0;
 };
 
-const TiledTileLayer& ChooseLayer(const TiledMap& map, Notes& notes)
+// The faults of a map past its frame, gathered so that all of them are told at once: the first
+// kListed, each at its place, then how many more there are.
+class Faults {
+public:
+    static constexpr int kListed = 100;
+
+    explicit Faults(const TiledMap& map) : m_map(map) {}
+
+    void Add(const TiledPlace& place, const QString& message, bool cell = false)
+    {
+        m_cells += cell ? 1 : 0;
+        if (m_listed == kListed) {
+            ++m_unlisted;
+            m_unlistedOthers += cell ? 0 : 1;
+            return;
+        }
+        // Placed only when listed: in a JSON map each place is a scan of the text.
+        FormatError error = TiledLevelRules::At(m_map, place, message);
+        if (m_listed++ == 0)
+            m_first = std::move(error);
+        else
+            m_first.Add(std::move(error));
+    }
+
+    void ThrowIfAny()
+    {
+        if (m_listed == 0)
+            return;
+        if (m_unlisted > 0)
+            m_first.Add(FormatError(
+                m_map.shownName,
+                m_unlistedOthers == 0
+                    ? QStringLiteral("%1 more bad cells, not listed (%2 in all)").arg(m_unlisted).arg(m_cells)
+                    : QStringLiteral("%1 more faults, not listed").arg(m_unlisted)));
+        throw m_first;
+    }
+
+private:
+    const TiledMap& m_map;
+    FormatError m_first; // the others follow it
+    int m_listed = 0;
+    int m_unlisted = 0;
+    int m_unlistedOthers = 0; // of the unlisted, those that are no cell
+    int m_cells = 0;
+};
+
+const TiledTileLayer& ChooseLayer(const TiledMap& map)
 {
     const auto& layers = map.tileLayers;
     if (layers.empty())
@@ -65,13 +111,6 @@ const TiledTileLayer& ChooseLayer(const TiledMap& map, Notes& notes)
         throw TiledLevelRules::At(
             map, map.layersPlace,
             QStringLiteral("the map has %1 tile layers named '%2'; it must be one").arg(named).arg(kLevelLayer));
-    for (const auto& layer : layers)
-        if (&layer != chosen)
-            notes.Add(
-                layer.place,
-                layer.path.isEmpty()
-                    ? QStringLiteral("tile layer '%1' ignored: the level is layer '%2'").arg(layer.name, kLevelLayer)
-                    : QStringLiteral("%1: tile layer ignored: the level is layer '%2'").arg(Where(layer), kLevelLayer));
     return *chosen;
 }
 
@@ -85,6 +124,88 @@ TiledPlace CellPlace(const TiledTileLayer& layer, int index)
     if (layer.cellsInArray && place.path)
         place.path->push_back(index);
     return place;
+}
+
+// The cells shown in a message about a layer's tiles.
+constexpr int kCellsNamed = 3;
+
+// A tile layer beside the level: Tiled shows its tiles, import would drop them, so only an empty
+// one is passed over (and said so). Hidden or not: a hidden layer is shown again with a click.
+void CheckOtherLayer(const TiledTileLayer& other, const TiledTileLayer& level, Faults& faults, Notes& notes)
+{
+    const QString name = other.path.isEmpty() ? QStringLiteral("tile layer '%1'").arg(other.name) : Where(other);
+    if (!other.dataFaults.empty() || other.chunks) {
+        const TiledFault fault = other.chunks ? TiledFault{*other.chunks, QStringLiteral("its data is in chunks")}
+                                              : other.dataFaults.front();
+        faults.Add(
+            fault.place,
+            (other.path.isEmpty() || other.chunks ? name + QStringLiteral(": ") : QString()) + fault.message
+                + QStringLiteral("; a tile layer beside '%1' must be read to show it holds no tiles").arg(level.name));
+        return;
+    }
+    const int width = other.width > 0 ? other.width : kColumns;
+    int count = 0;
+    int first = -1;
+    QStringList cells;
+    for (std::size_t i = 0; i < other.gids.size(); ++i)
+        if ((other.gids[i] & ~TiledGidResolver::kFlipBits) != 0) {
+            first = first < 0 ? static_cast<int>(i) : first;
+            if (count++ < kCellsNamed)
+                cells << QStringLiteral("row %1, column %2")
+                             .arg(static_cast<int>(i) / width)
+                             .arg(static_cast<int>(i) % width);
+        }
+    if (count == 0) {
+        notes.Add(other.place,
+                  QStringLiteral("%1 ignored: it holds no tiles; the level is layer '%2'").arg(name, level.name));
+        return;
+    }
+    if (count > kCellsNamed)
+        cells << QStringLiteral("...");
+    faults.Add(CellPlace(other, first),
+               QStringLiteral("%1 holds %2 (%3), which Tiled shows and import would drop: only layer '%4' is the "
+                              "level; put them on '%4' and delete this layer, or erase them")
+                   .arg(name, count == 1 ? QStringLiteral("1 tile") : QStringLiteral("%1 tiles").arg(count),
+                        cells.join(QStringLiteral("; ")), level.name));
+}
+
+// The level layer as Tiled draws it, through every group around it: where its cells are, and seen.
+void CheckDrawing(const TiledTileLayer& level, Faults& faults)
+{
+    double x = 0;
+    double y = 0;
+    const TiledDrawing* offset = nullptr;
+    for (std::size_t i = 0; i < level.drawing.size(); ++i) {
+        const TiledDrawing& drawing = level.drawing[i];
+        const QString owner =
+            i == 0 ? drawing.owner : QStringLiteral("%1, around layer '%2',").arg(drawing.owner, level.name);
+        if (drawing.fault) {
+            faults.Add(drawing.fault->place, drawing.fault->message);
+            continue;
+        }
+        x += drawing.offsetX;
+        y += drawing.offsetY;
+        if (!offset && (drawing.offsetX != 0 || drawing.offsetY != 0))
+            offset = &drawing;
+        if (drawing.opacity <= 0)
+            faults.Add(
+                drawing.place,
+                QStringLiteral("%1 has opacity 0: Tiled shows none of the level; set its opacity above 0").arg(owner));
+        if (!drawing.visible)
+            faults.Add(drawing.place,
+                       QStringLiteral("%1 is hidden: Tiled shows none of the level; show it (its eye in the layers "
+                                      "list)")
+                           .arg(owner));
+    }
+    // Offsets that add up to none leave the level where its cells are.
+    if (offset && (x != 0 || y != 0))
+        faults.Add(offset->place,
+                   QStringLiteral("%1 is offset by %2, %3 pixels: Tiled shows the level off its cells; "
+                                  "set the offset to 0, 0")
+                       .arg(offset == &level.drawing.front()
+                                ? offset->owner
+                                : QStringLiteral("%1, around layer '%2',").arg(offset->owner, level.name),
+                            QString::number(x), QString::number(y)));
 }
 
 } // namespace
@@ -137,7 +258,7 @@ void TiledLevelRules::Judge(const TiledMap& map, Level& level, QStringList& note
                                   .arg(other.path.isEmpty() ? QString() : other.path + QStringLiteral(": "), other.kind,
                                        other.name));
 
-    const TiledTileLayer& layer = ChooseLayer(map, said);
+    const TiledTileLayer& layer = ChooseLayer(map);
     if (layer.sizeFault)
         throw At(map, layer.sizeFault->place, layer.sizeFault->message);
     if (layer.width != kColumns || layer.height != kRows)
@@ -150,26 +271,39 @@ void TiledLevelRules::Judge(const TiledMap& map, Level& level, QStringList& note
     const QString prefix = Prefix(layer);
     if (layer.chunks)
         throw At(map, *layer.chunks, prefix + QStringLiteral("the layer's data is in chunks, as an infinite map's"));
-    if (layer.dataFault)
-        throw At(map, layer.dataFault->place, layer.dataFault->message);
+    if (!layer.dataFaults.empty()) {
+        FormatError error = At(map, layer.dataFaults.front().place, layer.dataFaults.front().message);
+        for (std::size_t i = 1; i < layer.dataFaults.size(); ++i)
+            error.Add(At(map, layer.dataFaults[i].place, layer.dataFaults[i].message));
+        throw error;
+    }
     if (layer.gids.size() != static_cast<std::size_t>(kCellCount))
         throw At(map, layer.dataPlace,
                  prefix
                      + QStringLiteral("the layer has %1 cells, a level has %2").arg(layer.gids.size()).arg(kCellCount));
 
+    // What Tiled shows and import would not take: every fault of it told at once.
+    Faults faults(map);
+    for (const auto& other : map.tileLayers)
+        if (&other != &layer)
+            CheckOtherLayer(other, layer, faults, said);
+    CheckDrawing(layer, faults);
     TiledGidResolver resolver;
     for (const auto& tileset : map.tilesets)
         resolver.Add(tileset);
     for (int index = 0; index < kCellCount; ++index) {
         int code = 0;
         QString reason;
-        if (!resolver.Resolve(layer.gids[static_cast<std::size_t>(index)], code, reason))
-            throw At(
-                map, CellPlace(layer, index),
+        if (resolver.Resolve(layer.gids[static_cast<std::size_t>(index)], code, reason))
+            level.SetCell(index / kColumns, index % kColumns, code);
+        else
+            faults.Add(
+                CellPlace(layer, index),
                 prefix
-                    + QStringLiteral("row %1, column %2: %3").arg(index / kColumns).arg(index % kColumns).arg(reason));
-        level.SetCell(index / kColumns, index % kColumns, code);
+                    + QStringLiteral("row %1, column %2: %3").arg(index / kColumns).arg(index % kColumns).arg(reason),
+                true);
     }
+    faults.ThrowIfAny();
 }
 
 } // namespace zunk

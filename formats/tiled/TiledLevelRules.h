@@ -10,8 +10,10 @@
 namespace zunk {
 
 // What makes a Tiled map a level, whichever format it came in: finite, the level's size, one
-// tile layer (the only one or the one named "level") of the level's size, and every cell a
-// tile of ZUNK's tileset. The first rule broken is thrown as a FormatError at its place.
+// tile layer (the only one or the one named "level") of the level's size, drawn where its cells
+// are and seen, no tiles on any other layer, and every cell a tile of ZUNK's tileset. A rule of
+// the map's shape is thrown as a FormatError at its place when first broken; the faults of
+// cells and layers are thrown together, the first with the others after it.
 class TiledLevelRules {
 public:
     // The map's own frame: finite and the level's size. A reader asks as soon as it has read
@@ -19,7 +21,7 @@ public:
     static void CheckFrame(const TiledMap& map);
 
     // The rest, once the whole map has been read: fills `level` from the level layer; the
-    // layers a level ignores are told in `notes`.
+    // layers a level ignores (object, image and empty tile layers) are told in `notes`.
     static void Judge(const TiledMap& map, Level& level, QStringList& notes);
 
     // What the map's properties say it was made from, when they say it; a level-crc32 that is

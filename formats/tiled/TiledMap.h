@@ -34,6 +34,18 @@ struct TiledFault {
     QString message;
 };
 
+// How a layer, or a group holding it, says it is drawn: what can make Tiled show a level
+// somewhere else than its cells are, or not at all.
+struct TiledDrawing {
+    QString owner; // how messages name it: "layer 'level'", "group 'g'", "layers[0] 'level'"
+    TiledPlace place;
+    double offsetX = 0;
+    double offsetY = 0;
+    double opacity = 1;
+    bool visible = true;
+    std::optional<TiledFault> fault; // one of these that is no number
+};
+
 // A tile layer as a map stores it, before anyone asks whether it fits a level.
 struct TiledTileLayer {
     QString name;
@@ -43,14 +55,16 @@ struct TiledTileLayer {
     int width = kColumns;                // as the layer says, or the level's when it says nothing
     int height = kRows;
     bool hasData = false;
-    std::optional<TiledPlace> chunks;    // where its data is in chunks, as an infinite map's
-    std::optional<TiledFault> dataFault; // the data could not be decoded
-    TiledPlace dataPlace;                // of the data as a whole
-    std::vector<std::uint32_t> gids;     // as stored, row-major
+    std::optional<TiledPlace> chunks;   // where its data is in chunks, as an infinite map's
+    std::vector<TiledFault> dataFaults; // why the data could not be decoded (a CSV may have several bad rows)
+    TiledPlace dataPlace;               // of the data as a whole
+    std::vector<std::uint32_t> gids;    // as stored, row-major
     // Where each cell is: one place each, or none (then the data's place stands for all, or in a
     // JSON array, cell i is its element i).
     std::vector<TiledCellPlace> cellPlaces;
     bool cellsInArray = false;
+    // The layer's own drawing, then that of each group around it, the innermost first.
+    std::vector<TiledDrawing> drawing;
 };
 
 // An object or image layer: a level ignores it, and says so.

@@ -148,17 +148,42 @@ private:
             const QString name = layer.value(QStringLiteral("name")).toString();
             if (type == QLatin1String("tilelayer"))
                 ReadTileLayer(layer, here, hereSteps);
-            else if (type == QLatin1String("group"))
+            else if (type == QLatin1String("group")) {
+                m_groups.push_back(Drawing(layer, QStringLiteral("group %1 '%2'").arg(here, name), hereSteps));
                 ReadLayers(layer.value(QStringLiteral("layers")).toArray(), here + QStringLiteral(".layers"),
                            Joined(hereSteps, QStringLiteral("layers")));
-            else if (type == QLatin1String("objectgroup") || type == QLatin1String("imagelayer"))
+                m_groups.pop_back();
+            } else if (type == QLatin1String("objectgroup") || type == QLatin1String("imagelayer"))
                 m_map.otherLayers.push_back({type == QLatin1String("objectgroup") ? QStringLiteral("object layer")
                                                                                   : QStringLiteral("image layer"),
                                              name, here, At(hereSteps)});
         }
     }
 
-    // Every tile layer is read whole, its faults kept unplaced: only the level layer's matter.
+    // How a layer or group says it is drawn; a member left out is its default.
+    static TiledDrawing Drawing(const QJsonObject& object, const QString& owner, const Path& steps)
+    {
+        TiledDrawing drawing;
+        drawing.owner = owner;
+        drawing.place = At(steps);
+        const auto number = [&](const QString& name, double& value) {
+            const QJsonValue member = object.value(name);
+            if (member.isUndefined() || drawing.fault)
+                return;
+            if (member.isDouble())
+                value = member.toDouble();
+            else
+                drawing.fault =
+                    TiledFault{At(Joined(steps, name)), QStringLiteral("%1: its %2 is not a number").arg(owner, name)};
+        };
+        number(QStringLiteral("offsetx"), drawing.offsetX);
+        number(QStringLiteral("offsety"), drawing.offsetY);
+        number(QStringLiteral("opacity"), drawing.opacity);
+        drawing.visible = object.value(QStringLiteral("visible")).toBool(true);
+        return drawing;
+    }
+
+    // Every tile layer is read whole, its faults kept unplaced: only those the rules tell are looked up.
     void ReadTileLayer(const QJsonObject& object, const QString& path, const Path& steps)
     {
         TiledTileLayer layer;
@@ -166,6 +191,8 @@ private:
         layer.path = path;
         layer.place = At(steps);
         const QString where = QStringLiteral("%1 '%2'").arg(path, layer.name);
+        layer.drawing.push_back(Drawing(object, where, steps));
+        layer.drawing.insert(layer.drawing.end(), m_groups.rbegin(), m_groups.rend());
         const QString whose = where + QStringLiteral(": the layer's");
         layer.width = Size(object, steps, QStringLiteral("width"), whose, kColumns, layer.sizeFault);
         layer.height = Size(object, steps, QStringLiteral("height"), whose, kRows, layer.sizeFault);
@@ -185,7 +212,7 @@ private:
         const QJsonValue data = object.value(QStringLiteral("data"));
         const QString encoding = object.value(QStringLiteral("encoding")).toString(QStringLiteral("csv"));
         const auto fail = [&](Path at, const QString& message) {
-            layer.dataFault = TiledFault{At(std::move(at)), QStringLiteral("%1: %2").arg(where, message)};
+            layer.dataFaults.push_back({At(std::move(at)), QStringLiteral("%1: %2").arg(where, message)});
         };
         if (encoding == QLatin1String("csv")) {
             if (!data.isArray())
@@ -218,11 +245,11 @@ private:
         for (qsizetype i = 0; i < data.size(); ++i) {
             const double value = data[i].toDouble(-1);
             const bool gid = data[i].isDouble() && value >= 0 && value <= 4294967295.0 && std::floor(value) == value;
-            if (!gid && levelSized && !layer.dataFault)
-                layer.dataFault =
-                    TiledFault{At(Joined(steps, static_cast<int>(i))),
-                               QStringLiteral("%1: row %2, column %3: not a tile number")
-                                   .arg(where, QString::number(i / kColumns), QString::number(i % kColumns))};
+            if (!gid && levelSized && layer.dataFaults.empty())
+                layer.dataFaults.push_back(
+                    {At(Joined(steps, static_cast<int>(i))),
+                     QStringLiteral("%1: row %2, column %3: not a tile number")
+                         .arg(where, QString::number(i / kColumns), QString::number(i % kColumns))});
             layer.gids.push_back(gid ? static_cast<std::uint32_t>(value) : 0);
         }
     }
@@ -231,6 +258,7 @@ private:
     TiledTilesetFiles m_ownTilesets; // when the import shares none
     TiledTilesetFiles& m_tilesets;
     TiledMap m_map;
+    std::vector<TiledDrawing> m_groups; // around the layers being read, the outermost first
 };
 
 } // namespace

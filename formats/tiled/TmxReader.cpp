@@ -1,6 +1,7 @@
 #include "formats/tiled/TmxReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -148,7 +149,10 @@ private:
             } else if (name == QLatin1String("properties") && depth == 0) {
                 ReadMapProperties();
             } else if (name == QLatin1String("group")) {
+                m_groups.push_back(Drawing(
+                    QStringLiteral("group '%1'").arg(m_xml.attributes().value(QStringLiteral("name"))), m_tagStart));
                 ReadChildren(depth + 1);
+                m_groups.pop_back();
             } else if (name == QLatin1String("objectgroup") || name == QLatin1String("imagelayer")) {
                 m_map.otherLayers.push_back({name == QLatin1String("objectgroup") ? QStringLiteral("object layer")
                                                                                   : QStringLiteral("image layer"),
@@ -176,6 +180,29 @@ private:
             }
             m_xml.skipCurrentElement();
         }
+    }
+
+    // How the element just started says it is drawn; what Tiled leaves out is its default.
+    TiledDrawing Drawing(const QString& owner, const Place& place) const
+    {
+        TiledDrawing drawing;
+        drawing.owner = owner;
+        drawing.place = place;
+        const auto attributes = m_xml.attributes();
+        const auto number = [&](const QString& name, double& value) {
+            if (!attributes.hasAttribute(name) || drawing.fault)
+                return;
+            bool ok = false;
+            value = attributes.value(name).toDouble(&ok);
+            if (!ok || !std::isfinite(value))
+                drawing.fault = TiledFault{place, QStringLiteral("%1: its %2 '%3' is not a number")
+                                                      .arg(owner, name, attributes.value(name).left(20))};
+        };
+        number(QStringLiteral("offsetx"), drawing.offsetX);
+        number(QStringLiteral("offsety"), drawing.offsetY);
+        number(QStringLiteral("opacity"), drawing.opacity);
+        drawing.visible = attributes.value(QStringLiteral("visible")) != QLatin1String("0");
+        return drawing;
     }
 
     void ReadTileset()
@@ -216,6 +243,8 @@ private:
         layer.height = Size(attributes, QStringLiteral("height"), m_tagStart, whose, kRows, fault);
         if (fault)
             throw At({fault->place.line, fault->place.column}, fault->message);
+        layer.drawing.push_back(Drawing(QStringLiteral("layer '%1'").arg(layer.name), m_tagStart));
+        layer.drawing.insert(layer.drawing.end(), m_groups.rbegin(), m_groups.rend());
         while (NextStartElement()) {
             if (m_xml.name() != QLatin1String("data"))
                 m_xml.skipCurrentElement();
@@ -238,8 +267,8 @@ private:
         const QString compression = attributes.value(QStringLiteral("compression")).toString();
         // Only the first thing wrong with the data is told.
         const auto fail = [&](const Place& place, const QString& message) {
-            if (!layer.dataFault && !layer.chunks)
-                layer.dataFault = TiledFault{place, message};
+            if (layer.dataFaults.empty() && !layer.chunks)
+                layer.dataFaults.push_back({place, message});
         };
 
         QString text;
@@ -252,7 +281,7 @@ private:
             } else if (token == QXmlStreamReader::StartElement) {
                 const Place place = TagStart();
                 if (m_xml.name() == QLatin1String("chunk")) {
-                    if (!layer.dataFault && !layer.chunks)
+                    if (layer.dataFaults.empty() && !layer.chunks)
                         layer.chunks = place;
                 } else if (m_xml.name() != QLatin1String("tile") || !encoding.isEmpty())
                     fail(place, QStringLiteral("unexpected <%1> in the layer's data").arg(m_xml.name()));
@@ -264,22 +293,23 @@ private:
             }
         }
         ThrowIfMalformed();
-        if (layer.dataFault || layer.chunks)
+        if (!layer.dataFaults.empty() || layer.chunks)
             return;
 
         // Per-tile data needs no decoding; the rules count its cells.
         if (encoding == QLatin1String("csv")) {
             std::vector<TiledCsvData::Place> places;
-            QString reason;
-            TiledCsvData::Place where;
-            const bool ok = TiledCsvData::Parse(text, layer.gids, places, reason, where);
+            std::vector<TiledCsvData::Fault> faults;
+            const bool ok = TiledCsvData::Parse(text, layer.gids, places, faults, layer.width, layer.height);
             const auto toFile = [&](TiledCsvData::Place at) {
                 return at.lines == 0 ? TiledCellPlace{dataText.line, dataText.column + at.column - 1}
                                      : TiledCellPlace{dataText.line + at.lines, at.column};
             };
             if (!ok) {
-                const TiledCellPlace at = toFile(where);
-                fail({at.line, at.column}, reason);
+                for (const auto& fault : faults) {
+                    const TiledCellPlace at = toFile(fault.where);
+                    layer.dataFaults.push_back({Place{at.line, at.column}, fault.reason});
+                }
                 return;
             }
             for (const auto& at : places)
@@ -317,7 +347,8 @@ private:
     TiledTilesetFiles m_ownTilesets; // when the import shares none
     TiledTilesetFiles& m_tilesets;
     TiledMap m_map;
-    Place m_tagStart; // of the start tag NextStartElement stopped at
+    Place m_tagStart;                   // of the start tag NextStartElement stopped at
+    std::vector<TiledDrawing> m_groups; // around the element being read, the outermost first
 };
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -399,18 +401,31 @@ private slots:
         // Cells, in CSV: the place is the value's own line and column.
         QTest::newRow("empty cell") << "a.tmx" << tmx(TmxCsvData(with(3, 7, 0))) << "row 3, column 7: the cell is empty"
                                     << ",0,";
+        // (What each flip says is told in flipsDecoded.)
         QTest::newRow("flipped horizontally")
-            << "a.tmx" << tmx(TmxCsvData(with(5, 2, 0x80000003u))) << "row 5, column 2: the tile is flipped or rotated"
+            << "a.tmx" << tmx(TmxCsvData(with(5, 2, 0x80000003u)))
+            << "row 5, column 2: tile 2 is flipped horizontally \\(Tiled's X\\); .*paint tile 2 there again"
             << ",2147483651,";
         QTest::newRow("flipped vertically")
-            << "a.tmx" << tmx(TmxCsvData(with(0, 0, 0x40000001u))) << "row 0, column 0: the tile is flipped or rotated"
+            << "a.tmx" << tmx(TmxCsvData(with(0, 0, 0x40000001u))) << "row 0, column 0: tile 0 is flipped vertically"
             << "1073741825,";
         QTest::newRow("flipped diagonally") << "a.tmx" << tmx(TmxCsvData(with(23, 27, 0x20000001u)))
-                                            << "row 23, column 27: the tile is flipped or rotated"
+                                            << "row 23, column 27: tile 0 is flipped across its diagonal"
                                             << ",536870913\n";
         QTest::newRow("rotated 120") << "a.tmx" << tmx(TmxCsvData(with(10, 10, 0x10000002u)))
-                                     << "row 10, column 10: the tile is flipped or rotated"
+                                     << "row 10, column 10: tile 1 is rotated 120"
                                      << ",268435458,";
+        QTest::newRow("flipped, of another tileset")
+            << "a.tmx"
+            << Tmx(R"( <tileset firstgid="1" source="foreign.tsx"/>)" + OurTileset(17)
+                   + Layer("level", TmxCsvData(with(0, 0, 0x80000005u))))
+                   .toUtf8()
+            << "row 0, column 0: gid 5 is tile 4 of tileset 'terrain', which is not ZUNK's tile code set, and the "
+               "tile is flipped horizontally"
+            << "";
+        QTest::newRow("flipped empty cell")
+            << "a.tmx" << tmx(TmxCsvData(with(3, 7, 0x80000000u))) << "row 3, column 7: the cell is empty"
+            << ",2147483648,";
         QTest::newRow("tile id 16")
             << "a.tmx" << tmx(TmxCsvData(with(2, 3, 17)))
             << "row 2, column 3: gid 17 is tile id 16 of 'zunk-plain'; tile codes go from 0 to 15"
@@ -469,7 +484,7 @@ private slots:
             return data + QStringLiteral("  </data>");
         };
         QTest::newRow("xml flipped") << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649")))
-                                     << "row 1, column 2: the tile is flipped"
+                                     << "row 1, column 2: tile 0 is flipped"
                                      << "<tile gid=\"2147483649\"";
         QTest::newRow("xml empty tile") << "a.tmx"
                                         << tmx(xmlTiles(gids).replace(QStringLiteral("<tile gid=\"%1\"/>").arg(gids[0]),
@@ -610,7 +625,7 @@ private slots:
                                          << "^a.tmj:3:\\d+: layers\\[0\\] 'level': row 3, column 7: the cell is empty"
                                          << "0,";
         QTest::newRow("json flipped") << "a.tmj" << tmj("\"data\":" + JsonGids(with(0, 27, 0x80000001u)))
-                                      << "row 0, column 27: the tile is flipped or rotated"
+                                      << "row 0, column 27: tile 0 is flipped horizontally"
                                       << "2147483649";
         QTest::newRow("json tile id 16") << "a.tmj" << tmj("\"data\":" + JsonGids(with(9, 9, 17)))
                                          << "row 9, column 9: gid 17 is tile id 16"
@@ -971,11 +986,11 @@ private slots:
             << ",0,";
         QTest::newRow("one line, flipped tile")
             << "a.tmx" << oneLine(tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))))
-            << "^a.tmx:1:\\d+: row 1, column 2: the tile is flipped"
+            << "^a.tmx:1:\\d+: row 1, column 2: tile 0 is flipped"
             << "<tile gid=\"2147483649\"";
         QTest::newRow("CR LF, flipped tile")
             << "a.tmx" << tmx(xmlTiles(gids, 30, QStringLiteral("2147483649"))).replace("\n", "\r\n")
-            << "row 1, column 2: the tile is flipped"
+            << "row 1, column 2: tile 0 is flipped"
             << "<tile gid=\"2147483649\"";
 
         // Where a map has several faults, the one told is the first of the rules: the map's frame
@@ -1020,6 +1035,137 @@ private slots:
                    }())
             << "layers\\[0\\] 'level': the layer has 600 cells, a level has 672"
             << "[\"x\"";
+
+        // What Tiled shows and import would drop: tiles on another layer, hidden or not, and a
+        // level Tiled draws elsewhere or not at all. The place is the first cell of the tiles.
+        const auto sketch = [&](int row, int column, const QString& attributes = {}) {
+            std::vector<quint32> cells(kCellCount, 0);
+            cells[static_cast<std::size_t>(row * kColumns + column)] = 3;
+            cells[static_cast<std::size_t>(row * kColumns + column + 1)] = 0x80000003u;
+            return Layer("Copy of level", TmxCsvData(cells)).replace(R"(height="24")", R"(height="24")" + attributes);
+        };
+        QTest::newRow("tiles on another layer")
+            << "a.tmx" << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)) + sketch(2, 5)).toUtf8()
+            << "tile layer 'Copy of level' holds 2 tiles \\(row 2, column 5; row 2, column 6\\), which Tiled shows "
+               "and import would drop: only layer 'level' is the level"
+            << ",3,";
+        QTest::newRow("tiles on a hidden layer")
+            << "a.tmx"
+            << Tmx(OurTileset() + sketch(0, 0, QStringLiteral(R"( visible="0")")) + Layer("level", TmxCsvData(gids)))
+                   .toUtf8()
+            << "tile layer 'Copy of level' holds 2 tiles"
+            << "3,";
+        QTest::newRow("many tiles on another layer")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("sketch", TmxCsvData(gids)) + Layer("level", TmxCsvData(gids))).toUtf8()
+            << "tile layer 'sketch' holds 672 tiles \\(row 0, column 0; row 0, column 1; row 0, column 2; \\.\\.\\.\\)"
+            << "";
+        QTest::newRow("tiles on a layer of another size")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("level", TmxCsvData(gids))
+                   + R"( <layer id="2" name="wide" width="40" height="2"><data encoding="csv">)"
+                   + QStringLiteral("0,").repeated(45) + QStringLiteral("1,") + QStringLiteral("0,").repeated(33)
+                   + R"(0</data></layer>)")
+                   .toUtf8()
+            << "tile layer 'wide' holds 1 tile \\(row 1, column 5\\)"
+            << "1,";
+        QTest::newRow("json tiles on a layer in a group")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)) + R"(,{"type":"group","name":"g","layers":[)"
+                   + TmjLayer(
+                       "notes",
+                       "\"data\":"
+                           + JsonGids(with(0, 0, 0)).replace(QRegularExpression("\\d+"), "0").replace("[0,", "[0,7,"))
+                   + "]}")
+                   .toUtf8()
+            << "layers\\[1\\].layers\\[0\\] 'notes' holds 1 tile \\(row 0, column 1\\)"
+            << "7";
+        QTest::newRow("xml broken layer beside the level")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("notes", "<data encoding=\"rot13\"/>") + Layer("level", TmxCsvData(gids)))
+                   .toUtf8()
+            << "tile layer 'notes': unknown layer encoding 'rot13'; a tile layer beside 'level' must be read to show "
+               "it holds no tiles"
+            << "<data encoding=\"rot13\"";
+        QTest::newRow("json broken layer beside the level")
+            << "a.tmj"
+            << Tmj(R"({"type":"tilelayer","name":"notes","width":"wide","encoding":"rot13"},)"
+                   + TmjLayer("level", "\"data\":" + JsonGids(gids)))
+                   .toUtf8()
+            << "layers\\[0\\] 'notes': unknown layer encoding 'rot13'; a tile layer beside"
+            << "\"rot13\"";
+        QTest::newRow("xml chunks beside the level")
+            << "a.tmx"
+            << Tmx(OurTileset()
+                   + Layer("notes",
+                           R"(<data encoding="csv"><chunk x="0" y="0" width="16" height="16">1</chunk></data>)")
+                   + Layer("level", TmxCsvData(gids)))
+                   .toUtf8()
+            << "tile layer 'notes': its data is in chunks; a tile layer beside"
+            << "<chunk ";
+        const auto drawn = [&](const QString& attributes) {
+            return Tmx(OurTileset()
+                       + Layer("level", TmxCsvData(gids)).replace(R"(height="24")", R"(height="24" )" + attributes))
+                .toUtf8();
+        };
+        QTest::newRow("level offset")
+            << "a.tmx" << drawn(R"(offsetx="16")")
+            << "layer 'level' is offset by 16, 0 pixels: Tiled shows the level off its cells; "
+               "set the offset to 0, 0"
+            << "<layer ";
+        QTest::newRow("level offset, a fraction")
+            << "a.tmx" << drawn(R"(offsety="-0.5")") << "layer 'level' is offset by 0, -0.5 pixels"
+            << "<layer ";
+        QTest::newRow("level opacity 0") << "a.tmx" << drawn(R"(opacity="0")")
+                                         << "layer 'level' has opacity 0: Tiled shows none of the level"
+                                         << "<layer ";
+        QTest::newRow("level hidden") << "a.tmx" << drawn(R"(visible="0")")
+                                      << "layer 'level' is hidden: Tiled shows none of the level"
+                                      << "<layer ";
+        QTest::newRow("level opacity not a number")
+            << "a.tmx" << drawn(R"(opacity="half")") << "layer 'level': its opacity 'half' is not a number"
+            << "<layer ";
+        QTest::newRow("the only layer hidden, any name")
+            << "a.tmx"
+            << Tmx(OurTileset()
+                   + Layer("Tile Layer 1", TmxCsvData(gids)).replace(R"(height="24")", R"(height="24" visible="0")"))
+                   .toUtf8()
+            << "layer 'Tile Layer 1' is hidden"
+            << "<layer ";
+        QTest::newRow("level in a hidden group") << "a.tmx"
+                                                 << Tmx(OurTileset() + "\n <group id=\"5\" name=\"g\" visible=\"0\">\n"
+                                                        + Layer("level", TmxCsvData(gids)) + "\n </group>")
+                                                        .toUtf8()
+                                                 << "group 'g', around layer 'level', is hidden"
+                                                 << "<group ";
+        QTest::newRow("level in an offset group in a group")
+            << "a.tmx"
+            << Tmx(OurTileset()
+                   + "\n <group id=\"5\" name=\"outer\">\n <group id=\"6\" name=\"inner\" offsetx=\"4\" "
+                     "offsety=\"2\">\n"
+                   + Layer("level", TmxCsvData(gids)) + "\n </group></group>")
+                   .toUtf8()
+            << "group 'inner', around layer 'level', is offset by 4, 2 pixels"
+            << "<group id=\"6\"";
+        QTest::newRow("json level offset")
+            << "a.tmj" << Tmj(TmjLayer("level", R"("offsetx":0,"offsety":24,"data":)" + JsonGids(gids))).toUtf8()
+            << "layers\\[0\\] 'level' is offset by 0, 24 pixels"
+            << "{\"type\":\"tilelayer\"";
+        QTest::newRow("json level hidden")
+            << "a.tmj" << Tmj(TmjLayer("level", R"("visible":false,"data":)" + JsonGids(gids))).toUtf8()
+            << "layers\\[0\\] 'level' is hidden"
+            << "{\"type\":\"tilelayer\"";
+        QTest::newRow("json level opacity 0 in a group")
+            << "a.tmj"
+            << Tmj(R"({"type":"group","name":"g","opacity":0,"layers":[)"
+                   + TmjLayer("level", "\"data\":" + JsonGids(gids)) + "]}")
+                   .toUtf8()
+            << "group layers\\[0\\] 'g', around layer 'level', has opacity 0"
+            << "{\"type\":\"group\"";
+        QTest::newRow("json level opacity a string")
+            << "a.tmj" << Tmj(TmjLayer("level", R"("opacity":"1","data":)" + JsonGids(gids))).toUtf8()
+            << "layers\\[0\\] 'level': its opacity is not a number"
+            << "\"1\"";
     }
 
     // Refused at its place; the level handed in keeps its cells.
@@ -1132,10 +1278,39 @@ private slots:
                                                         << QStringList{
                                                                "^a.tmx:4:\\d+: object layer 'marks' ignored",
                                                                "^a.tmx:\\d+:\\d+: image layer 'backdrop' ignored"};
-        QTest::newRow("second tile layer")
+        QTest::newRow("empty second tile layer")
             << "a.tmx"
-            << Tmx(OurTileset() + Layer("sketch", TmxCsvData(shifted(1))) + Layer("level", TmxCsvData(gids))).toUtf8()
-            << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'sketch' ignored"};
+            << Tmx(OurTileset() + Layer("sketch", TmxCsvData(std::vector<quint32>(kCellCount, 0)))
+                   + Layer("level", TmxCsvData(gids)))
+                   .toUtf8()
+            << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'sketch' ignored: it holds no tiles"};
+        QTest::newRow("empty tile layer of another size, hidden, no data")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("level", TmxCsvData(gids))
+                   + R"( <layer id="2" name="wide" width="40" height="2" visible="0"><data encoding="csv">)"
+                   + QStringLiteral("0,").repeated(79) + R"(0</data></layer>
+ <layer id="3" name="bare" width="28" height="24"/>)")
+                   .toUtf8()
+            << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'wide' ignored",
+                           "^a.tmx:\\d+:\\d+: tile layer 'bare' ignored"};
+        // How the level layer is drawn: only an offset, opacity 0 or hiding matter, and offsets
+        // that add up to none.
+        QTest::newRow("faint level, offsets that cancel")
+            << "a.tmx"
+            << Tmx(OurTileset() + R"( <group id="3" name="g" offsetx="8" offsety="-4" opacity="0.5">)"
+                   + Layer("level", TmxCsvData(gids))
+                         .replace(R"(height="24")", R"(height="24" offsetx="-8" offsety="4" opacity="0.2" visible="1")")
+                   + "</group>")
+                   .toUtf8()
+            << QStringList();
+        QTest::newRow("json faint level in a group")
+            << "a.tmj"
+            << Tmj(R"({"type":"group","name":"g","opacity":0.5,"offsetx":0,"visible":true,"layers":[)"
+                   + TmjLayer("level",
+                              R"("opacity":0.3,"offsetx":0,"offsety":0,"visible":true,"data":)" + JsonGids(gids))
+                   + "]}")
+                   .toUtf8()
+            << QStringList();
         QTest::newRow("the only tile layer, any name")
             << "a.tmx" << Tmx(OurTileset() + Layer("Tile Layer 1", TmxCsvData(gids))).toUtf8() << QStringList();
 
@@ -1229,19 +1404,130 @@ private slots:
                    + TmjLayer("level", "\"data\":" + JsonGids(gids)) + "]}")
                    .toUtf8()
             << QStringList{"^a.tmj:3:\\d+: layers\\[0\\]: object layer 'marks' ignored"};
-        // Only the level layer's faults matter: another layer of another size, with broken data,
-        // is ignored and told.
-        QTest::newRow("json broken layer beside the level")
-            << "a.tmj"
-            << Tmj(R"({"type":"tilelayer","name":"notes","width":"wide","encoding":"rot13"},)"
-                   + TmjLayer("level", "\"data\":" + JsonGids(gids)))
-                   .toUtf8()
-            << QStringList{"^a.tmj:3:\\d+: layers\\[0\\] 'notes': tile layer ignored"};
-        QTest::newRow("xml broken layer beside the level")
-            << "a.tmx"
-            << Tmx(OurTileset() + Layer("notes", "<data encoding=\"rot13\"/>") + Layer("level", TmxCsvData(gids)))
-                   .toUtf8()
-            << QStringList{"^a.tmx:\\d+:\\d+: tile layer 'notes' ignored"};
+    }
+
+    void everyFaultTold_data()
+    {
+        QTest::addColumn<QByteArray>("content");   // a.tmx
+        QTest::addColumn<QStringList>("messages"); // regular expressions: the error, then each told after it
+
+        const std::vector<quint32> gids = GidsOf(SeededLevel(5, 99));
+        const auto tmx = [&](const QString& data) {
+            return Tmx(OurTileset() + QLatin1Char('\n') + Layer("level", data)).toUtf8();
+        };
+        // CSV as Tiled writes it, a row a line from line 6 on; `rowCells` changes a row's length.
+        const auto rows = [&](std::vector<quint32> cells, const std::map<int, int>& rowCells = {}) {
+            QStringList lines;
+            for (int row = 0; row < kRows; ++row) {
+                QStringList values;
+                const int count = rowCells.count(row) ? rowCells.at(row) : kColumns;
+                for (int column = 0; column < count; ++column)
+                    values << QString::number(cells[static_cast<std::size_t>(row * kColumns + column % kColumns)]);
+                lines << values.join(QLatin1Char(','));
+            }
+            return QStringLiteral("<data encoding=\"csv\">\n") + lines.join(QStringLiteral(",\n"))
+                   + QStringLiteral("\n</data>");
+        };
+        const auto with = [&](std::initializer_list<std::pair<int, quint32>> changes) {
+            auto changed = gids;
+            for (const auto& [index, gid] : changes)
+                changed[static_cast<std::size_t>(index)] = gid;
+            return changed;
+        };
+
+        QTest::newRow("three bad cells, each at its place")
+            << tmx(rows(with({{2 * 28 + 3, 0}, {5 * 28, 0xC0000002u}, {671, 17}})))
+            << QStringList{"^a.tmx:8:\\d+: row 2, column 3: the cell is empty",
+                           "^a.tmx:11:1: row 5, column 0: tile 1 is rotated 180",
+                           "^a.tmx:29:\\d+: row 23, column 27: gid 17 is tile id 16"};
+        QStringList hundred;
+        for (int i = 0; i < 100; ++i)
+            hundred << QStringLiteral("^a.tmx:%1:\\d+: row %2, column %3: the cell is empty")
+                           .arg(6 + i / 28)
+                           .arg(i / 28)
+                           .arg(i % 28);
+        QTest::newRow("150 bad cells: 100 listed, the rest counted") << tmx(rows([&] {
+            auto cells = gids;
+            std::fill(cells.begin(), cells.begin() + 150, 0u);
+            return cells;
+        }())) << (hundred << "^a.tmx: 50 more bad cells, not listed \\(150 in all\\)$");
+        QTest::newRow("tiles on another layer and a bad cell")
+            << Tmx(OurTileset() + Layer("level", rows(with({{30, 0}}))) + Layer("sketch", rows(with({})))).toUtf8()
+            << QStringList{"^a.tmx:\\d+:1: tile layer 'sketch' holds 672 tiles",
+                           "^a.tmx:6:\\d+: row 1, column 2: the cell is empty"};
+
+        // A row of the wrong length, at its own line: where the count goes wrong, not where the data ends.
+        QTest::newRow("csv short row") << tmx(rows(gids, {{11, 27}}))
+                                       << QStringList{"^a.tmx:17:1: row 11 has 27 values; a row has 28$"};
+        const int column29 = rows(gids).split(QLatin1Char('\n'))[5].section(QLatin1Char(','), 0, 27).size() + 2;
+        QTest::newRow("csv long row")
+            << tmx(rows(gids, {{4, 29}}))
+            << QStringList{QStringLiteral("^a.tmx:10:%1: row 4 has 29 values; a row has 28, and this is the 29th$")
+                               .arg(column29)};
+        QTest::newRow("csv rows short and long")
+            << tmx(rows(gids, {{0, 26}, {23, 29}}))
+            << QStringList{"^a.tmx:6:1: row 0 has 26 values", "^a.tmx:29:\\d+: row 23 has 29 values"};
+        QTest::newRow("csv a row missing")
+            << tmx(rows(gids).replace(QRegularExpression("\n[^\n]*\n</data>"), "\n</data>"))
+            << QStringList{"^a.tmx:\\d+:\\d+: the layer has 644 cells, a level has 672$"};
+    }
+
+    // Everything wrong in the cells of a map is told at once, each at its own place.
+    void everyFaultTold()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, messages);
+        const QString path = WriteFile(QStringLiteral("a.tmx"), content);
+        Level level(5);
+        FormatError error;
+        QStringList notes;
+        QVERIFY(!Import(path, level, error, notes));
+        QStringList told{error.ToString()};
+        for (const FormatError& more : error.More())
+            told << more.ToString();
+        QCOMPARE(told.size(), messages.size());
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            QVERIFY2(QRegularExpression(messages[i]).match(told[i]).hasMatch(), qPrintable(told[i]));
+    }
+
+    void flipsDecoded_data()
+    {
+        QTest::addColumn<quint32>("bits");
+        QTest::addColumn<QString>("told");
+        // Tiled draws the diagonal flip first, then the horizontal and vertical ones.
+        QTest::newRow("X") << 0x80000000u << "flipped horizontally (Tiled's X)";
+        QTest::newRow("Y") << 0x40000000u << "flipped vertically (Tiled's Y)";
+        QTest::newRow("X and Y") << 0xC0000000u
+                                 << "rotated 180° (flipped horizontally and vertically: Tiled's X and Y)";
+        QTest::newRow("Z") << 0xA0000000u << "rotated 90° clockwise (Tiled's Z)";
+        QTest::newRow("Shift+Z") << 0x60000000u << "rotated 90° counterclockwise (Tiled's Shift+Z)";
+        QTest::newRow("Z, then X") << 0x20000000u
+                                   << "flipped across its diagonal (rotated 90° clockwise and flipped horizontally: "
+                                      "Tiled's Z, then X)";
+        QTest::newRow("Z, then Y") << 0xE0000000u
+                                   << "flipped across its other diagonal (rotated 90° clockwise and flipped "
+                                      "vertically: Tiled's Z, then Y)";
+        QTest::newRow("hexagonal") << 0x10000000u << "rotated 120° (a hexagonal map's turn)";
+        QTest::newRow("hexagonal and X")
+            << 0x90000000u << "flipped horizontally (Tiled's X) and rotated 120° (a hexagonal map's turn)";
+    }
+
+    // A flipped or rotated tile is told as what was done to it, with the tile it is, instead of its gid.
+    void flipsDecoded()
+    {
+        QFETCH(quint32, bits);
+        QFETCH(QString, told);
+        auto gids = GidsOf(Level(5)); // code 0: gid 1
+        gids[40] = 8 | bits;          // code 7
+        const QString path =
+            WriteFile(QStringLiteral("flip.tmx"), Tmx(OurTileset() + Layer("level", TmxCsvData(gids))).toUtf8());
+        Level level(5);
+        FormatError error;
+        QStringList notes;
+        QVERIFY(!Import(path, level, error, notes));
+        QCOMPARE(error.Message(), QStringLiteral("row 1, column 12: tile 7 is %1; a level's tiles are never turned: "
+                                                 "paint tile 7 there again as the tileset shows it")
+                                      .arg(told));
     }
 
     // What Tiled may write reads as the level; what was left out is told, each at its place.

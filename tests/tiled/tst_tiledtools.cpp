@@ -613,13 +613,14 @@ private slots:
         QTest::addColumn<int>("cell");
         QTest::addColumn<quint32>("gid");
         QTest::addColumn<QString>("message"); // a regular expression
-        QTest::newRow("TMX, flipped") << "tmx" << 2 * kColumns + 5 << 0x80000003u
-                                      << "level-017\\.tmx:\\d+:\\d+: row 2, column 5: the tile is flipped or rotated";
+        QTest::newRow("TMX, flipped")
+            << "tmx" << 2 * kColumns + 5 << 0x80000003u
+            << "level-017\\.tmx:\\d+:\\d+: row 2, column 5: tile 2 is flipped horizontally \\(Tiled's X\\)";
         QTest::newRow("TMX, erased") << "tmx" << kCellCount - 1 << 0u
                                      << "level-017\\.tmx:\\d+:\\d+: row 23, column 27: the cell is empty";
-        QTest::newRow("JSON, rotated")
-            << "tmj" << 0 << 0x20000002u
-            << "level-017\\.tmj:\\d+:\\d+: layers\\[0\\] 'level': row 0, column 0: the tile is flipped or rotated";
+        QTest::newRow("JSON, rotated") << "tmj" << 0 << 0x20000002u
+                                       << "level-017\\.tmj:\\d+:\\d+: layers\\[0\\] 'level': row 0, column 0: tile 1 "
+                                          "is flipped across its diagonal";
         QTest::newRow("JSON, tile id 16")
             << "tmj" << 23 * kColumns << 17u << "level-017\\.tmj:\\d+:\\d+: .*row 23, column 0: gid 17 is tile id 16";
     }
@@ -645,6 +646,91 @@ private slots:
         const QString err = QString::fromUtf8(imported.err);
         QVERIFY2(QRegularExpression(QStringLiteral("^zunk-cli: .*") + message).match(err).hasMatch(), qPrintable(err));
         QVERIFY2(err.contains(QLatin1String("nothing was written")), qPrintable(err));
+        QVERIFY(RomFixture::Read(rom) == before);
+    }
+
+    void layersAsTiledSavesThem_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("layerTag"); // the exported <layer ...> start tag becomes this
+        QTest::addColumn<bool>("copy");        // a second layer with the level's tiles, after it
+        QTest::addColumn<QString>("message");  // a regular expression; empty: imported
+        for (const char* target : {"tmx", "tmj"}) {
+            const bool json = QLatin1String(target) == QLatin1String("tmj");
+            const QString level = json ? QStringLiteral("layers\\[0\\] 'level'") : QStringLiteral("layer 'level'");
+            QTest::addRow("%s, a copy of the level", target)
+                << target << QString() << true
+                << (json ? QStringLiteral("layers\\[1\\] 'Copy of level'")
+                         : QStringLiteral("tile layer 'Copy of level'"))
+                       + QStringLiteral(" holds 672 tiles \\(row 0, column 0;");
+            QTest::addRow("%s, level hidden", target)
+                << target << R"(<layer id="1" name="level" width="28" height="24" visible="0">)" << false
+                << level + QStringLiteral(" is hidden");
+            QTest::addRow("%s, level offset", target)
+                << target << R"(<layer id="1" name="level" width="28" height="24" offsetx="16" offsety="8">)" << false
+                << level + QStringLiteral(" is offset by 16, 8 pixels");
+            QTest::addRow("%s, level opacity 0", target)
+                << target << R"(<layer id="1" name="level" width="28" height="24" opacity="0">)" << false
+                << level + QStringLiteral(" has opacity 0");
+            QTest::addRow("%s, level half seen", target)
+                << target << R"(<layer id="1" name="level" width="28" height="24" opacity="0.5">)" << false
+                << QString();
+        }
+    }
+
+    // Layers as Tiled writes them: a level's layer Tiled hides, moves or makes unseen, and tiles on
+    // another layer, are refused at their place; the ROM stays as it was.
+    void layersAsTiledSavesThem()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, layerTag);
+        QFETCH(bool, copy);
+        QFETCH(QString, message);
+        constexpr int level = 18;
+        const QString folder = NewFolder(QStringLiteral("layers"));
+        QVERIFY(Cli({QStringLiteral("export"), m_rom, QString::number(level), QStringLiteral("-f"),
+                     QStringLiteral("tmx"), QStringLiteral("-o"), folder})
+                    .exitCode
+                == 0);
+        const QString exported = QDir(folder).filePath(MapName(level, QStringLiteral("tmx")));
+        QString text = QString::fromUtf8(RomFixture::Read(exported));
+        const QRegularExpression layerElement(QStringLiteral("<layer [^>]*>.*</layer>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        const QString layer = layerElement.match(text).captured(0);
+        QVERIFY2(!layer.isEmpty(), qPrintable(text));
+        QString changed = layer;
+        if (!layerTag.isEmpty())
+            changed.replace(QRegularExpression(QStringLiteral("^<layer [^>]*>")), layerTag);
+        if (copy)
+            changed += QStringLiteral("\n ")
+                       + QString(layer).replace(QRegularExpression(QStringLiteral(R"(id="1" name="level")")),
+                                                QStringLiteral(R"(id="2" name="Copy of level")"));
+        text.replace(layer, changed);
+        QFile edited(exported);
+        QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate) && edited.write(text.toUtf8()) > 0);
+        edited.close();
+        const QString saved = QDir(folder).filePath(QStringLiteral("saved-") + MapName(level, target));
+        const Run resaved =
+            Execute(m_tiled, {QStringLiteral("--export-map"),
+                              target == QLatin1String("tmj") ? QStringLiteral("json") : target, exported, saved});
+        QVERIFY2(resaved.exitCode == 0, qPrintable(resaved.Describe()));
+
+        const QString rom = RomWithLevelScrambled(level);
+        const QByteArray before = RomFixture::Read(rom);
+        const Run imported =
+            Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--force")});
+        const QString err = QString::fromUtf8(imported.err);
+        if (message.isEmpty()) {
+            QVERIFY2(imported.exitCode == 0, qPrintable(imported.Describe()));
+            QVERIFY(LevelIn(RomFixture::Read(rom), level) == LevelIn(m_romBytes, level));
+            return;
+        }
+        QCOMPARE(imported.exitCode, 2);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^zunk-cli: .*/saved-level-018\\.%1:\\d+:\\d+: ").arg(target) + message)
+                .match(err)
+                .hasMatch(),
+            qPrintable(err));
         QVERIFY(RomFixture::Read(rom) == before);
     }
 };
