@@ -7,16 +7,18 @@ namespace zunk::cli {
 void CommandInputs::AddPath(const QString& path, const QString& shownName)
 {
     if (const std::optional<FileLook> look = LookAtPath(path))
-        m_inputs.push_back(Input{look->identity, shownName, look, path});
+        m_inputs.push_back(Input{look->identity, shownName, look, FilePlace{path}});
 }
 
-void CommandInputs::Add(FileIdentity identity, const QString& shownName, const QString& path)
+void CommandInputs::Add(FileIdentity identity, const QString& shownName, const FilePlace& place)
 {
-    std::optional<FileLook> look = path.isEmpty() ? std::nullopt : LookAtPath(path);
+    std::optional<FileLook> look = place.stream >= 0      ? LookAtStandardStream(place.stream)
+                                   : place.path.isEmpty() ? std::nullopt
+                                                          : LookAtPath(place.path);
     // The name may have come to hold another file since it was opened: then the look is not its.
     if (look && !(look->identity == identity))
         look.reset();
-    m_inputs.push_back(Input{identity, shownName, look, look ? path : QString()});
+    m_inputs.push_back(Input{identity, shownName, look, place});
 }
 
 const CommandInputs::Input* CommandInputs::Find(const FileIdentity& identity) const
@@ -32,7 +34,7 @@ CommandInputs::Match CommandInputs::FindAlias(const FileLook& look, const FilePl
         return {input, false};
     // Rare: the bytes are read only for a regular file of an input's very size and time.
     for (const Input& input : m_inputs)
-        if (input.look && LookAlike(*input.look, look) && SameBytes(FilePlace{input.path}, *input.look, place, look))
+        if (input.look && LookAlike(*input.look, look) && SameBytes(input.place, *input.look, place, look))
             return {&input, true};
     return {};
 }

@@ -18,9 +18,9 @@ public:
     struct Input {
         FileIdentity identity;
         QString shownName;
-        // Its size and time when it was added, and where it is read again: empty for standard input.
+        // Its size and time when it was added, and where it is read again.
         std::optional<FileLook> look;
-        QString path;
+        FilePlace place;
     };
 
     // What a file to be written turned out to be of the inputs.
@@ -33,8 +33,8 @@ public:
 
     // The file `path` names now, links followed as a read follows them; nothing when it names none.
     void AddPath(const QString& path, const QString& shownName);
-    // A file already open; `path` is where it was opened, for telling look-alikes.
-    void Add(FileIdentity identity, const QString& shownName, const QString& path = QString());
+    // A file already open; `place` is where it was opened, for telling look-alikes.
+    void Add(FileIdentity identity, const QString& shownName, const FilePlace& place = FilePlace());
 
     // The input that is this very file, if any.
     const Input* Find(const FileIdentity& identity) const;

@@ -5,6 +5,7 @@
 #include "cli/CommandFailure.h"
 #include "cli/Commands.h"
 #include "cli/Messages.h"
+#include "cli/StreamAliases.h"
 
 #ifndef ZUNK_VERSION
 #define ZUNK_VERSION "unknown"
@@ -80,6 +81,8 @@ int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
         return app.exit(e, context.out, context.err);
     } catch (const CLI::ParseError& e) {
         PrintMessage(context.err, QString::fromStdString(e.what()) + QStringLiteral(" (see %1)").arg(HelpFor(app)));
+        return static_cast<int>(ExitCode::Trouble);
+    } catch (const StandardErrorIsAFile&) {
         return static_cast<int>(ExitCode::Trouble);
     } catch (const CommandFailure& failure) {
         PrintError(context.err, failure.Error());

@@ -10,6 +10,7 @@
 #include "cli/ChangeReport.h"
 #include "cli/CommandFailure.h"
 #include "cli/RomBlocks.h"
+#include "cli/StreamAliases.h"
 #include "formats/FormatError.h"
 #include "formats/Plural.h"
 #include "formats/RomChange.h"
@@ -161,6 +162,7 @@ void Run(CommandContext& context, const DiffRequest& request)
     const std::vector<int> levels = LevelsArgument(chosen ? request.levels : std::string("all"));
     const QString firstPath = PathArgument(request.first);
     const QString secondPath = PathArgument(request.second);
+    RefuseStandardStreamsAmong({firstPath, secondPath});
     RomBlocks first = OpenRom(firstPath);
     RomBlocks second = OpenRom(secondPath);
     const RomChange change = RomChange::Between(first, second, levels);

@@ -11,6 +11,7 @@
 #include "cli/CommandInputs.h"
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
+#include "cli/StreamAliases.h"
 #include "formats/FormatRegistry.h"
 #include "formats/tiled/TiledWorld.h"
 
@@ -48,7 +49,7 @@ std::vector<Level> ReadLevels(const QString& romPath, const std::vector<int>& nu
                               CommandInputs& inputs)
 {
     RomImage rom(romPath, romPath);
-    inputs.Add(rom.Identity(), romPath, romPath);
+    inputs.Add(rom.Identity(), romPath, FilePlace{romPath});
     for (int number : numbers)
         rom.RequireLevel(number);
     std::vector<Level> levels;
@@ -116,6 +117,7 @@ void Run(CommandContext& context, const ExportRequest& request)
     options.layerEncoding = QString::fromStdString(request.encoding);
     const QString romPath = PathArgument(request.rom);
     const QString output = PathArgument(request.output);
+    RefuseStandardStreamsAmong({romPath});
     CommandInputs inputs;
     const std::vector<Level> levels = ReadLevels(romPath, numbers, options, inputs);
 

@@ -12,6 +12,7 @@
 #include "cli/LevelList.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
+#include "cli/StreamAliases.h"
 #include "formats/FormatRegistry.h"
 #include "formats/tiled/TiledTilesetFiles.h"
 
@@ -83,7 +84,8 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
         }
         if (identity)
             identities.Add(*identity, input.shownName,
-                           input.path == QLatin1String("-") && !input.fromFolder ? QString() : input.path);
+                           input.path == QLatin1String("-") && !input.fromFolder ? FilePlace{{}, true, 0}
+                                                                                 : FilePlace{input.path});
         for (const QString& note : notes)
             PrintMessage(context.err, note); // a note names its own place: file:line:column
         level.SetNumber(input.level);
@@ -91,7 +93,7 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
     }
     // A map's tilesets are inputs too: the ROM may not be one of them.
     for (const auto& file : tilesets.FilesRead())
-        identities.Add(file.identity, file.path, file.path);
+        identities.Add(file.identity, file.path, FilePlace{file.path});
     if (failures > 0)
         throw CommandFailure(
             QString(), failures == 1 ? QStringLiteral("nothing was written")
@@ -200,11 +202,28 @@ void WriteLevels(RomImage& rom, const std::vector<const Level*>& levels, const s
 void Run(CommandContext& context, const ImportRequest& request)
 {
     const QString romPath = PathArgument(request.rom);
+    // The ROM first: it is written in place, and a message about the level files would land in it.
+    RefuseStandardStreamsAmong({romPath});
     if (!QFileInfo::exists(romPath))
         throw CommandFailure(romPath,
                              QStringLiteral("no such file (import writes into an existing ROM, it never makes one)"));
     CommandInputs inputs;
-    const std::vector<ReadLevel> read = ReadInputs(context, FindInputs(request), inputs);
+    const std::vector<LevelInput> found = FindInputs(request);
+    QStringList paths;
+    for (const LevelInput& input : found)
+        paths << input.path;
+    RefuseStandardStreamsAmong(paths);
+    // A level file that is the ROM is refused before it is read as a level (standard input too).
+    CommandInputs romFile;
+    romFile.AddPath(romPath, romPath);
+    for (const LevelInput& input : found) {
+        const bool standardInput = input.path == QLatin1String("-") && !input.fromFolder;
+        const std::optional<FileLook> look = standardInput ? LookAtStandardStream(0) : LookAtPath(input.path);
+        if (look && romFile.FindAlias(*look, standardInput ? FilePlace{{}, true, 0} : FilePlace{input.path}))
+            throw CommandFailure(input.shownName,
+                                 QStringLiteral("is the ROM itself, which import writes into; nothing was written"));
+    }
+    const std::vector<ReadLevel> read = ReadInputs(context, found, inputs);
     std::vector<Level> levels;
     for (const ReadLevel& one : read)
         levels.push_back(one.level);

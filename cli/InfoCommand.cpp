@@ -8,6 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
+#include "cli/StreamAliases.h"
 #include "formats/InesHeader.h"
 #include "level/LevelLayout.h"
 
@@ -217,6 +218,7 @@ void AddInfoCommand(CLI::App& app, CommandContext& context)
                     "  zunk-cli info game.nes --json");
     command->callback([&context, rom, json] {
         const QString path = PathArgument(*rom);
+        RefuseStandardStreamsAmong({path});
         const RomFacts facts = Gather(path, path);
         if (*json)
             context.out << AsJson(facts).toStdString();

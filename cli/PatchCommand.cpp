@@ -14,6 +14,7 @@
 #include "cli/CommandInputs.h"
 #include "cli/Messages.h"
 #include "cli/OutputFiles.h"
+#include "cli/StreamAliases.h"
 #include "cli/WholeFile.h"
 #include "formats/Crc32.h"
 #include "formats/InputFile.h"
@@ -127,6 +128,7 @@ struct CreateOptions {
 
 void Create(CommandContext& context, const CreateOptions& o)
 {
+    RefuseStandardStreamsAmong({PathArgument(o.original), PathArgument(o.modified)});
     const QString outPath = PathArgument(o.output);
     const PatchFormat* format =
         o.format.empty() ? PatchFormatOfName(outPath) : PatchFormatOfWord(QString::fromStdString(o.format));
@@ -185,6 +187,7 @@ struct ApplyOptions {
 
 void Apply(CommandContext& context, const ApplyOptions& o)
 {
+    RefuseStandardStreamsAmong({PathArgument(o.rom), PathArgument(o.patch)});
     const QString romPath = PathArgument(o.rom);
     const QString outPath = PathArgument(o.output);
     if (SameFile(romPath, outPath))
@@ -216,6 +219,7 @@ void Apply(CommandContext& context, const ApplyOptions& o)
 void Info(CommandContext& context, const std::string& patchArgument, const std::string& romArgument)
 {
     const QString patchName = PathArgument(patchArgument);
+    RefuseStandardStreamsAmong({patchName, romArgument.empty() ? QString() : PathArgument(romArgument)});
     const QByteArray patchBytes = ReadInput(patchArgument, kMaxPatchFileSize);
     const Patch patch = ParsePatch(patchBytes, patchName);
     QByteArray rom;

@@ -9,6 +9,7 @@
 #include "cli/CommandInputs.h"
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
+#include "cli/StreamAliases.h"
 #include "formats/picture/AtlasRows.h"
 #include "formats/picture/LevelAtlas.h"
 #include "formats/picture/PalettePng.h"
@@ -50,6 +51,7 @@ void Run(CommandContext& context, const RenderRequest& request)
     const QString romPath = PathArgument(request.rom);
     CommandInputs inputs;
     inputs.AddPath(romPath, romPath);
+    RefuseStandardStreamsAmong(inputs);
     const bool toFile = output != QLatin1String("-");
     // Said before the drawing, which takes the most time; the writing checks again.
     if (toFile) {
@@ -63,7 +65,7 @@ void Run(CommandContext& context, const RenderRequest& request)
     std::vector<Level> levels;
     {
         RomImage rom(romPath, romPath);
-        inputs.Add(rom.Identity(), romPath, romPath);
+        inputs.Add(rom.Identity(), romPath, FilePlace{romPath});
         for (int number : numbers)
             rom.RequireLevel(number);
         for (int number : numbers)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Names that file systems number apart although they are one file: a case alias on exFAT and FAT
 # through FUSE, a bindfs view and an overlay. Every command that writes a file is pointed at the
-# ROM under its other name with --force and must refuse (exit 2) and leave the ROM as it was; a
-# file beside it is still written, and so is a look-alike of other bytes.
+# ROM under its other name with --force, or has its standard output opened there, and must refuse
+# (exit 2) and leave the ROM as it was; a file beside it is still written, and so is a look-alike
+# of other bytes.
 # Usage: tst_alias_filesystems.sh <zunk-cli>. Each file system is skipped, with a line saying why,
 # when its tool, /dev/fuse, a loop device or the kernel's support is missing.
 set -uo pipefail
@@ -134,6 +135,14 @@ for fs in exfat vfat bindfs overlay; do
             cp rom.bin "$out/$name"
         fi
     done
+    # Standard output opened on the other name is the ROM too.
+    "$cli" render "$in/game.nes" 1 -o - 1<>"$out/$other.nes" 2>err.txt
+    status=$?
+    [ "$status" -eq 2 ] || fail "$fs: render -o - 1<>$other.nes: exit $status, not 2: $(cat err.txt)"
+    if ! cmp -s rom.bin "$out/game.nes"; then
+        fail "$fs: render -o - 1<>$other.nes changed the ROM"
+        cp rom.bin "$out/game.nes"
+    fi
     # Beside it a file is written; a look-alike of other bytes (same size and time) is replaced.
     "$cli" render "$in/game.nes" 1 -o "$out/picture.png" --force 2>err.txt || fail "$fs: render beside: $(cat err.txt)"
     cp other.nes "$out/twin.nes"

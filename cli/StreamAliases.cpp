@@ -1,0 +1,37 @@
+#include "cli/StreamAliases.h"
+
+#include "cli/CommandFailure.h"
+
+namespace zunk::cli {
+
+void RefuseStandardStreamsAmong(const CommandInputs& files)
+{
+    // Standard error first: when it is one of the files, not even the refusal can be said.
+    for (const int stream : {2, 1}) {
+        const std::optional<FileLook> look = LookAtStandardStream(stream);
+        if (!look || !look->regular)
+            continue;
+        FilePlace place;
+        place.stream = stream;
+        const CommandInputs::Match match = files.FindAlias(*look, place);
+        if (!match)
+            continue;
+        if (stream == 2)
+            throw StandardErrorIsAFile();
+        throw CommandFailure(QStringLiteral("standard output"),
+                             QStringLiteral("is %1, which this command reads; nothing was written (send the output "
+                                            "to another file)")
+                                 .arg(match.input->shownName));
+    }
+}
+
+void RefuseStandardStreamsAmong(const QStringList& paths)
+{
+    CommandInputs files;
+    for (const QString& path : paths)
+        if (path != QLatin1String("-") && !path.isEmpty())
+            files.AddPath(path, path);
+    RefuseStandardStreamsAmong(files);
+}
+
+} // namespace zunk::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <exception>
+
+#include <QStringList>
+
+#include "cli/CommandInputs.h"
+
+namespace zunk::cli {
+
+// Thrown when standard error is one of the command's files: any message would be written into
+// that very file, so the run ends with exit status 2 and writes nothing at all.
+class StandardErrorIsAFile : public std::exception {
+public:
+    const char* what() const noexcept override { return "standard error is one of the command's files"; }
+};
+
+// Refuses a run whose standard output or error is one of the files it reads or changes in place
+// (`paths`; "-" is standard input and left out), by the rule outputs follow (see FileLook): the
+// report or a message would be written into it. Only a regular file can be one: a terminal, a
+// pipe or the null device is none. Throws CommandFailure for standard output and
+// StandardErrorIsAFile for standard error, before anything is written.
+void RefuseStandardStreamsAmong(const QStringList& paths);
+// The same for files already identified.
+void RefuseStandardStreamsAmong(const CommandInputs& files);
+
+} // namespace zunk::cli
