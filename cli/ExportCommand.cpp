@@ -1,18 +1,24 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
 #include "cli/CommandInputs.h"
+#include "cli/Messages.h"
 #include "cli/OutputFiles.h"
 #include "cli/RomImage.h"
 #include "cli/StreamAliases.h"
 #include "formats/FormatRegistry.h"
+#include "formats/LevelOrigin.h"
+#include "formats/tiled/TiledProject.h"
 #include "formats/tiled/TiledWorld.h"
 
 namespace zunk::cli {
@@ -28,7 +34,9 @@ struct ExportRequest {
     std::string look;
     bool symbols = false;
     bool embedTileset = false;
+    bool project = false;
     bool force = false;
+    bool forceEdited = false;
 };
 
 const LevelFormat& WritableFormat(const std::string& name)
@@ -101,6 +109,173 @@ bool IsOneFile(const QString& output, const LevelFormat& format, std::size_t lev
            && !QFileInfo(output).isDir();
 }
 
+// A file of the export whose name is taken in the folder already, and what becomes of it.
+enum class Kind { Level, Shared, World, Project };
+
+struct Planned {
+    OutputFile file;
+    Kind kind = Kind::Shared;
+    int level = 0; // of a level file
+};
+
+// What a name of the folder holds now: nothing, something that is not a regular file (the
+// writing refuses it, as always), or a regular file's bytes (at most `limit` + 1 of them).
+struct Present {
+    bool exists = false;
+    bool regular = false;
+    QByteArray bytes;
+    QString unreadable; // why it could not be read
+};
+
+Present Look(const QString& path, qint64 limit)
+{
+    const QFileInfo info(path);
+    Present present;
+    present.exists = info.exists() || info.isSymLink();
+    present.regular = present.exists && info.isFile() && !info.isSymLink();
+    if (!present.regular)
+        return present;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        present.unreadable = file.errorString();
+    else
+        present.bytes = file.read(limit + 1);
+    return present;
+}
+
+// Whether a level file in the folder holds nothing but what an export wrote: it reads as its
+// level, says it was made from that level, and its cells are still the ones its level-crc32 was
+// taken of, with nothing beside the level (another layer, objects) that replacing it would lose.
+// Bytes are not compared: Tiled rewrites a map it saves, unpainted or not. Otherwise `why` says
+// what tells it apart, and `edited` whether its cells were changed since.
+bool IsAsExported(const LevelFormat& format, int number, const QString& path, const QString& shown,
+                  const QByteArray& bytes, QString& why, bool& edited)
+{
+    edited = false;
+    if (bytes.size() > format.MaxInputSize()) {
+        why = QStringLiteral("it is larger than a level file");
+        return false;
+    }
+    std::optional<LevelOrigin> origin;
+    const ImportSource source{path, shown, bytes, nullptr, &origin};
+    Level level(number);
+    FormatError error;
+    QStringList notes;
+    if (!format.Read(source, level, error, notes)) {
+        why = QStringLiteral("it cannot be read as a level (%1)").arg(error.ToString());
+        return false;
+    }
+    if (!origin) {
+        why = QStringLiteral("it does not say what it was exported from");
+        return false;
+    }
+    if (origin->level != 0 && origin->level != number) {
+        why = QStringLiteral("it was exported from level %1").arg(origin->level);
+        return false;
+    }
+    edited = true;
+    if (LevelOrigin::Crc32Of(level) != origin->crc32) {
+        why = QStringLiteral("it was edited since it was exported (its cells differ from its level-crc32)");
+        return false;
+    }
+    if (!notes.isEmpty()) {
+        why = QStringLiteral("it holds more than the level: ") + notes.first();
+        return false;
+    }
+    return true;
+}
+
+// The files of the export set against what the folder holds: a file whose bytes are there
+// already is left alone; a level file as exported (see IsAsExported) is replaced; the world file
+// is merged with the one there; anything else that differs is refused unless --force, and a level
+// file edited since its export unless --force-edited. Every refusal is told before nothing is written.
+OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned, OutputFiles files,
+                   const ExportRequest& request, const LevelFormat& format, const std::vector<TiledWorld::Map>& maps,
+                   QStringList& report)
+{
+    int refused = 0;
+    const auto refuse = [&](const QString& shown, const QString& why, const QString& flag) {
+        const QString because = why.isEmpty() ? QString() : QStringLiteral(" and ") + why;
+        PrintError(
+            context.err,
+            FormatError(shown,
+                        QStringLiteral("already exists%1; nothing was written (%2 replaces it)").arg(because, flag)));
+        ++refused;
+    };
+    OutputFiles settled = std::move(files);
+    for (const Planned& plan : planned) {
+        const QString path = settled.PathOf(plan.file.name);
+        const QString shown = settled.Shown(plan.file.name);
+        const QString escaped = FormatError::Escaped(shown);
+        const qint64 limit = plan.kind == Kind::World ? TiledWorld::kMaxSize : plan.file.bytes.size();
+        const Present present = Look(path, std::max<qint64>(limit, format.MaxInputSize()));
+        if (!present.exists || !present.regular) {
+            settled.Add(plan.file); // a new name, or one the writing refuses as it always did
+            continue;
+        }
+        OutputFile file = plan.file;
+        if (plan.kind == Kind::World && present.unreadable.isEmpty()) {
+            QString why;
+            if (const auto merged = TiledWorld::Merge(present.bytes, maps, why)) {
+                file.bytes = *merged;
+            } else if (!request.force) {
+                refuse(shown, QStringLiteral("is not a world file levels can be added to: ") + why,
+                       QStringLiteral("--force"));
+                continue;
+            } else {
+                report << QStringLiteral("replaced %1 (--force): it was no world file").arg(escaped);
+                settled.Add(file, true);
+                continue;
+            }
+        }
+        if (present.unreadable.isEmpty() && present.bytes == file.bytes) {
+            report << QStringLiteral("left %1: already as this export writes it").arg(escaped);
+            continue;
+        }
+        if (plan.kind == Kind::World) {
+            report << QStringLiteral("replaced %1: the new levels added").arg(escaped);
+            settled.Add(file, true);
+            continue;
+        }
+        QString why = present.unreadable.isEmpty() ? QStringLiteral("differs from what this export writes")
+                                                   : QStringLiteral("cannot be read: ") + present.unreadable;
+        bool edited = false;
+        if (plan.kind == Kind::Level && present.unreadable.isEmpty()) {
+            if (IsAsExported(format, plan.level, path, shown, present.bytes, why, edited)) {
+                report << QStringLiteral("replaced %1: as exported, not edited since").arg(escaped);
+                settled.Add(file, true);
+                continue;
+            }
+        }
+        if (edited && !request.forceEdited) {
+            refuse(shown, why, QStringLiteral("--force-edited"));
+            continue;
+        }
+        if (!edited && !request.force && !request.forceEdited) {
+            refuse(shown, QString(), QStringLiteral("--force")); // the plain refusal: nothing tells it from any file
+            continue;
+        }
+        report << QStringLiteral("replaced %1 (%2): %3")
+                      .arg(escaped, edited ? QStringLiteral("--force-edited") : QStringLiteral("--force"), why);
+        settled.Add(file, true);
+    }
+    if (refused > 0)
+        throw CommandFailure(
+            QString(), refused == 1 ? QStringLiteral("nothing was written")
+                                    : QStringLiteral("%1 files are in the way; nothing was written").arg(refused));
+    return settled;
+}
+
+// From the folder of the project file to the folder a relative ROM path starts from (the
+// current one): "..", "." or a longer way; empty for an absolute path.
+QString RomFolderFromProject(const QString& romPath, const QString& projectFolder)
+{
+    if (QFileInfo(romPath).isAbsolute())
+        return {};
+    return QDir::cleanPath(
+        QDir(QDir::cleanPath(QFileInfo(projectFolder).absoluteFilePath())).relativeFilePath(QDir::currentPath()));
+}
+
 void Run(CommandContext& context, const ExportRequest& request)
 {
     const std::vector<int> numbers = LevelsArgument(request.levels);
@@ -110,6 +285,9 @@ void Run(CommandContext& context, const ExportRequest& request)
     if (!format.HasTileset() && !request.encoding.empty())
         throw CommandFailure(QStringLiteral("--encoding"),
                              QStringLiteral("%1 has no layer encoding").arg(format.Name()));
+    if (!format.HasTileset() && request.project)
+        throw CommandFailure(QStringLiteral("--project"),
+                             QStringLiteral("is for maps Tiled opens (tmx, tmj), not %1").arg(format.Name()));
 
     ExportOptions options;
     options.look = LookArgument(request.look, request.symbols);
@@ -118,6 +296,15 @@ void Run(CommandContext& context, const ExportRequest& request)
     const QString romPath = PathArgument(request.rom);
     const QString output = PathArgument(request.output);
     RefuseStandardStreamsAmong({romPath});
+    if (request.project) {
+        if (output == QLatin1String("-"))
+            throw CommandFailure(QStringLiteral("--project"),
+                                 QStringLiteral("the project file goes beside the maps; give a folder to -o"));
+        if (const QString variable = TiledProject::TiledVariableIn(romPath); !variable.isEmpty())
+            throw CommandFailure(romPath, QStringLiteral("holds %1, which Tiled replaces in a command; the project "
+                                                         "file cannot name it (rename the ROM)")
+                                              .arg(variable));
+    }
     CommandInputs inputs;
     const std::vector<Level> levels = ReadLevels(romPath, numbers, options, inputs);
 
@@ -129,21 +316,41 @@ void Run(CommandContext& context, const ExportRequest& request)
     QString oneName;
     OutputFiles files = toOneFile ? OutputFiles::ForFolderOf(output, oneName)
                                   : OutputFiles(output.isEmpty() ? QStringLiteral(".") : output, output);
-    QStringList mapNames;
+    std::vector<Planned> planned;
+    std::vector<TiledWorld::Map> maps;
     for (const Level& level : levels) {
         options.fileName = toOneFile ? oneName : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
         FormatError error;
         if (!format.Write(level, options, produced, error))
             throw CommandFailure(error);
-        for (const OutputFile& file : produced)
-            files.Add(file);
-        mapNames << options.fileName;
+        for (std::size_t i = 0; i < produced.size(); ++i) {
+            // Each name once: a shared file comes with every level.
+            const auto same = std::find_if(planned.begin(), planned.end(),
+                                           [&](const Planned& p) { return p.file.name == produced[i].name; });
+            if (same == planned.end())
+                planned.push_back({produced[i], i == 0 ? Kind::Level : Kind::Shared, level.Number()});
+            else if (same->file.bytes != produced[i].bytes)
+                files.Add(produced[i]); // throws: a name twice with different bytes
+        }
+        maps.emplace_back(level.Number(), options.fileName);
     }
-    // Several maps come with a world file, so Tiled shows them all in one view.
-    if (format.HasTileset() && !toOneFile && levels.size() > 1)
-        files.Add(OutputFile{QString::fromLatin1(TiledWorld::kFileName), TiledWorld::Write(mapNames)});
-    files.WriteAll(request.force, inputs);
+    // Several maps come with a world file, so Tiled shows them all in one view; a world there
+    // already takes in even one.
+    const QString worldName = QString::fromLatin1(TiledWorld::kFileName);
+    if (format.HasTileset() && !toOneFile && (levels.size() > 1 || QFileInfo(files.PathOf(worldName)).isFile()))
+        planned.push_back({OutputFile{worldName, TiledWorld::Write(maps)}, Kind::World, 0});
+    if (request.project) {
+        const QString folder = toOneFile ? QFileInfo(output).path() : (output.isEmpty() ? QStringLiteral(".") : output);
+        planned.push_back({OutputFile{QString::fromLatin1(TiledProject::kFileName),
+                                      TiledProject::Write(romPath, RomFolderFromProject(romPath, folder))},
+                           Kind::Project, 0});
+    }
+    QStringList report;
+    const OutputFiles settled = Settle(context, planned, std::move(files), request, format, maps, report);
+    settled.WriteAll(false, inputs);
+    for (const QString& line : report)
+        Print(context.out, line + QLatin1Char('\n'));
 }
 
 // "png, tmx, tmj": the formats export writes that take an option, as --help names them.
@@ -191,16 +398,26 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
                         tilesets
                             + ": how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
                               "xml (tmx only)");
+    command->add_flag("--project", request->project,
+                      tilesets
+                          + ": also write levels.tiled-project, Tiled's project of the folder, whose commands import "
+                            "the map open in Tiled into the ROM (F5) or show what that would change (Shift+F5)");
     command->add_flag("--force", request->force,
-                      "replace files that exist (otherwise nothing is written when one does)");
+                      "replace files that differ from what this export writes (otherwise nothing is written when "
+                      "one does); a level file edited since its export needs --force-edited");
+    command->add_flag("--force-edited", request->forceEdited,
+                      "replace also level files whose cells were edited since they were exported");
     command->footer(
         "Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
-        "the ROM or a file exists (nor a folder made). Several tmx or tmj maps come with levels.world, Tiled's world "
-        "file of them all, 8 a row. Examples:\n"
+        "the ROM or a file is in the way (nor a folder made). Into a folder that holds an export already: a file "
+        "already as this export writes it is left alone, a level file still as it was exported (its cells as its "
+        "level-crc32 says) is replaced, one edited since is refused (--force-edited), and any other file that "
+        "differs is refused (--force). Several tmx or tmj maps come with levels.world, Tiled's world file of "
+        "them all, each level at its place, 8 a row: levels exported later join the world there. Examples:\n"
         "  zunk-cli export game.nes 5 -o -\n"
         "  zunk-cli export game.nes all -f txt -o levels\n"
         "  zunk-cli export game.nes 1-16 -f png --look symbols -o pictures\n"
-        "  zunk-cli export game.nes all -f tmx --look codes -o maps");
+        "  zunk-cli export game.nes all -f tmx --look codes -o maps --project");
     command->callback([&context, request] { Run(context, *request); });
 }
 

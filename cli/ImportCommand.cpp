@@ -45,6 +45,8 @@ std::vector<LevelInput> FindInputs(const ImportRequest& request)
         if (!QFileInfo::exists(folder) && ParseLevelList(request.first, levels, error))
             throw CommandFailure(QString(),
                                  QStringLiteral("levels %1 need the FILE or FOLDER to import them from").arg(folder));
+        if (QFileInfo(folder).isFile())
+            return {NamedFileInput(folder)};
         return FindFolderInputs(folder, {});
     }
     const std::vector<int> levels = LevelsArgument(request.first);
@@ -305,7 +307,7 @@ void AddImportCommand(CLI::App& app, CommandContext& context)
     command
         ->add_option("LEVELS", request->first,
                      "the levels: 5, 1-16, 3,7,9-12 or all; or, given alone, the FOLDER whose level-NNN files are "
-                     "all imported")
+                     "all imported, or one level-NNN FILE, its level told by its name")
         ->required();
     command->add_option(
         "INPUT", request->second,
@@ -320,7 +322,8 @@ void AddImportCommand(CLI::App& app, CommandContext& context)
     command->add_flag("--force", request->force,
                       "import a file even when its level changed in the ROM since the file was exported");
     command->footer(
-        "Forms: import ROM LEVEL FILE, import ROM LEVELS FOLDER, import ROM FOLDER. Every input is read and "
+        "Forms: import ROM LEVEL FILE, import ROM LEVELS FOLDER, import ROM FOLDER, import ROM level-NNN.EXT. Every "
+        "input is read and "
         "checked first; nothing is written unless all are sound and every level lies inside the ROM. Then "
         "each changed level's 336 bytes are written in place, and a line per level says how many cells "
         "changed. A file exported by zunk-cli names the CRC32 of the level it was made from; when that level "

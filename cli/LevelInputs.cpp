@@ -33,6 +33,13 @@ QString ReadableList()
     return BuiltInFormats().ReadableNames().join(QStringLiteral(", "));
 }
 
+const QRegularExpression& LevelFileName()
+{
+    static const QRegularExpression pattern(QStringLiteral("^level-([0-9]+)\\.([^.]+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
 QString InFolder(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -50,8 +57,7 @@ std::vector<LevelInput> FindFolderInputs(const QString& folder, const std::vecto
     if (!dir.isReadable())
         throw CommandFailure(folder, QStringLiteral("the folder cannot be read"));
 
-    static const QRegularExpression pattern(QStringLiteral("^level-([0-9]+)\\.([^.]+)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression& pattern = LevelFileName();
     std::map<int, LevelInput> found;
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
@@ -118,6 +124,19 @@ LevelInput FileInput(int level, const QString& path, const QString& formatName)
     if (path == QLatin1String("-"))
         return LevelInput{level, path, QStringLiteral("standard input"), format};
     return LevelInput{level, path, path, format};
+}
+
+LevelInput NamedFileInput(const QString& path)
+{
+    const QRegularExpressionMatch match = LevelFileName().match(QFileInfo(path).fileName());
+    bool ok = false;
+    const int level = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+    if (!match.hasMatch())
+        throw CommandFailure(path, QStringLiteral("is not a folder, and its name does not say its level "
+                                                  "(level-NNN.EXT); give the level: import ROM LEVEL FILE"));
+    if (!ok || level < 1 || level > kLevelCount)
+        throw CommandFailure(path, QStringLiteral("levels are numbered 1 to %1").arg(kLevelCount));
+    return FileInput(level, path, QString());
 }
 
 #if defined(_WIN32)

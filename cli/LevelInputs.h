@@ -38,4 +38,8 @@ std::vector<LevelInput> FindFolderInputs(const QString& folder, const std::vecto
 // "-" is standard input (its format from `formatName`). Throws CommandFailure.
 LevelInput FileInput(int level, const QString& path, const QString& formatName);
 
+// The input of a level-NNN file given alone (as a Tiled command passes the map open in it): its
+// level from its name, as in a folder, its format from its extension. Throws CommandFailure.
+LevelInput NamedFileInput(const QString& path);
+
 } // namespace zunk::cli

@@ -83,11 +83,11 @@ OutputFiles OutputFiles::ForFile(const QString& path, const QByteArray& bytes)
 {
     QString name;
     OutputFiles files = ForFolderOf(path, name);
-    files.m_files.push_back(OutputFile{name, bytes});
+    files.Add(OutputFile{name, bytes});
     return files;
 }
 
-void OutputFiles::Add(const OutputFile& file)
+void OutputFiles::Add(const OutputFile& file, bool mayReplace)
 {
     for (const OutputFile& known : m_files) {
         if (known.name != file.name)
@@ -98,6 +98,7 @@ void OutputFiles::Add(const OutputFile& file)
                              QStringLiteral("would be written twice with different contents; nothing was written"));
     }
     m_files.push_back(file);
+    m_mayReplace.push_back(mayReplace);
 }
 
 QString OutputFiles::ShownFolder() const
@@ -141,7 +142,8 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
         throw CommandFailure(ShownFolder(), QStringLiteral("is not a folder") + kNothingWritten);
     if (!folder.exists())
         return; // a new folder holds nothing yet
-    for (const OutputFile& file : m_files) {
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        const OutputFile& file = m_files[i];
         const QString path = m_folder + QLatin1Char('/') + file.name;
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
@@ -152,7 +154,7 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
         if (info.isSymLink() || !info.isFile())
             throw CommandFailure(Shown(file.name), QStringLiteral("is not a regular file; nothing was written "
                                                                   "(zunk-cli replaces only a regular file)"));
-        if (!replace)
+        if (!Replaces(i, replace))
             throw CommandFailure(Shown(file.name), Refusal());
     }
 }
@@ -390,6 +392,7 @@ struct Pending {
     const OutputFile* file = nullptr;
     QByteArray name;
     QString shown;
+    bool replace = false; // it may take the place of a regular file
     Existing existing;
     Descriptor fd;
     bool unnamed = false;    // O_TMPFILE: it has no name until it is linked
@@ -644,9 +647,9 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
     if (!folder.IsOpen())
         return; // a new folder holds nothing yet
     const mode_t newFileMode = NewFileMode();
-    for (const OutputFile& file : m_files)
-        Inspect(folder.Get(), QFile::encodeName(file.name), PathOf(file.name), Shown(file.name), replace, inputs,
-                newFileMode);
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        Inspect(folder.Get(), QFile::encodeName(m_files[i].name), PathOf(m_files[i].name), Shown(m_files[i].name),
+                Replaces(i, replace), inputs, newFileMode);
 }
 
 void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
@@ -671,7 +674,8 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
         p.file = &m_files[i];
         p.name = QFile::encodeName(m_files[i].name);
         p.shown = Shown(m_files[i].name);
-        p.existing = Inspect(folder.Get(), p.name, PathOf(m_files[i].name), p.shown, replace, inputs, newFileMode);
+        p.replace = Replaces(i, replace);
+        p.existing = Inspect(folder.Get(), p.name, PathOf(m_files[i].name), p.shown, p.replace, inputs, newFileMode);
         Create(folder.Get(), p, newFileMode);
     }
     FlushAll(pending);
@@ -689,12 +693,12 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
                                                           .arg(pending.size()));
         };
         try {
-            if (Inspect(folder.Get(), p.name, PathOf(p.file->name), p.shown, replace, inputs, newFileMode).exists)
+            if (Inspect(folder.Get(), p.name, PathOf(p.file->name), p.shown, p.replace, inputs, newFileMode).exists)
                 replaced.push_back(HoldReplaced(folder.Get(), p.name));
         } catch (const CommandFailure& failure) {
             fail(failure.Error().Message());
         }
-        if (MoveIntoPlace(folder.Get(), p, replace) != 0)
+        if (MoveIntoPlace(folder.Get(), p, p.replace) != 0)
             fail(errno == EEXIST ? Refusal() : ErrnoText(errno) + kNothingWritten);
         ++written;
     }

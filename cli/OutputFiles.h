@@ -35,8 +35,16 @@ public:
     // name itself, a link not followed. None when nothing is there.
     static std::optional<FileLook> LookToReplace(const QString& path);
 
-    // Throws CommandFailure when the name is taken by other bytes in this set.
-    void Add(const OutputFile& file);
+    // Throws CommandFailure when the name is taken by other bytes in this set. A file added with
+    // `mayReplace` replaces what its name holds (a regular file, never an input) even without
+    // `replace`: the caller has looked at that file and found it safe to replace.
+    void Add(const OutputFile& file, bool mayReplace = false);
+
+    // Where a name of the set is, and how messages name it.
+    QString PathOf(const QString& name) const;
+    QString Shown(const QString& name) const;
+    // Whether the set holds no file.
+    bool IsEmpty() const { return m_files.empty(); }
 
     // Throws CommandFailure when the files could not all be written: the folder is no folder; a
     // name is a link, a folder, a FIFO, a device or a socket; a file exists and `replace` is not
@@ -51,13 +59,13 @@ public:
     void WriteAll(bool replace, const CommandInputs& inputs) const;
 
 private:
-    QString Shown(const QString& name) const;
-    QString PathOf(const QString& name) const;
     QString ShownFolder() const;
+    bool Replaces(std::size_t index, bool replace) const { return replace || m_mayReplace[index]; }
 
     QString m_folder;
     QString m_shownFolder;
     std::vector<OutputFile> m_files;
+    std::vector<bool> m_mayReplace; // of each file
 };
 
 } // namespace zunk::cli

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <QByteArray>
 #include <QPoint>
-#include <QStringList>
+#include <QString>
 
 #include "formats/picture/LevelPicture.h"
 #include "level/CellSize.h"
 
 namespace zunk {
 
-// Tiled's world file of several exported maps, so Tiled opens the whole set in one view: the maps
-// in the order given, 8 a row as render lays out its atlas, one cell of empty space between them.
+// Tiled's world file of exported maps, so Tiled opens the whole set in one view. Each level has
+// its own place, 8 a row in level order as render lays out its atlas, one cell of empty space
+// between them: level n is always at the same place, so maps exported at different times, in any
+// order, join one world laid out as if they had been exported at once.
 class TiledWorld {
 public:
     static constexpr char kFileName[] = "levels.world";
@@ -18,11 +24,21 @@ public:
     static constexpr int kGap = kCellSize; // pixels between two maps
     static constexpr int kSlotWidth = LevelPicture::kWidth + kGap;
     static constexpr int kSlotHeight = LevelPicture::kHeight + kGap;
+    // A world file larger than this is no world an export wrote or Tiled saved from one.
+    static constexpr qint64 kMaxSize = 4 << 20;
 
-    // The top-left corner, in pixels, of the index-th map.
-    static QPoint Place(int index);
-    // The world file (JSON) of the maps named, each relative to the world file's folder.
-    static QByteArray Write(const QStringList& mapFileNames);
+    // A map of the world: its level and its file, relative to the world file's folder.
+    using Map = std::pair<int, QString>;
+
+    // The top-left corner, in pixels, of level `number`'s place.
+    static QPoint Place(int number);
+    // The world file (JSON) of the maps.
+    static QByteArray Write(const std::vector<Map>& maps);
+    // The world file `existing` with the maps added: a map it names already keeps its place (Tiled
+    // lets a designer move maps), a new one goes to its level's place, or, where a map of the world
+    // lies there already, to the first free place after the 112 levels'. Every other part of the
+    // file is kept. Nothing, with `why` set, when `existing` is no world file.
+    static std::optional<QByteArray> Merge(const QByteArray& existing, const std::vector<Map>& maps, QString& why);
 };
 
 } // namespace zunk

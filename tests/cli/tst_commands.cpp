@@ -289,8 +289,8 @@ void TestCommands::severalMapsComeWithAWorld_data()
                           << "1-3" << QList<int>{};
 }
 
-// Several maps exported into a folder come with Tiled's world file: the maps 8 a row, one cell
-// apart. Importing the folder passes it over.
+// Several maps exported into a folder come with Tiled's world file: each level at its own place,
+// 8 a row in level order, one cell apart. Importing the folder passes it over.
 void TestCommands::severalMapsComeWithAWorld()
 {
     QFETCH(QString, format);
@@ -315,8 +315,8 @@ void TestCommands::severalMapsComeWithAWorld()
         const QJsonObject map = maps.at(i).toObject();
         QCOMPARE(map.value(QStringLiteral("fileName")).toString(),
                  QStringLiteral("level-%1.").arg(world[i], 3, 10, QLatin1Char('0')) + format);
-        QCOMPARE(map.value(QStringLiteral("x")).toInt(), i % 8 * (448 + 16));
-        QCOMPARE(map.value(QStringLiteral("y")).toInt(), i / 8 * (384 + 16));
+        QCOMPARE(map.value(QStringLiteral("x")).toInt(), (world[i] - 1) % 8 * (448 + 16));
+        QCOMPARE(map.value(QStringLiteral("y")).toInt(), (world[i] - 1) / 8 * (384 + 16));
     }
 
     const CliResult imported = RunCli(Args({"import", "@rom", "@out"}, f));
@@ -886,7 +886,7 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
                                      << QStringList{"level-002.txt"};
     QTest::newRow("the world file exists")
         << Files{{"levels.world", "keep"}} << QStringList{"export", "@rom", "1-3", "-f", "tmx", "-o", "@out"} << full
-        << 2 << "out/levels.world: already exists; nothing was written (--force replaces it)"
+        << 2 << "out/levels.world: already exists and is not a world file levels can be added to: it is not JSON"
         << QStringList{"levels.world"};
     QTest::newRow("--force replaces it") << Files{{"level-002.txt", "keep"}}
                                          << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full << 0

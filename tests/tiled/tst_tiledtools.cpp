@@ -419,27 +419,33 @@ private slots:
     void worldRasterizedAsOurPictures_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::addColumn<QString>("levels");
+        QTest::addColumn<QStringList>("exports"); // the level lists, exported one after another
         QTest::addColumn<QString>("look");
-        QTest::newRow("tmx, two rows, the last short") << "tmx"
-                                                       << "3-12"
-                                                       << "plain";
-        QTest::newRow("tmj, one row") << "tmj"
-                                      << "7,1,99"
-                                      << "codes";
+        QTest::newRow("tmx, two rows, the last short") << "tmx" << QStringList{"3-12"} << "plain";
+        QTest::newRow("tmj, far apart") << "tmj" << QStringList{"7,1,99"} << "codes";
+        QTest::newRow("tmx, merged from three exports") << "tmx" << QStringList{"7-8", "5-6", "12"} << "symbols";
     }
 
-    // Tiled's rasterizer draws the world file of a several-level export: each map's area is that
-    // level's exported picture, pixel for pixel, and the gaps between the maps stay empty.
+    // Tiled's rasterizer draws the world file of several exports into one folder: each level's map
+    // at the level's own place (8 a row, one cell apart) is that level's exported picture, pixel for
+    // pixel, and the gaps between the maps stay empty. It draws the box around the maps.
     void worldRasterizedAsOurPictures()
     {
         QFETCH(QString, format);
-        QFETCH(QString, levels);
+        QFETCH(QStringList, exports);
         QFETCH(QString, look);
         const QString maps = NewFolder(QStringLiteral("world"));
-        const Run exported = Cli({QStringLiteral("export"), m_rom, levels, QStringLiteral("-f"), format,
-                                  QStringLiteral("-o"), maps, QStringLiteral("--look"), look});
-        QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
+        std::vector<int> numbers;
+        for (const QString& levels : exports) {
+            const Run exported = Cli({QStringLiteral("export"), m_rom, levels, QStringLiteral("-f"), format,
+                                      QStringLiteral("-o"), maps, QStringLiteral("--look"), look});
+            QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
+            for (const QString& level : levels.split(QLatin1Char(','))) {
+                const QStringList range = level.split(QLatin1Char('-'));
+                for (int number = range.first().toInt(); number <= range.last().toInt(); ++number)
+                    numbers.push_back(number);
+            }
+        }
         const QString picture = QDir(maps).filePath(QStringLiteral("world.png"));
         const Run drawn = Execute(m_rasterizer, {QDir(maps).filePath(QStringLiteral("levels.world")), picture});
         QVERIFY2(drawn.exitCode == 0, qPrintable(drawn.Describe()));
@@ -451,34 +457,34 @@ private slots:
                 .object()
                 .value(QStringLiteral("maps"))
                 .toArray();
+        // Level n's place is row (n-1)/8, column (n-1)%8, whichever export brought it.
+        std::sort(numbers.begin(), numbers.end());
+        const auto placeOf = [](int number) {
+            return QPoint((number - 1) % 8 * (448 + 16), (number - 1) / 8 * (384 + 16));
+        };
+        QRect box;
+        for (const int number : numbers)
+            box |= QRect(placeOf(number), QSize(448, 384));
+        QCOMPARE(world.size(), box.size());
         QImage expected(world.size(), QImage::Format_ARGB32);
         expected.fill(Qt::transparent);
-        // The maps come in level order, as the level list means, whatever the order it was written in.
-        std::vector<int> numbers;
-        for (const QString& level : levels.split(QLatin1Char(','))) {
-            const QStringList range = level.split(QLatin1Char('-'));
-            for (int number = range.first().toInt(); number <= range.last().toInt(); ++number)
-                numbers.push_back(number);
-        }
-        std::sort(numbers.begin(), numbers.end());
-        int index = 0;
-        for (const int number : numbers) {
+        QCOMPARE(placed.size(), static_cast<qsizetype>(numbers.size()));
+        for (std::size_t index = 0; index < numbers.size(); ++index) {
+            const int number = numbers[index];
             const Run png =
                 Cli({QStringLiteral("export"), m_rom, QString::number(number), QStringLiteral("-f"),
                      QStringLiteral("png"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("--look"), look});
             QVERIFY2(png.exitCode == 0, qPrintable(png.Describe()));
             const QImage ours = QImage::fromData(png.out, "png").convertToFormat(QImage::Format_ARGB32);
-            const QJsonObject map = placed.at(index).toObject();
+            // The world lists its maps row by row, as they are placed.
+            const QJsonObject map = placed.at(static_cast<qsizetype>(index)).toObject();
             QCOMPARE(map.value(QStringLiteral("fileName")).toString(), MapName(number, format));
-            // 8 a row, one cell between neighbours.
-            const QPoint at(index % 8 * (448 + 16), index / 8 * (384 + 16));
-            QCOMPARE(QPoint(map.value(QStringLiteral("x")).toInt(), map.value(QStringLiteral("y")).toInt()), at);
+            QCOMPARE(QPoint(map.value(QStringLiteral("x")).toInt(), map.value(QStringLiteral("y")).toInt()),
+                     placeOf(number));
+            const QPoint at = placeOf(number) - box.topLeft();
             for (int y = 0; y < ours.height(); ++y)
                 std::memcpy(expected.scanLine(at.y() + y) + at.x() * 4, ours.constScanLine(y), ours.width() * 4);
-            ++index;
         }
-        QCOMPARE(placed.size(), index);
-        QCOMPARE(world.size(), QSize(std::min(index, 8) * (448 + 16) - 16, (index + 7) / 8 * (384 + 16) - 16));
         for (int y = 0; y < world.height(); ++y)
             for (int x = 0; x < world.width(); ++x)
                 if (world.pixel(x, y) != expected.pixel(x, y))
