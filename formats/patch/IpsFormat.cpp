@@ -16,9 +16,7 @@ public:
 
     void ForEachWrittenRange(const std::function<void(const ByteRange&)>& visit) const override
     {
-        // Records may come in any order and overlap: they are sorted and joined first.
-        for (const ByteRange& r : m_ips.WrittenRanges())
-            visit(r);
+        m_ips.ForEachWrittenRange(visit);
     }
 
     QString Describe() const override

@@ -1,6 +1,7 @@
 #include "formats/patch/IpsPatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <string>
 
@@ -109,16 +110,67 @@ void IpsPatch::ForEachRecord(const std::function<void(const Record&)>& visit) co
     WalkRecords(m_bytes, visit);
 }
 
+void IpsPatch::ForEachWrittenRange(const std::function<void(const ByteRange&)>& visit) const
+{
+    // A list of the records' ranges would cost 16 bytes per record of 6 in the patch. Offsets
+    // have 3 bytes, so a map of every byte a record can reach costs 2 MiB at most; runs of whole
+    // blocks are marked block by block, so a record of 64 KiB costs little more than one of a byte.
+    constexpr std::uint64_t kBlock = 1024; // bytes
+    const std::size_t words = std::size_t(m_reachedSize / 64 + 1);
+    std::vector<std::uint64_t> bits(words);
+    std::vector<bool> fullBlocks(std::size_t(m_reachedSize / kBlock + 1));
+    const auto mark = [&bits](std::uint64_t from, std::uint64_t to) {
+        while (from < to) {
+            const std::uint64_t shift = from % 64;
+            const std::uint64_t count = std::min<std::uint64_t>(64 - shift, to - from);
+            bits[std::size_t(from / 64)] |= (count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1)
+                                            << shift;
+            from += count;
+        }
+    };
+    ForEachRecord([&](const Record& record) {
+        const std::uint64_t from = record.offset;
+        const std::uint64_t to = from + record.length;
+        const std::uint64_t firstBlock = (from + kBlock - 1) / kBlock;
+        const std::uint64_t endBlock = to / kBlock;
+        if (firstBlock >= endBlock) {
+            mark(from, to);
+            return;
+        }
+        mark(from, firstBlock * kBlock);
+        for (std::uint64_t b = firstBlock; b < endBlock; ++b)
+            fullBlocks[std::size_t(b)] = true;
+        mark(endBlock * kBlock, to);
+    });
+
+    bool inRun = false;
+    std::uint64_t runStart = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        const std::uint64_t word = fullBlocks[std::size_t(w * 64 / kBlock)] ? ~std::uint64_t(0) : bits[w];
+        if (word == (inRun ? ~std::uint64_t(0) : 0))
+            continue;
+        for (int bit = 0; bit < 64;) {
+            // The next bit that ends the run, or starts one.
+            const std::uint64_t rest = (inRun ? ~word : word) >> bit;
+            if (rest == 0)
+                break;
+            bit += std::countr_zero(rest);
+            const std::uint64_t at = std::uint64_t(w) * 64 + std::uint64_t(bit);
+            if (inRun)
+                visit({runStart, at - runStart});
+            else
+                runStart = at;
+            inRun = !inRun;
+        }
+    }
+    // No bit at or past the reached size is marked, and the map ends past it: every run ends.
+}
+
 std::vector<ByteRange> IpsPatch::WrittenRanges() const
 {
     std::vector<ByteRange> ranges;
-    ForEachRecord([&ranges](const Record& record) {
-        if (!ranges.empty() && ranges.back().End() == record.offset)
-            ranges.back().length += record.length; // the common case: records in order, back to back
-        else
-            ranges.push_back({record.offset, record.length});
-    });
-    return MergeRanges(std::move(ranges));
+    ForEachWrittenRange([&ranges](const ByteRange& r) { ranges.push_back(r); });
+    return ranges;
 }
 
 std::vector<std::uint8_t> IpsPatch::Apply(std::span<const std::uint8_t> source) const

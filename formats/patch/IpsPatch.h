@@ -33,7 +33,9 @@ public:
     std::optional<std::uint32_t> TruncatedSize() const { return m_truncatedSize; }
     // The end of the furthest record: a file shorter than this grows.
     std::uint64_t ReachedSize() const { return m_reachedSize; }
-    // Every byte the records write, joined into runs.
+    // Every byte the records write, joined into runs, in order, one at a time: records may come
+    // in any order and overlap, and a patch of millions of them needs no list of them.
+    void ForEachWrittenRange(const std::function<void(const ByteRange&)>& visit) const;
     std::vector<ByteRange> WrittenRanges() const;
 
     // The patched file: the source grown to the furthest record (with zeros), the records written

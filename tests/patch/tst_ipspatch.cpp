@@ -15,6 +15,7 @@
 
 using Bytes = std::vector<std::uint8_t>;
 Q_DECLARE_METATYPE(Bytes)
+Q_DECLARE_METATYPE(std::vector<zunk::ByteRange>)
 
 namespace {
 
@@ -187,6 +188,41 @@ private slots:
         QCOMPARE(ips.TruncatedSize(), std::optional<std::uint32_t>(0x30));
         const std::vector<zunk::ByteRange> expected = {{0x10, 3}, {0x20, 0x100}};
         QCOMPARE(ips.WrittenRanges(), expected);
+    }
+
+    // The bytes written, joined into runs, where the joining can go wrong: records out of
+    // order and overlapping, at the edges of 64-bit words and of whole 1 KiB blocks, as far
+    // as a record can reach.
+    void joinsWrittenRanges_data()
+    {
+        using Ranges = std::vector<zunk::ByteRange>;
+        QTest::addColumn<Bytes>("patch");
+        QTest::addColumn<Ranges>("expected");
+        QTest::newRow("no records") << Bytes(IpsBytes().End()) << Ranges{};
+        QTest::newRow("out of order, overlapping, touching") << Bytes(
+            IpsBytes().Record(0x20, {1, 1, 1, 1}).Record(0x10, {1, 1, 1}).Run(0x22, 8, 1).Record(0x13, {1, 1}).End())
+                                                             << Ranges{{0x10, 5}, {0x20, 10}};
+        QTest::newRow("across a word, up to one")
+            << Bytes(IpsBytes().Run(60, 8, 1).Run(120, 8, 1).Run(192, 64, 1).End())
+            << Ranges{{60, 8}, {120, 8}, {192, 64}};
+        QTest::newRow("whole blocks and parts of blocks")
+            << Bytes(IpsBytes().Run(1000, 5000, 1).Record(6000, {1}).Run(2048, 100, 1).End()) << Ranges{{1000, 5001}};
+        QTest::newRow("blocks touching, then a gap of one byte")
+            << Bytes(IpsBytes().Run(1024, 1024, 1).Run(0, 1024, 1).Run(2049, 1, 1).End())
+            << Ranges{{0, 2048}, {2049, 1}};
+        QTest::newRow("every other byte up to a block")
+            << Bytes(IpsBytes().Record(1019, {1}).Record(1021, {1}).Record(1023, {1}).Run(1024, 1024, 1).End())
+            << Ranges{{1019, 1}, {1021, 1}, {1023, 1025}};
+        QTest::newRow("as far as a record reaches")
+            << Bytes(IpsBytes().Run(0xFFFFFF, 0xFFFF, 1).Record(0, {1}).End()) << Ranges{{0, 1}, {0xFFFFFF, 0xFFFF}};
+    }
+
+    void joinsWrittenRanges()
+    {
+        using Ranges = std::vector<zunk::ByteRange>;
+        QFETCH(Bytes, patch);
+        QFETCH(Ranges, expected);
+        QCOMPARE(zunk::IpsPatch::Parse(patch).WrittenRanges(), expected);
     }
 
     void refusesDamagedPatches_data()
