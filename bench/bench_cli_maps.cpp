@@ -2,7 +2,9 @@
 // beside the floor program reading the same files, so the ratio is what reading them costs over
 // the bytes alone: a 1 MiB map on one line, one of lines that end in a lone CR, the largest
 // number of references a map may make to a tileset of almost 1 MiB, and one element with as
-// many attributes as 1 MiB holds (refused before it is parsed).
+// many attributes as 1 MiB holds (refused before it is parsed); DTDs, entities and namespace
+// declarations in the shapes that cost the XML reader most (refused unparsed), and the deepest
+// nesting and most namespaces in scope that are read.
 #include <string>
 #include <vector>
 
@@ -106,6 +108,54 @@ private:
         for (int i = 0; attributes.size() < kMapBytes - map.size() - 32; ++i)
             attributes += " a" + QByteArray::number(i) + "=\"\"";
         m_files.Write(QStringLiteral("attributes.tmx"), QByteArray(map).replace("<map ", "<map" + attributes + " "));
+
+        // Markup Tiled never writes, in the shapes that cost Qt's reader most: refused before it
+        // is parsed, so these cost what reading them does.
+        const QByteArray declaration = map.left(map.indexOf('\n') + 1);
+        const qsizetype inside = map.indexOf("<tileset"); // inside <map>, before its tilesets
+        const auto nested = [&](const QByteArray& open, const QByteArray& close, qsizetype room) {
+            const qsizetype count = room / (open.size() + close.size());
+            return open.repeated(count) + close.repeated(count);
+        };
+        // Default attributes from a DTD for every element, in elements nested as deep as 1 MiB holds.
+        QByteArray defaults = "<!DOCTYPE map [\n";
+        for (int i = 0; i < 1000; ++i)
+            defaults += "<!ATTLIST x:a p:a" + QByteArray::number(i) + " CDATA 'v'>\n";
+        defaults += "]>\n";
+        const QByteArray root = map.mid(declaration.size());
+        m_files.Write(QStringLiteral("doctype-depth.tmx"),
+                      declaration + defaults
+                          + QByteArray(root).insert(inside - declaration.size(),
+                                                    nested("<x:a xmlns:x='u' xmlns:p='v'>", "</x:a>",
+                                                           kMapBytes - map.size() - defaults.size())));
+        // One entity of 4,000 bytes, used as often as 1 MiB holds.
+        const QByteArray entity = "<!DOCTYPE map [<!ENTITY e '" + QByteArray(4000, 'a') + "'>]>\n";
+        m_files.Write(
+            QStringLiteral("entities.tmx"),
+            declaration + entity
+                + QByteArray(root).insert(
+                    inside - declaration.size(),
+                    "<a>" + QByteArray("&e;").repeated((kMapBytes - map.size() - entity.size()) / 3) + "</a>"));
+        // A namespace declared on every element of a nesting as deep as 1 MiB holds (refused at
+        // the seventeenth).
+        m_files.Write(QStringLiteral("namespace-depth.tmx"),
+                      QByteArray(map).insert(inside, nested("<n:a xmlns:n='u'>", "</n:a>", kMapBytes - map.size())));
+
+        // What may be read at the bounds: namespaces as many as may be in scope, each prefixed
+        // name looked up through them; elements as deep as may be, over and over.
+        QByteArray scope;
+        for (int i = 0; i < 15; ++i)
+            scope += "<a xmlns:n" + QByteArray::number(i) + "='u" + QByteArray::number(i) + "'>";
+        const QByteArray prefixed = "<n0:b n14:c='' xmlns:m='w'/>";
+        const QByteArray closing = QByteArray("</a>").repeated(15);
+        m_files.Write(
+            QStringLiteral("namespaces.tmx"),
+            QByteArray(map).insert(
+                inside,
+                scope + prefixed.repeated((kMapBytes - map.size() - scope.size() - closing.size()) / prefixed.size())
+                    + closing));
+        const QByteArray deepest = QByteArray("<a>").repeated(126) + QByteArray("</a>").repeated(126);
+        m_files.Write(QStringLiteral("deep.tmx"), Filled(map, deepest));
     }
 
     test::RomFixture m_files;
@@ -145,6 +195,18 @@ void RegisterMapImportBenchmarks(std::vector<Comparison>& rows)
                                         "Cli/ImportManyTilesets", "many-refs.tmx", {"big.tsx"}, 10.0)));
     rows.push_back(AddCommandRow(MapRow("zunk-cli import, an element of 1 MiB of attributes", "Cli/ImportAttributes",
                                         "attributes.tmx", {}, 3.0, 2)));
+    // Where Qt's reader took minutes (DTD defaults on deep elements, entities expanding into
+    // gigabytes) or grew faster than the map, ten times the floor as for the maps above.
+    rows.push_back(AddCommandRow(MapRow("zunk-cli import, 1,000 DTD defaults on 1 MiB of nesting",
+                                        "Cli/ImportDoctypeDepth", "doctype-depth.tmx", {}, 10.0, 2)));
+    rows.push_back(AddCommandRow(MapRow("zunk-cli import, a 4,000-byte entity used through 1 MiB", "Cli/ImportEntities",
+                                        "entities.tmx", {}, 10.0, 2)));
+    rows.push_back(AddCommandRow(MapRow("zunk-cli import, a namespace on each of 1 MiB of nested elements",
+                                        "Cli/ImportNamespaceDepth", "namespace-depth.tmx", {}, 10.0, 2)));
+    rows.push_back(AddCommandRow(MapRow("zunk-cli import, 1 MiB of names prefixed under 16 namespaces",
+                                        "Cli/ImportNamespaces", "namespaces.tmx", {}, 10.0)));
+    rows.push_back(AddCommandRow(
+        MapRow("zunk-cli import, 1 MiB of elements 127 deep", "Cli/ImportDeepElements", "deep.tmx", {}, 10.0)));
 }
 
 } // namespace zunk::bench

@@ -4,7 +4,9 @@
 // unrelated pair against a bound in seconds and of a 1 MiB one beside the npm bps CLI, and render
 // enlarged. Peak memory, taken from a small launcher: diff's under 32 MB whatever the files,
 // and what create and info need beyond their start, per byte of the files they read, for pairs
-// that differ in every other byte and for the 4 MiB pairs.
+// that differ in every other byte and for the 4 MiB pairs, and info's of an IPS patch of 64 MiB of
+// one-byte records.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -86,6 +88,18 @@ private:
         write("level-a.nes", a);
         write("level-b.nes", EditOneLevel(a, level));
         write("rom.nes", test::RomFixture::MakeBytes(test::kTypicalRomSize, 1));
+        // 64 MiB of IPS records of one byte each, every other byte, round and round the 16 MiB
+        // that offsets reach (skipping the one that reads as "EOF").
+        QByteArray ips = "PATCH";
+        ips.reserve(64 * kMiB + 16);
+        for (std::uint32_t i = 0; ips.size() < 64 * kMiB - 6; ++i) {
+            const std::uint32_t offset = (i * 2) & 0xFFFFFF;
+            if (offset == 0x454F46)
+                continue;
+            const char record[] = {char(offset >> 16), char(offset >> 8 & 0xFF), char(offset & 0xFF), 0, 1, char(i)};
+            ips.append(record, sizeof record);
+        }
+        write("ones.ips", ips + "EOF");
     }
 
     test::RomFixture m_files;
@@ -144,6 +158,7 @@ std::vector<MemoryCase> MemoryCases()
          {cli, "patch", "info", f.Path("out-every64.bps"), f.Path("every64-a.nes")},
          {"out-every64.bps", "every64-a.nes"},
          0},
+        {"info-ips1", {cli, "patch", "info", f.Path("ones.ips")}, {"ones.ips"}, 0},
     };
     for (const char* pair : {"random4", "periodic", "level"})
         cases.push_back({std::string("create-") + pair,
@@ -269,6 +284,7 @@ void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows)
     for (const auto& [side, figure] :
          {std::pair{"create-every64", "zunk-cli patch create, 64 MiB every other byte: memory beyond start"},
           std::pair{"info-every64", "zunk-cli patch info PATCH ROM, 64 MiB every other byte: memory beyond start"},
+          std::pair{"info-ips1", "zunk-cli patch info, 64 MiB IPS of 1-byte records: memory beyond start"},
           std::pair{"create-random4", "zunk-cli patch create, 4 MiB unrelated: memory beyond start"},
           std::pair{"create-periodic", "zunk-cli patch create, 4 MiB periodic: memory beyond start"},
           std::pair{"create-level", "zunk-cli patch create, 4 MiB one level: memory beyond start"}}) {
