@@ -10,6 +10,7 @@
 #include "cli/CommandInputs.h"
 #include "cli/LevelInputs.h"
 #include "cli/LevelList.h"
+#include "cli/LevelMerge.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "cli/StreamAliases.h"
@@ -27,6 +28,8 @@ struct ImportRequest {
     std::string format;
     bool dryRun = false;
     bool force = false;
+    bool asLevel = false;
+    bool verbose = false;
 };
 
 // A level read from a file, with what the file says it was made from.
@@ -34,6 +37,7 @@ struct ReadLevel {
     Level level;
     QString shownName;
     std::optional<LevelOrigin> origin;
+    bool fromFolder = false;
 };
 
 std::vector<LevelInput> FindInputs(const ImportRequest& request)
@@ -91,7 +95,7 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
         for (const QString& note : notes)
             PrintMessage(context.err, note); // a note names its own place: file:line:column
         level.SetNumber(input.level);
-        levels.push_back({level, input.shownName, origin});
+        levels.push_back({level, input.shownName, origin, input.fromFolder});
     }
     // A map's tilesets are inputs too: the ROM may not be one of them.
     for (const auto& file : tilesets.FilesRead())
@@ -127,15 +131,16 @@ QString LevelNames(const std::vector<int>& numbers)
 // those changes. A file made from another level (a copy) or that says nothing is not held back.
 bool IsStale(const ReadLevel& read, const Level& now, int changed)
 {
-    return read.origin && changed > 0 && (read.origin->level == 0 || read.origin->level == read.level.Number())
-           && read.origin->crc32 != LevelOrigin::Crc32Of(now);
+    return read.origin && read.origin->crc32 && changed > 0
+           && (read.origin->level == 0 || read.origin->level == read.level.Number())
+           && *read.origin->crc32 != LevelOrigin::Crc32Of(now);
 }
 
 QString StaleMessage(const ReadLevel& read, const Level& now, int changed, const QString& romPath, bool force)
 {
     const QString head = QStringLiteral("level %1 changed in %2 since %3 was made (from level CRC32 %4, now %5): ")
                              .arg(read.level.Number())
-                             .arg(romPath, read.shownName, LevelOrigin::Crc32Text(read.origin->crc32),
+                             .arg(romPath, read.shownName, LevelOrigin::Crc32Text(*read.origin->crc32),
                                   LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(now)));
     // The file holds the level as it was edited, not as it was exported, so which of the cells
     // it changes were changed in the ROM since cannot be told: the count is of every cell whose
@@ -201,6 +206,110 @@ void WriteLevels(RomImage& rom, const std::vector<const Level*>& levels, const s
     throw CommandFailure(failure->Error().File(), first + outcome);
 }
 
+// How many conflicts the messages list one by one; the rest are counted.
+constexpr int kListedConflicts = 100;
+
+QString Code(int code)
+{
+    return QString(QLatin1Char("0123456789ABCDEF"[code & 0x0F]));
+}
+
+QString ConflictText(int level, const CellConflict& conflict)
+{
+    return QStringLiteral("level %1, row %2, column %3: %4 -> %5 in the ROM, %4 -> %6 in the file")
+        .arg(level)
+        .arg(conflict.cell / kColumns)
+        .arg(conflict.cell % kColumns)
+        .arg(Code(conflict.base), Code(conflict.rom), Code(conflict.file));
+}
+
+// A file that says it holds another level than the one it is imported into is a mistake, unless
+// --as-level says the copy is meant.
+FormatError LevelMismatch(const ReadLevel& read)
+{
+    const int says = read.origin->level;
+    const int into = read.level.Number();
+    const QString message =
+        read.fromFolder
+            ? QStringLiteral("is named for level %1 but says it holds level %2; rename it, or --as-level imports it "
+                             "as level %1 all the same")
+                  .arg(into)
+                  .arg(says)
+            : QStringLiteral(
+                  "says it holds level %1, not level %2; import it as level %1, or --as-level imports it as level "
+                  "%2 all the same")
+                  .arg(says)
+                  .arg(into);
+    return FormatError(read.shownName, message, read.origin->levelLine, read.origin->levelColumn);
+}
+
+// One level judged against the ROM: what it becomes and how.
+struct Judged {
+    enum class Way {
+        Whole,  // a file without a base: its cells, behind the level-crc32 guard
+        Merged, // against the file's base
+        Copied, // --as-level: the file's cells, no merge
+    };
+    Way way = Way::Whole;
+    Level result;
+    int changed = 0; // cells whose code in the ROM the import changes
+    int kept = 0;    // cells the ROM changed since the base, kept
+    std::vector<CellConflict> conflicts;
+};
+
+Judged Judge(const ReadLevel& read, const Level& now, const ImportRequest& request)
+{
+    Judged judged;
+    if (request.asLevel) {
+        judged.way = Judged::Way::Copied;
+        judged.result = read.level;
+    } else if (read.origin && read.origin->base) {
+        LevelMerge merge = LevelMerge::Of(*read.origin->base, now, read.level, request.force);
+        judged.way = Judged::Way::Merged;
+        judged.result = std::move(merge.level);
+        judged.kept = merge.keptRom;
+        judged.conflicts = std::move(merge.conflicts);
+    } else {
+        judged.result = read.level;
+    }
+    judged.result.SetNumber(read.level.Number());
+    judged.changed = now.CountChangedCells(judged.result);
+    return judged;
+}
+
+// "level 20: 3 cells changed, 2 kept from the ROM, 1 conflict ...", and under it the conflicts
+// --force gave the file's codes.
+QString LevelLine(const ReadLevel& read, const Judged& judged, const ImportRequest& request, int& listed)
+{
+    QString line = QStringLiteral("level %1: ").arg(read.level.Number());
+    if (judged.changed == 0)
+        line += request.dryRun ? QStringLiteral("no cell would change") : QStringLiteral("no cell changed");
+    else
+        line += Cells(judged.changed) + (request.dryRun ? QStringLiteral(" would change") : QStringLiteral(" changed"));
+    if (judged.kept > 0)
+        line += QStringLiteral(", %1 kept from the ROM").arg(judged.kept);
+    const int conflicts = static_cast<int>(judged.conflicts.size());
+    if (conflicts > 0)
+        line += QStringLiteral(", %1 %2").arg(conflicts).arg(
+            request.force ? (conflicts == 1 ? QStringLiteral("conflict given the file's code by --force")
+                                            : QStringLiteral("conflicts given the file's codes by --force"))
+                          : (conflicts == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts")));
+    if (judged.way == Judged::Way::Copied) {
+        const int says = read.origin ? read.origin->level : 0;
+        line += says != 0 && says != read.level.Number()
+                    ? QStringLiteral(" (--as-level: the level replaced by level %1 of the file, no merge)").arg(says)
+                    : QStringLiteral(" (--as-level: the level replaced by the file, no merge)");
+    }
+    line += QLatin1Char('\n');
+    if (request.force)
+        for (const CellConflict& conflict : judged.conflicts) {
+            if (listed++ < kListedConflicts)
+                line += QStringLiteral("  %1: the file's %2 written\n")
+                            .arg(ConflictText(read.level.Number(), conflict), Code(conflict.file));
+        }
+    return line;
+}
+
 void Run(CommandContext& context, const ImportRequest& request)
 {
     const QString romPath = PathArgument(request.rom);
@@ -226,9 +335,19 @@ void Run(CommandContext& context, const ImportRequest& request)
                                  QStringLiteral("is the ROM itself, which import writes into; nothing was written"));
     }
     const std::vector<ReadLevel> read = ReadInputs(context, found, inputs);
-    std::vector<Level> levels;
-    for (const ReadLevel& one : read)
-        levels.push_back(one.level);
+    if (!request.asLevel) {
+        int mismatches = 0;
+        for (const ReadLevel& one : read)
+            if (one.origin && one.origin->level != 0 && one.origin->level != one.level.Number()) {
+                PrintError(context.err, LevelMismatch(one));
+                ++mismatches;
+            }
+        if (mismatches > 0)
+            throw CommandFailure(QString(), mismatches == 1 ? QStringLiteral("nothing was written")
+                                                            : QStringLiteral("%1 files hold other levels than they are "
+                                                                             "imported into; nothing was written")
+                                                                  .arg(mismatches));
+    }
 
     RomImage rom(romPath, romPath);
     const CommandInputs::Input* same = inputs.Find(rom.Identity());
@@ -237,33 +356,103 @@ void Run(CommandContext& context, const ImportRequest& request)
     if (same != nullptr)
         throw CommandFailure(same->shownName,
                              QStringLiteral("is the ROM itself, which import writes into; nothing was written"));
-    for (const Level& level : levels)
-        rom.RequireLevel(level.Number());
-    std::vector<int> changes;
+    for (const ReadLevel& one : read)
+        rom.RequireLevel(one.level.Number());
+
+    // Every level is judged before any is written: one conflict or stale file holds back all.
+    std::vector<Judged> judged;
     std::vector<const Level*> toWrite;
     std::vector<Level> previous;
     int stale = 0;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        const Level& level = levels[i];
-        Level old = rom.ReadLevel(level.Number());
-        changes.push_back(old.CountChangedCells(level));
-        if (IsStale(read[i], old, changes.back())) {
+    std::vector<int> conflictLevels;
+    int conflictCount = 0;
+    for (const ReadLevel& one : read) {
+        Level old = rom.ReadLevel(one.level.Number());
+        judged.push_back(Judge(one, old, request));
+        const Judged& level = judged.back();
+        if (level.way == Judged::Way::Whole && IsStale(one, old, level.changed)) {
             // Both names may come from anywhere: printed as an error, their control characters are escaped.
             PrintError(context.err,
-                       FormatError(QString(), StaleMessage(read[i], old, changes.back(), romPath, request.force)));
+                       FormatError(QString(), StaleMessage(one, old, level.changed, romPath, request.force)));
             ++stale;
         }
-        // A level that stays as it is needs no write.
-        if (changes.back() > 0) {
-            toWrite.push_back(&level);
-            previous.push_back(std::move(old));
+        if (!level.conflicts.empty() && !request.force) {
+            conflictLevels.push_back(one.level.Number());
+            for (const CellConflict& conflict : level.conflicts)
+                if (conflictCount++ < kListedConflicts)
+                    PrintError(context.err, FormatError(one.shownName, ConflictText(one.level.Number(), conflict)));
         }
+        // A level that stays as it is needs no write.
+        if (level.changed > 0)
+            previous.push_back(std::move(old));
     }
-    if (stale > 0 && !request.force)
-        throw CommandFailure(QString(), stale == 1 ? QStringLiteral("nothing was written")
-                                                   : QStringLiteral("%1 levels changed since their files were made; "
-                                                                    "nothing was written")
-                                                         .arg(stale));
+    for (std::size_t i = 0; i < judged.size(); ++i)
+        if (judged[i].changed > 0)
+            toWrite.push_back(&judged[i].result);
+    if (conflictCount > kListedConflicts)
+        PrintMessage(context.err, QStringLiteral("and %1 more conflicts").arg(conflictCount - kListedConflicts));
+
+    // The report follows the writes: nothing is said to be written before it is. A dry run
+    // shows it even when the import would be refused.
+    const auto report = [&] {
+        const bool listAll = request.verbose || read.size() == 1;
+        int levelsChanged = 0;
+        int cellsChanged = 0;
+        int kept = 0;
+        int forced = 0;
+        int quiet = 0;
+        int listed = 0;
+        QString text;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const Judged& level = judged[i];
+            levelsChanged += level.changed > 0 ? 1 : 0;
+            cellsChanged += level.changed;
+            kept += level.kept;
+            forced += request.force ? static_cast<int>(level.conflicts.size()) : 0;
+            if (level.changed == 0 && level.conflicts.empty() && !listAll) {
+                ++quiet;
+                continue;
+            }
+            text += LevelLine(read[i], level, request, listed);
+        }
+        if (listed > kListedConflicts)
+            text += QStringLiteral("  and %1 more conflicts given the file's codes\n").arg(listed - kListedConflicts);
+        text += QStringLiteral("%1 of %2 levels %3, %4 in all")
+                    .arg(levelsChanged)
+                    .arg(read.size())
+                    .arg(request.dryRun ? QStringLiteral("would change") : QStringLiteral("changed"))
+                    .arg(Cells(cellsChanged));
+        if (kept > 0)
+            text += QStringLiteral(", %1 kept from the ROM").arg(Cells(kept));
+        if (forced > 0)
+            text += forced == 1 ? QStringLiteral(", 1 conflict given the file's code by --force")
+                                : QStringLiteral(", %1 conflicts given the file's codes by --force").arg(forced);
+        if (request.dryRun)
+            text += QStringLiteral(" (dry run: nothing was written)");
+        if (quiet > 0)
+            text += quiet == 1 ? QStringLiteral("; 1 level with no change not listed (-v lists it)")
+                               : QStringLiteral("; %1 levels with no change not listed (-v lists them)").arg(quiet);
+        Print(context.out, text + QLatin1Char('\n'));
+    };
+
+    const bool refused = !request.force && (stale > 0 || conflictCount > 0);
+    if (refused) {
+        if (request.dryRun)
+            report();
+        QStringList why;
+        if (conflictCount > 0)
+            why << QStringLiteral("%1 %2 %3 (cells changed in both the ROM and the file, to different codes; "
+                                  "--force takes the file's codes for them)")
+                       .arg(LevelNames(conflictLevels),
+                            conflictLevels.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"),
+                            conflictCount == 1 ? QStringLiteral("1 conflict")
+                                               : QStringLiteral("%1 conflicts").arg(conflictCount));
+        if (stale > 1 || (stale == 1 && conflictCount > 0))
+            why << (stale == 1 ? QStringLiteral("1 level changed since its file was made")
+                               : QStringLiteral("%1 levels changed since their files were made").arg(stale));
+        why << QStringLiteral("nothing was written");
+        throw CommandFailure(QString(), why.join(QStringLiteral("; ")));
+    }
     if (!request.dryRun && !toWrite.empty()) {
         WriteLevels(rom, toWrite, previous);
         std::vector<int> numbers;
@@ -271,29 +460,7 @@ void Run(CommandContext& context, const ImportRequest& request)
             numbers.push_back(level->Number());
         context.written = QStringLiteral("%1 of %2 written").arg(LevelNames(numbers), romPath);
     }
-
-    // The report follows the writes: nothing is said to be written before it is.
-    int levelsChanged = 0;
-    int cellsChanged = 0;
-    QString report;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        const int changed = changes[i];
-        report += QStringLiteral("level %1: ").arg(levels[i].Number());
-        if (changed == 0)
-            report += request.dryRun ? QStringLiteral("no cell would change") : QStringLiteral("no cell changed");
-        else
-            report += Cells(changed) + (request.dryRun ? QStringLiteral(" would change") : QStringLiteral(" changed"));
-        report += QLatin1Char('\n');
-        levelsChanged += changed > 0 ? 1 : 0;
-        cellsChanged += changed;
-    }
-    report += QStringLiteral("%1 of %2 levels %3, %4 in all%5\n")
-                  .arg(levelsChanged)
-                  .arg(levels.size())
-                  .arg(request.dryRun ? QStringLiteral("would change") : QStringLiteral("changed"))
-                  .arg(Cells(cellsChanged))
-                  .arg(request.dryRun ? QStringLiteral(" (dry run: nothing was written)") : QString());
-    Print(context.out, report);
+    report();
 }
 
 } // namespace
@@ -317,10 +484,15 @@ void AddImportCommand(CLI::App& app, CommandContext& context)
                         "the format of a single input file, when its extension does not say it: "
                             + BuiltInFormats().ReadableNames().join(QStringLiteral(", ")).toStdString());
     command->add_flag("-n,--dry-run", request->dryRun,
-                      "check every input and say what would change, writing nothing (a stale file is refused "
-                      "all the same)");
+                      "check every input and say what would change, writing nothing (conflicts and a stale file "
+                      "are listed and refused all the same)");
     command->add_flag("--force", request->force,
-                      "import a file even when its level changed in the ROM since the file was exported");
+                      "give conflicts the file's codes (cells changed both in the ROM and in the file since it was "
+                      "exported), and import a file without a level-base even when its level changed since");
+    command->add_flag("--as-level", request->asLevel,
+                      "replace each level by its file's cells as they are, with no merge, even when the file says "
+                      "it holds another level (a copy of one level to another)");
+    command->add_flag("-v,--verbose", request->verbose, "list the levels that do not change too");
     command->footer(
         "Forms: import ROM LEVEL FILE, import ROM LEVELS FOLDER, import ROM FOLDER, import ROM level-NNN.EXT. Every "
         "input is read and "

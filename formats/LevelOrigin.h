@@ -10,12 +10,21 @@
 
 namespace zunk {
 
-// What an exported file says about the level it was made from: its number and the CRC32 of its
-// 336 bytes then. An import compares that CRC32 with the level in the ROM now, so a file made
-// before later edits of the same level cannot undo them unnoticed.
+// What an exported file says about the level it was made from: the level it holds, the CRC32 of
+// that level's 336 bytes then, and those cells themselves (the base). An import merges the
+// file's edits with the ROM's level against the base, so the same file can be imported again and
+// again and a teammate's later cells stay; a file with only the CRC32 is held back when the level
+// has changed since.
 struct LevelOrigin {
-    int level = 0; // 0: the file does not say
-    std::uint32_t crc32 = 0;
+    int level = 0; // the level the file says it holds; 0: it does not say
+    // Where the file says so, for messages (0: not known).
+    int levelLine = 0;
+    int levelColumn = 0;
+    std::optional<std::uint32_t> crc32;
+    // Checked by the reader against crc32: a base that is here is the level as it was exported.
+    std::optional<Level> base;
+
+    bool SaysAnything() const { return level != 0 || crc32 || base; }
 
     // The CRC32 of the level's stored bytes.
     static std::uint32_t Crc32Of(const Level& level);
@@ -23,6 +32,14 @@ struct LevelOrigin {
     static QString Crc32Text(std::uint32_t crc32);
     // Eight hexadecimal digits in either case; nothing otherwise.
     static std::optional<std::uint32_t> ParseCrc32(QStringView text);
+
+    // The base as a map carries it: a hexadecimal digit per cell, upper case, row-major (672).
+    static QString BaseText(const Level& level);
+    // Reads `text` (digits in either case) into `cells`. When it is no base, `reason` says why
+    // and `at` is the 0-based index of the first wrong digit, or -1 when its length is wrong.
+    static bool ParseBase(QStringView text, Level& cells, QString& reason, qsizetype& at);
+    // Why a base does not fit the CRC32 beside it, or nothing when it does.
+    static std::optional<QString> BaseMismatch(const Level& base, std::uint32_t crc32);
 };
 
 } // namespace zunk

@@ -1,5 +1,7 @@
 #include "formats/TextFormat.h"
 
+#include <algorithm>
+
 #include <QByteArrayView>
 
 #include "formats/LevelOrigin.h"
@@ -56,6 +58,22 @@ qsizetype FirstLoneCr(QByteArrayView bytes)
 constexpr QByteArrayView kOriginStart = "# level-crc32 ";
 constexpr QByteArrayView kOriginMiddle = " of level ";
 constexpr QByteArrayView kOriginEnd = " as exported";
+// The header naming the level: "# ZUNK level 5 of game.nes, CRC32 ...".
+constexpr QByteArrayView kHeaderStart = "# ZUNK level ";
+// A row of the base, the level as exported: "# level-base " and its 28 digits. Comments, so a
+// reader that knows nothing of them, and an editor's eye, pass them over as notes.
+constexpr QByteArrayView kBaseStart = "# level-base";
+constexpr char kBaseIntro[] =
+    "# The level as exported, which an import merges the rows above with the ROM against (not for editing):\n";
+
+// 1 to 3 digits, as a level's number is written; 0 otherwise.
+int LevelNumber(QByteArrayView digits)
+{
+    bool ok = !digits.isEmpty() && digits.size() <= 3;
+    for (const char c : digits)
+        ok = ok && c >= '0' && c <= '9';
+    return ok ? digits.toInt() : 0;
+}
 
 std::optional<LevelOrigin> ParseOrigin(QByteArrayView line)
 {
@@ -65,13 +83,28 @@ std::optional<LevelOrigin> ParseOrigin(QByteArrayView line)
     if (line.size() <= 8 || !line.sliced(8).startsWith(kOriginMiddle))
         return std::nullopt;
     const auto crc = LevelOrigin::ParseCrc32(QString::fromLatin1(line.first(8)));
-    const QByteArrayView number = line.sliced(8 + kOriginMiddle.size());
-    bool ok = number.size() <= 3;
-    for (const char c : number)
-        ok = ok && c >= '0' && c <= '9';
-    if (!crc || number.isEmpty() || !ok)
+    const int number = LevelNumber(line.sliced(8 + kOriginMiddle.size()));
+    if (!crc || number == 0)
         return std::nullopt;
-    return LevelOrigin{number.toInt(), *crc};
+    LevelOrigin origin;
+    origin.level = number;
+    origin.crc32 = crc;
+    return origin;
+}
+
+// The level a header names, or 0.
+int HeaderLevel(QByteArrayView line)
+{
+    if (!line.startsWith(kHeaderStart))
+        return 0;
+    line = line.sliced(kHeaderStart.size());
+    const qsizetype end = line.indexOf(' ');
+    return LevelNumber(end < 0 ? line : line.first(end));
+}
+
+bool IsBaseRow(QByteArrayView line)
+{
+    return line.startsWith(kBaseStart) && (line.size() == kBaseStart.size() || IsBlank(line[kBaseStart.size()]));
 }
 
 } // namespace
@@ -127,6 +160,13 @@ QByteArray TextFormat::Text(const Level& level, const ExportOptions& options)
             + kOriginMiddle.toByteArray() + QByteArray::number(level.Number()) + kOriginEnd.toByteArray() + '\n';
     AppendLegend(text);
     AppendRows(text, level);
+    text += kBaseIntro;
+    for (int row = 0; row < kRows; ++row) {
+        text += kBaseStart.toByteArray() + ' ';
+        for (int column = 0; column < kColumns; ++column)
+            text += kDigits[level.Cell(row, column) & 0x0F];
+        text += '\n';
+    }
     return text;
 }
 
@@ -152,6 +192,82 @@ bool TextFormat::Write(const Level& level, const ExportOptions& options, std::ve
     return true;
 }
 
+namespace {
+
+// The base rows a text carries, as found: each row's line and its text after the prefix.
+struct BaseRows {
+    int firstLine = 0;
+    int count = 0;
+    int extraLine = 0; // of the first row past the last
+    Level cells;
+    std::optional<FormatError> fault; // the first thing wrong with them
+
+    void Add(const QString& file, QByteArrayView line, int lineNumber)
+    {
+        if (count == 0)
+            firstLine = lineNumber;
+        if (++count > kRows) {
+            if (extraLine == 0)
+                extraLine = lineNumber;
+            return;
+        }
+        if (fault)
+            return;
+        qsizetype start = kBaseStart.size();
+        while (start < line.size() && IsBlank(line[start]))
+            ++start;
+        const QByteArrayView digits = line.sliced(start);
+        for (qsizetype i = 0; i < digits.size(); ++i) {
+            const int value = HexValue(digits[i]);
+            if (value < 0) {
+                fault =
+                    FormatError(file, QStringLiteral("level-base: %1 is not a hexadecimal digit").arg(Shown(digits[i])),
+                                lineNumber, static_cast<int>(start + i + 1));
+                return;
+            }
+            if (i < kColumns)
+                cells.SetCell(count - 1, static_cast<int>(i), value);
+        }
+        if (digits.size() != kColumns)
+            fault = FormatError(
+                file,
+                QStringLiteral("level-base: %1 digits in this row, a row has %2").arg(digits.size()).arg(kColumns),
+                lineNumber, static_cast<int>(start + std::min<qsizetype>(digits.size(), kColumns) + 1));
+    }
+
+    // The base, or the error that refuses the file.
+    bool Check(const QString& file, std::optional<LevelOrigin>& origin, FormatError& error) const
+    {
+        if (count == 0)
+            return true;
+        if (fault) {
+            error = *fault;
+            return false;
+        }
+        if (count != kRows) {
+            error =
+                FormatError(file, QStringLiteral("the level-base has %1 rows, a level has %2").arg(count).arg(kRows),
+                            count > kRows ? extraLine : firstLine, 1);
+            return false;
+        }
+        if (!origin || !origin->crc32) {
+            error = FormatError(file,
+                                QStringLiteral("a level-base needs the level-crc32 comment it is checked against; "
+                                               "export the level again, or remove the level-base"),
+                                firstLine, 1);
+            return false;
+        }
+        if (const auto mismatch = LevelOrigin::BaseMismatch(cells, *origin->crc32)) {
+            error = FormatError(file, *mismatch, firstLine, 1);
+            return false;
+        }
+        origin->base = cells;
+        return true;
+    }
+};
+
+} // namespace
+
 bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& error, QStringList&) const
 {
     QByteArrayView text(source.bytes);
@@ -163,6 +279,9 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
     int lineNumber = 0;
     int firstExtraLine = 0;
     std::optional<LevelOrigin> origin;
+    int headerLevel = 0;
+    int headerLine = 0;
+    BaseRows base;
     while (!text.isEmpty()) {
         ++lineNumber;
         const qsizetype end = text.indexOf('\n');
@@ -173,8 +292,17 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
         while (!line.isEmpty() && IsBlank(line.back()))
             line.chop(1);
         if (line.isEmpty() || line.front() == '#') {
-            if (!origin)
+            if (IsBaseRow(line)) {
+                base.Add(source.shownName, line, lineNumber);
+            } else if (!origin) {
                 origin = ParseOrigin(line);
+                if (origin) {
+                    origin->levelLine = lineNumber;
+                    origin->levelColumn = static_cast<int>(kOriginStart.size() + 8 + kOriginMiddle.size() + 1);
+                }
+            }
+            if (headerLevel == 0 && (headerLevel = HeaderLevel(line)) != 0)
+                headerLine = lineNumber;
             continue;
         }
 
@@ -231,6 +359,16 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
                                                     : QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows));
         return false;
     }
+    // The header's number is the level the file holds; the level-crc32 comment's stands in for it.
+    if (headerLevel != 0) {
+        if (!origin)
+            origin.emplace();
+        origin->level = headerLevel;
+        origin->levelLine = headerLine;
+        origin->levelColumn = static_cast<int>(kHeaderStart.size() + 1);
+    }
+    if (!base.Check(source.shownName, origin, error))
+        return false;
     level = read;
     if (source.origin)
         *source.origin = origin;

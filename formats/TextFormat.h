@@ -7,7 +7,8 @@ namespace zunk {
 // The level as text: 24 rows of 28 hexadecimal digits, one per cell, row 0 first. Lines starting
 // with '#' are comments and blank lines are skipped; trailing blanks, a CR before the LF and a
 // UTF-8 byte-order mark are accepted, nothing else is. Written in upper case under a comment naming
-// the level and its ROM, and a legend of the 16 codes.
+// the level and its ROM, the level's CRC32 and a legend of the 16 codes, and followed by the
+// level as exported again in "# level-base" comment rows (the base an import merges against).
 class TextFormat : public LevelFormat {
 public:
     QString Name() const override { return QStringLiteral("txt"); }

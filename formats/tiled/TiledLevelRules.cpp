@@ -238,16 +238,41 @@ void TiledLevelRules::CheckFrame(const TiledMap& map)
 
 std::optional<LevelOrigin> TiledLevelRules::Origin(const TiledMap& map)
 {
-    if (!map.levelCrc32)
+    LevelOrigin origin;
+    if (map.levelCrc32) {
+        origin.crc32 = LevelOrigin::ParseCrc32(map.levelCrc32->value);
+        if (!origin.crc32)
+            throw At(map, map.levelCrc32->place,
+                     QStringLiteral("the map property level-crc32 '%1' is not a CRC32 (8 hexadecimal digits)")
+                         .arg(map.levelCrc32->value.left(20)));
+    }
+    if (map.levelProperty) {
+        bool ok = false;
+        const int number = map.levelProperty->value.toInt(&ok);
+        if (ok && number > 0) {
+            origin.level = number;
+            const FormatError where = At(map, map.levelProperty->place, {});
+            origin.levelLine = where.Line();
+            origin.levelColumn = where.Column();
+        }
+    }
+    if (map.levelBase) {
+        Level base;
+        QString reason;
+        qsizetype at = 0;
+        if (!LevelOrigin::ParseBase(map.levelBase->value, base, reason, at))
+            throw At(map, map.levelBase->place, QStringLiteral("the map property level-base: ") + reason);
+        if (!origin.crc32)
+            throw At(map, map.levelBase->place,
+                     QStringLiteral("the map property level-base needs the property level-crc32 it is checked "
+                                    "against; export the level again, or remove the level-base"));
+        if (const auto mismatch = LevelOrigin::BaseMismatch(base, *origin.crc32))
+            throw At(map, map.levelBase->place, *mismatch);
+        origin.base = base;
+    }
+    if (!origin.SaysAnything())
         return std::nullopt;
-    const auto crc = LevelOrigin::ParseCrc32(map.levelCrc32->value);
-    if (!crc)
-        throw At(map, map.levelCrc32->place,
-                 QStringLiteral("the map property level-crc32 '%1' is not a CRC32 (8 hexadecimal digits)")
-                     .arg(map.levelCrc32->value.left(20)));
-    bool ok = false;
-    const int number = map.levelProperty ? map.levelProperty->value.toInt(&ok) : 0;
-    return LevelOrigin{ok && number > 0 ? number : 0, *crc};
+    return origin;
 }
 
 void TiledLevelRules::Judge(const TiledMap& map, Level& level, QStringList& notes)

@@ -25,7 +25,8 @@ public:
     static void Judge(const TiledMap& map, Level& level, QStringList& notes);
 
     // What the map's properties say it was made from, when they say it; a level-crc32 that is
-    // no CRC32 is thrown at its place, as a guard that cannot be read.
+    // no CRC32, a level-base that is no level or does not match the level-crc32 is thrown at its
+    // place, as a guard that cannot be read.
     static std::optional<LevelOrigin> Origin(const TiledMap& map);
 
     // The message at `place` of `map`.

@@ -96,6 +96,7 @@ struct TiledMap {
     };
     std::optional<Property> levelProperty; // "level"
     std::optional<Property> levelCrc32;    // "level-crc32"
+    std::optional<Property> levelBase;     // "level-base"
 
     std::vector<TiledTilesetInfo> tilesets; // in the map's order, each with its first gid
     std::vector<TiledTileLayer> tileLayers; // in the order of the file, groups flattened

@@ -112,6 +112,8 @@ private:
                 m_map.levelProperty = found;
             else if (name == QLatin1String("level-crc32") && !m_map.levelCrc32)
                 m_map.levelCrc32 = found;
+            else if (name == QLatin1String("level-base") && !m_map.levelBase)
+                m_map.levelBase = found;
         }
     }
 

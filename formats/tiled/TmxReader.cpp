@@ -177,6 +177,8 @@ private:
                     m_map.levelProperty = property;
                 else if (name == QLatin1String("level-crc32") && !m_map.levelCrc32)
                     m_map.levelCrc32 = property;
+                else if (name == QLatin1String("level-base") && !m_map.levelBase)
+                    m_map.levelBase = property;
             }
             m_xml.skipCurrentElement();
         }

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fcntl.h>
@@ -164,6 +165,77 @@ int CodeAt(const QByteArray& rom, int level, int cell)
     return cell % 2 == 0 ? byte >> 4 : byte & 0x0F;
 }
 
+void SetCodeAt(QByteArray& rom, int level, int cell, int code)
+{
+    auto& byte = reinterpret_cast<std::uint8_t&>(rom[OffsetOf(level) + cell / 2]);
+    byte = cell % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | (code << 4))
+                         : static_cast<std::uint8_t>((byte & 0xF0) | (code & 0x0F));
+}
+
+// Edits as a table writes them: "0+1 40+5" is cell 0 one code up, cell 40 five (modulo 16).
+QList<QPair<int, int>> Edits(const QString& text)
+{
+    QList<QPair<int, int>> edits;
+    for (const QString& edit : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = edit.split(QLatin1Char('+'));
+        edits.append({parts[0].toInt(), parts[1].toInt()});
+    }
+    return edits;
+}
+
+// The ROM with `edits` made to level `level`'s cells, counted from the codes of `from`.
+QByteArray Edited(QByteArray rom, const QByteArray& from, int level, const QString& edits)
+{
+    for (const auto& [cell, step] : Edits(edits))
+        SetCodeAt(rom, level, cell, (CodeAt(from, level, cell) + step) % 16);
+    return rom;
+}
+
+// "{0+2}" in a table's text: the hexadecimal digit of cell 0's code in `rom`, two up.
+QString Codes(QString text, const QByteArray& rom, int level)
+{
+    static const QRegularExpression code(QStringLiteral("\\{(\\d+)\\+(\\d+)\\}"));
+    for (auto match = code.match(text); match.hasMatch(); match = code.match(text)) {
+        const int value = (CodeAt(rom, level, match.captured(1).toInt()) + match.captured(2).toInt()) % 16;
+        text.replace(match.capturedStart(), match.capturedLength(), QString::number(value, 16).toUpper());
+    }
+    return text;
+}
+
+// Sets cells of an exported level file, as its editor would: a text's rows, a TMX map's CSV layer
+// or a JSON map's data array (the gid of code c is c + 1). The base stays as it was.
+QByteArray WithCells(const QByteArray& file, const QString& format, const QList<QPair<int, int>>& codes)
+{
+    if (format == QLatin1String("txt")) {
+        QList<QByteArray> lines = file.split('\n');
+        QList<int> rows;
+        for (int i = 0; i < lines.size(); ++i)
+            if (!lines[i].isEmpty() && !lines[i].startsWith('#'))
+                rows << i;
+        for (const auto& [cell, code] : codes)
+            lines[rows[cell / zunk::kColumns]][cell % zunk::kColumns] = "0123456789ABCDEF"[code];
+        return lines.join('\n');
+    }
+    if (format == QLatin1String("tmj")) {
+        QJsonObject map = QJsonDocument::fromJson(file).object();
+        QJsonArray layers = map[QStringLiteral("layers")].toArray();
+        QJsonObject layer = layers[0].toObject();
+        QJsonArray data = layer[QStringLiteral("data")].toArray();
+        for (const auto& [cell, code] : codes)
+            data[cell] = code + 1;
+        layer[QStringLiteral("data")] = data;
+        layers[0] = layer;
+        map[QStringLiteral("layers")] = layers;
+        return QJsonDocument(map).toJson();
+    }
+    const qsizetype start = file.indexOf("<data encoding=\"csv\">") + 21;
+    const qsizetype end = file.indexOf("</data>", start);
+    QList<QByteArray> gids = file.mid(start, end - start).split(',');
+    for (const auto& [cell, code] : codes)
+        gids[cell] = (gids[cell].startsWith('\n') ? "\n" : "") + QByteArray::number(code + 1);
+    return file.left(start) + gids.join(',') + file.mid(end);
+}
+
 } // namespace
 
 class TestCommands : public QObject {
@@ -180,6 +252,14 @@ private slots:
     void editedTextChangesExactlyThoseNibbles_data();
     void editedTextChangesExactlyThoseNibbles();
     void dryRunWritesNothing();
+    void mergedCellByCell_data();
+    void mergedCellByCell();
+    void tenthImportOfOneMap_data();
+    void tenthImportOfOneMap();
+    void folderWithConflicts_data();
+    void folderWithConflicts();
+    void copyIntoAnotherLevel_data();
+    void copyIntoAnotherLevel();
     void importWritesEachChangedLevelOnce();
     void levelChangedSinceExport_data();
     void levelChangedSinceExport();
@@ -239,36 +319,44 @@ void TestCommands::roundTripOfEveryLevel()
             other[OffsetOf(level) + i] = static_cast<char>(~original[OffsetOf(level) + i] ^ (noise[i] & 0x11));
     const QString otherRom = f.Write(QStringLiteral("other.nes"), other);
 
-    // A text names the level it was made from, and every level of the other ROM differs from it:
-    // nothing is written unless --force says so. A bin file has no room to say it.
-    const bool guarded = format != QLatin1String("bin");
-    if (guarded) {
-        const CliResult refused = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
-        QCOMPARE(refused.code, 2);
-        QCOMPARE(refused.out, QByteArray());
-        QCOMPARE(refused.err.count(QLatin1String(" was made (from level CRC32 ")), zunk::kLevelCount);
-        QVERIFY2(refused.err.endsWith(QStringLiteral("zunk-cli: %1 levels changed since their files were made; "
-                                                     "nothing was written\n")
-                                          .arg(zunk::kLevelCount)),
-                 qPrintable(refused.err.right(200)));
+    // A text keeps the level as exported, and every level of the other ROM differs from it while
+    // no text changed it: the merge keeps the ROM's cells, and --as-level puts the texts' in. A
+    // bin file has no room to keep it: its cells are the level.
+    const bool based = format != QLatin1String("bin");
+    if (based) {
+        const CliResult merged = RunCli({"import", otherRom, f.Path(QStringLiteral("out"))});
+        QCOMPARE(merged.err, QString());
+        QCOMPARE(merged.code, 0);
+        QVERIFY2(merged.out.startsWith("0 of 112 levels changed, 0 cells in all, "), merged.out.constData());
+        QVERIFY2(merged.out.endsWith(" kept from the ROM; 112 levels with no change not listed (-v lists them)\n"),
+                 merged.out.constData());
         QCOMPARE(RomFixture::Read(otherRom), other);
     }
     QStringList importArgs{"import", otherRom, f.Path(QStringLiteral("out"))};
-    if (guarded)
-        importArgs << "--force";
+    if (based)
+        importArgs << "--as-level";
     const CliResult imported = RunCli(importArgs);
+    QCOMPARE(imported.err, QString());
     QCOMPARE(imported.code, 0);
-    QCOMPARE(imported.err.count(QLatin1String("--force: importing it changes")), guarded ? zunk::kLevelCount : 0);
     QCOMPARE(RomFixture::Read(otherRom), original);
     const QList<QByteArray> lines = imported.out.split('\n');
     QCOMPARE(lines.size(), zunk::kLevelCount + 2); // a line per level, the summary, the final newline
-    QVERIFY2(lines[0].startsWith("level 1: ") && lines[0].endsWith(" cells changed"), lines[0].constData());
+    QVERIFY2(lines[0].startsWith("level 1: ")
+                 && lines[0].endsWith(based ? " cells changed (--as-level: the level replaced by the file, no merge)"
+                                            : " cells changed"),
+             lines[0].constData());
     QCOMPARE(lines[zunk::kLevelCount].left(22), QByteArray("112 of 112 levels chan"));
 
+    // Nothing changes: the levels go unlisted, unless -v asks.
     const CliResult again = RunCli(Args({"import", "@rom", "@out"}, f));
     QCOMPARE(again.code, 0);
     QCOMPARE(RomFixture::Read(rom), original);
-    QVERIFY(again.out.startsWith("level 1: no cell changed\nlevel 2: no cell changed\n"));
+    QCOMPARE(again.out,
+             "0 of 112 levels changed, 0 cells in all; 112 levels with no change not listed (-v lists them)\n");
+    const CliResult listed = RunCli(Args({"import", "@rom", "@out", "-v"}, f));
+    QCOMPARE(listed.code, 0);
+    QVERIFY(listed.out.startsWith("level 1: no cell changed\nlevel 2: no cell changed\n"));
+    QVERIFY(listed.out.endsWith("\n0 of 112 levels changed, 0 cells in all\n"));
 }
 
 void TestCommands::severalMapsComeWithAWorld_data()
@@ -322,8 +410,10 @@ void TestCommands::severalMapsComeWithAWorld()
     const CliResult imported = RunCli(Args({"import", "@rom", "@out"}, f));
     QCOMPARE(imported.err, QString());
     QCOMPARE(imported.code, 0);
-    QVERIFY(
-        imported.out.endsWith(QStringLiteral("0 of %1 levels changed, 0 cells in all\n").arg(world.size()).toUtf8()));
+    QCOMPARE(imported.out, QStringLiteral("0 of %1 levels changed, 0 cells in all; %1 levels with no change not listed "
+                                          "(-v lists them)\n")
+                               .arg(world.size())
+                               .toUtf8());
     QCOMPARE(RomFixture::Read(rom), original);
 }
 
@@ -440,10 +530,12 @@ void TestCommands::dryRunWritesNothing()
     QCOMPARE(result.code, 0);
     QCOMPARE(RomFixture::Read(rom), original);
     const QList<QByteArray> lines = result.out.split('\n');
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[0].startsWith("level 2: ") && lines[0].endsWith(" cells would change"), lines[0].constData());
-    QCOMPARE(lines[1], QByteArray("level 9: no cell would change"));
-    QVERIFY2(lines[2].endsWith("(dry run: nothing was written)"), lines[2].constData());
+    QVERIFY2(
+        lines[1].startsWith("1 of 2 levels would change")
+            && lines[1].endsWith(" (dry run: nothing was written); 1 level with no change not listed (-v lists it)"),
+        lines[1].constData());
 }
 
 void TestCommands::levelChangedSinceExport_data()
@@ -463,8 +555,15 @@ void TestCommands::levelChangedSinceExport_data()
     QTest::newRow("stale, but already the ROM's cells") << QByteArray("# level-crc32 00000000 of level 5 as exported")
                                                         << 0 << QStringList() << 0 << "level 5: no cell changed\n"
                                                         << QString();
-    QTest::newRow("made from another level: a copy") << QByteArray("# level-crc32 00000000 of level 6 as exported") << 2
-                                                     << QStringList() << 0 << changed << QString();
+    QTest::newRow("made from another level")
+        << QByteArray("# level-crc32 00000000 of level 6 as exported") << 2 << QStringList() << 2 << QString()
+        << "/in/level-005.txt:1:33: says it holds level 6, not level 5; import it "
+           "as level 6, or --as-level imports it as level 5 all the same\n"
+           "zunk-cli: nothing was written\n";
+    QTest::newRow("made from another level: a copy meant")
+        << QByteArray("# level-crc32 00000000 of level 6 as exported") << 2 << QStringList{"--as-level"} << 0
+        << "level 5: 2 cells changed (--as-level: the level replaced by level 6 of the file, no merge)\n"
+        << QString();
     QTest::newRow("no such comment") << QByteArray("# made by hand") << 2 << QStringList() << 0 << changed << QString();
     QTest::newRow("a comment that only looks like it") << QByteArray("# level-crc32 0000000G of level 5 as exported")
                                                        << 2 << QStringList() << 0 << changed << QString();
@@ -522,6 +621,331 @@ void TestCommands::levelChangedSinceExport()
         QVERIFY2(result.err.contains(err), qPrintable(result.err));
     const bool written = code == 0 && edits > 0 && !extra.contains(QLatin1String("-n"));
     QCOMPARE(RomFixture::Read(rom) == original, !written);
+}
+
+void TestCommands::mergedCellByCell_data()
+{
+    QTest::addColumn<QString>("file"); // cells of the exported text edited, as "cell+step"
+    QTest::addColumn<QString>("rom");  // cells of the ROM's level changed after the export
+    QTest::addColumn<QString>("base"); // "strip": no base rows; "bare": no base nor level-crc32; cells: edited
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");    // all of it; {cell+step} is a code counted from the export
+    QTest::addColumn<QString>("err");    // contained
+    QTest::addColumn<QString>("result"); // the level's cells after, from the export's
+
+    const QString conflict = QStringLiteral("in/level-005.txt: level 5, row 0, column 0: {0+0} -> {0+2} in the ROM, "
+                                            "{0+0} -> {0+1} in the file\n");
+    const QString refused = QStringLiteral("zunk-cli: level 5 has 1 conflict (cells changed in both the ROM and the "
+                                           "file, to different codes; --force takes the file's codes for them); "
+                                           "nothing was written\n");
+    QTest::newRow("only the file") << "0+1"
+                                   << ""
+                                   << "" << QStringList() << 0 << "level 5: 1 cell changed\n"
+                                   << ""
+                                   << "0+1";
+    QTest::newRow("only the ROM") << ""
+                                  << "0+1"
+                                  << "" << QStringList() << 0 << "level 5: no cell changed, 1 kept from the ROM\n"
+                                  << ""
+                                  << "0+1";
+    QTest::newRow("both, to the same code") << "0+1"
+                                            << "0+1"
+                                            << "" << QStringList() << 0 << "level 5: no cell changed\n"
+                                            << ""
+                                            << "0+1";
+    QTest::newRow("both, to different codes") << "0+1"
+                                              << "0+2"
+                                              << "" << QStringList() << 2 << "" << conflict + refused << "0+2";
+    QTest::newRow("both, to different codes, dry run")
+        << "0+1"
+        << "0+2"
+        << "" << QStringList{"-n"} << 2
+        << "level 5: no cell would change, 1 conflict\n0 of 1 levels would change, 0 cells in all (dry run: nothing "
+           "was written)\n"
+        << conflict << "0+2";
+    QTest::newRow("both, to different codes, forced")
+        << "0+1"
+        << "0+2"
+        << "" << QStringList{"--force"} << 0
+        << "level 5: 1 cell changed, 1 conflict given the file's code by --force\n  level 5, row 0, column 0: {0+0} -> "
+           "{0+2} in the ROM, {0+0} -> {0+1} in the file: the file's {0+1} written\n1 of 1 levels changed, 1 cell in "
+           "all, 1 conflict given the file's code by --force\n"
+        << ""
+        << "0+1";
+    QTest::newRow("all of them at once, forced")
+        << "0+1 1+1 2+3 40+5"
+        << "1+1 2+4 3+1 671+2"
+        << "" << QStringList{"--force"} << 0
+        << "level 5: 3 cells changed, 2 kept from the ROM, 1 conflict given the file's code by --force\n"
+           "  level 5, row 0, column 2: {2+0} -> {2+4} in the ROM, {2+0} -> {2+3} in the file: the file's {2+3} "
+           "written\n1 of 1 levels changed, 3 cells in all, 2 cells kept from the ROM, 1 conflict given the file's "
+           "code by --force\n"
+        << ""
+        << "0+1 1+1 2+3 3+1 40+5 671+2";
+    QTest::newRow("a base that lies") << "0+1"
+                                      << ""
+                                      << "7+1" << QStringList() << 2 << ""
+                                      << "in/level-005.txt:33:1: the level-base does not match the level-crc32 beside "
+                                         "it (its CRC32 is "
+                                      << "";
+    QTest::newRow("no base, the level changed since") << "1+1"
+                                                      << "0+1"
+                                                      << "strip" << QStringList() << 2 << ""
+                                                      << "was made (from level CRC32 "
+                                                      << "0+1";
+    QTest::newRow("no base, forced: the file's level whole")
+        << "1+1"
+        << "0+1"
+        << "strip" << QStringList{"--force"} << 0 << "level 5: 2 cells changed\n"
+        << "--force: importing it changes 2 cells of the level as it is now"
+        << "1+1";
+    QTest::newRow("no base and no level-crc32: the file's level whole")
+        << "1+1"
+        << "0+1"
+        << "bare" << QStringList() << 0 << "level 5: 2 cells changed\n"
+        << ""
+        << "1+1";
+}
+
+// One exported text and the ROM's level both edited after the export: the file's cells where
+// only it changed, the ROM's where only the ROM did, a conflict where both did differently; a
+// base that is not the exported level is refused, and a file without one meets the CRC32 guard.
+void TestCommands::mergedCellByCell()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, rom);
+    QFETCH(QString, base);
+    QFETCH(QStringList, extra);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QString, result);
+
+    RomFixture f;
+    const QString romPath = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 41);
+    const QByteArray original = RomFixture::Read(romPath);
+    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
+    QCOMPARE(RunCli(Args({"export", "@rom", "5", "-o", "@dir/level-005.txt"}, f)).code, 0);
+    QByteArray text = RomFixture::Read(f.Path(QStringLiteral("in/level-005.txt")));
+    QList<QPair<int, int>> cells;
+    for (const auto& [cell, step] : Edits(file))
+        cells.append({cell, (CodeAt(original, 5, cell) + step) % 16});
+    text = WithCells(text, QStringLiteral("txt"), cells);
+    QList<QByteArray> lines = text.split('\n');
+    if (base == QLatin1String("strip") || base == QLatin1String("bare")) {
+        lines.removeIf([&](const QByteArray& line) {
+            return line.startsWith("# level-base") || line.startsWith("# The level as exported")
+                   || (base == QLatin1String("bare") && line.startsWith("# level-crc32"));
+        });
+    } else {
+        const qsizetype first = lines.indexOf(QByteArray("# level-base ") + text.split('\n')[32].mid(13));
+        QVERIFY(first == 32);
+        for (const auto& [cell, step] : Edits(base)) {
+            char& digit = lines[first + cell / zunk::kColumns][13 + cell % zunk::kColumns];
+            digit = "0123456789ABCDEF"[(QByteArray(1, digit).toInt(nullptr, 16) + step) % 16];
+        }
+    }
+    f.Write(QStringLiteral("in/level-005.txt"), lines.join('\n'));
+    const QByteArray before = Edited(original, original, 5, rom);
+    f.Write(QStringLiteral("game.nes"), before);
+
+    QDir::setCurrent(f.Path(QString()));
+    const CliResult run = RunCli(QStringList{"import", "game.nes", "5", "in/level-005.txt"} + extra);
+    QCOMPARE(run.code, code);
+    QVERIFY2(QString::fromUtf8(run.out).startsWith(Codes(out, original, 5)), run.out.constData());
+    if (err.isEmpty())
+        QCOMPARE(run.err, QString());
+    else
+        QVERIFY2(run.err.contains(Codes(err, original, 5)), qPrintable(run.err));
+    QCOMPARE(RomFixture::Read(romPath),
+             code == 0 && !extra.contains(QLatin1String("-n")) ? Edited(original, original, 5, result) : before);
+}
+
+void TestCommands::tenthImportOfOneMap_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("txt") << "txt";
+    QTest::newRow("tmx") << "tmx";
+    QTest::newRow("tmj") << "tmj";
+}
+
+// One map edited and imported ten times, with a teammate changing another cell of the ROM's
+// level before each import: every import takes the map's new cell and keeps all the teammate's.
+void TestCommands::tenthImportOfOneMap()
+{
+    QFETCH(QString, format);
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 42);
+    const QByteArray original = RomFixture::Read(rom);
+    const QString map = f.Path(QStringLiteral("maps/level-030.") + format);
+    QCOMPARE(RunCli(Args({"export", "@rom", "30", "-f", format, "-o", f.Path(QStringLiteral("maps/"))}, f)).code, 0);
+    QByteArray expected = original;
+    QList<QPair<int, int>> mine;
+    for (int time = 1; time <= 10; ++time) {
+        const int designer = time * 29;
+        const int teammate = 400 + time * 13;
+        mine.append({designer, (CodeAt(original, 30, designer) + 1) % 16});
+        f.Write(QStringLiteral("maps/level-030.") + format, WithCells(RomFixture::Read(map), format, {mine.back()}));
+        QByteArray now = RomFixture::Read(rom);
+        SetCodeAt(now, 30, teammate, (CodeAt(original, 30, teammate) + 7) % 16);
+        f.Write(QStringLiteral("game.nes"), now);
+        SetCodeAt(expected, 30, teammate, (CodeAt(original, 30, teammate) + 7) % 16);
+        SetCodeAt(expected, 30, designer, mine.back().second);
+
+        const CliResult run = RunCli({"import", rom, "30", map});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out.split('\n').first(),
+                 QStringLiteral("level 30: 1 cell changed, %1 kept from the ROM").arg(time).toUtf8());
+        QCOMPARE(RomFixture::Read(rom), expected);
+    }
+}
+
+void TestCommands::folderWithConflicts_data()
+{
+    QTest::addColumn<int>("cells"); // cells of levels 3 and, past one, 4 both sides changed to different codes
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("one conflict") << 1
+                                  << "zunk-cli: level 3 has 1 conflict (cells changed in both the ROM and the file, "
+                                     "to different codes; --force takes the file's codes for them); nothing was "
+                                     "written\n";
+    QTest::newRow("120 conflicts in two levels")
+        << 60
+        << "zunk-cli: and 20 more conflicts\nzunk-cli: levels 3-4 have 120 conflicts (cells changed in both the ROM "
+           "and the file, to different codes; --force takes the file's codes for them); nothing was written\n";
+}
+
+// A folder is judged whole before anything is written: a conflict in one level holds back the
+// others' edits too, until --force; the levels nothing changes go unlisted.
+void TestCommands::folderWithConflicts()
+{
+    QFETCH(int, cells);
+    QFETCH(QString, refused);
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 43);
+    const QByteArray original = RomFixture::Read(rom);
+    QCOMPARE(RunCli(Args({"export", "@rom", "1-4", "-o", "@dir"}, f)).code, 0);
+    const auto edit = [&](int level, const QList<QPair<int, int>>& codes) {
+        const QString name = QStringLiteral("in/level-%1.txt").arg(level, 3, 10, QLatin1Char('0'));
+        f.Write(name, WithCells(RomFixture::Read(f.Path(name)), QStringLiteral("txt"), codes));
+    };
+    edit(2, {{0, (CodeAt(original, 2, 0) + 1) % 16}});
+    QList<QPair<int, int>> three;
+    QList<QPair<int, int>> four;
+    QByteArray before = original;
+    for (int cell = 0; cell < cells; ++cell) {
+        three.append({cell + 5, (CodeAt(original, 3, cell + 5) + 1) % 16});
+        SetCodeAt(before, 3, cell + 5, (CodeAt(original, 3, cell + 5) + 2) % 16);
+        if (cells > 1) {
+            four.append({cell, (CodeAt(original, 4, cell) + 1) % 16});
+            SetCodeAt(before, 4, cell, (CodeAt(original, 4, cell) + 2) % 16);
+        }
+    }
+    edit(3, three);
+    if (!four.isEmpty())
+        edit(4, four);
+    else
+        SetCodeAt(before, 4, 9, (CodeAt(original, 4, 9) + 1) % 16); // a teammate's cell alone
+    f.Write(QStringLiteral("game.nes"), before);
+
+    for (const QStringList& extra : {QStringList(), QStringList{"-n"}}) {
+        const CliResult run = RunCli(Args(QStringList{"import", "@rom", "@dir"} + extra, f));
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.startsWith(Codes(QStringLiteral("zunk-cli: %1: level 3, row 0, column 5: {5+0} -> {5+2} in "
+                                                         "the ROM, {5+0} -> {5+1} in the file\n")
+                                              .arg(f.Path(QStringLiteral("in/level-003.txt"))),
+                                          original, 3)),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.endsWith(refused), qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')),
+                 std::min(2 * cells - (cells == 1 ? 1 : 0), 100) + (cells > 50 ? 2 : 1));
+        QCOMPARE(RomFixture::Read(rom), before);
+        if (extra.isEmpty())
+            QCOMPARE(run.out, QByteArray());
+        else
+            QVERIFY2(run.out.startsWith("level 2: 1 cell would change\nlevel 3: no cell would change, "),
+                     run.out.constData());
+    }
+    const CliResult forced = RunCli(Args({"import", "@rom", "@dir", "--force"}, f));
+    QCOMPARE(forced.err, QString());
+    QCOMPARE(forced.code, 0);
+    QByteArray expected = before;
+    SetCodeAt(expected, 2, 0, (CodeAt(original, 2, 0) + 1) % 16);
+    for (const auto& [cell, code] : three)
+        SetCodeAt(expected, 3, cell, code);
+    for (const auto& [cell, code] : four)
+        SetCodeAt(expected, 4, cell, code);
+    QCOMPARE(RomFixture::Read(rom), expected);
+    if (cells == 1)
+        QCOMPARE(
+            QString::fromUtf8(forced.out),
+            Codes(QStringLiteral("level 2: 1 cell changed\nlevel 3: 1 cell changed, 1 conflict given the file's "
+                                 "code by --force\n  level 3, row 0, column 5: {5+0} -> {5+2} in the ROM, {5+0} -> "
+                                 "{5+1} in the file: the file's {5+1} written\n"),
+                  original, 3)
+                + "2 of 4 levels changed, 2 cells in all, 1 cell kept from the ROM, 1 conflict given the file's "
+                  "code by --force; 2 levels with no change not listed (-v lists them)\n");
+    else
+        QVERIFY2(forced.out.contains("\n  and 20 more conflicts given the file's codes\n3 of 4 levels changed, 121 "
+                                     "cells in all, 120 conflicts given the file's codes by --force; 1 level with no "
+                                     "change not listed (-v lists it)\n"),
+                 forced.out.constData());
+}
+
+void TestCommands::copyIntoAnotherLevel_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("folder");     // renamed into a folder, rather than named alone
+    QTest::addColumn<QString>("message"); // a regular expression
+    const QString alone = QStringLiteral("says it holds level 13, not level 14; import it as level 13, or "
+                                         "--as-level imports it as level 14 all the same");
+    QTest::newRow("txt") << "txt" << false << "in/level-013\\.txt:1:14: " + alone;
+    QTest::newRow("tmx") << "tmx" << false << "in/level-013\\.tmx:\\d+:\\d+: " + alone;
+    QTest::newRow("tmj") << "tmj" << false << "in/level-013\\.tmj:\\d+:\\d+: " + alone;
+    QTest::newRow("tmj renamed in a folder")
+        << "tmj" << true
+        << "in/level-014\\.tmj:\\d+:\\d+: is named for level 14 but says it holds level 13; rename it, or "
+           "--as-level imports it as level 14 all the same";
+}
+
+// A file that says it holds another level than it is imported into is refused, with both
+// named, unless --as-level says the copy is meant: then the level is the file's, no merge.
+void TestCommands::copyIntoAnotherLevel()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, folder);
+    QFETCH(QString, message);
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 44);
+    const QByteArray original = RomFixture::Read(rom);
+    QCOMPARE(RunCli(Args({"export", "@rom", "13", "-f", format, "-o", "@dir/"}, f)).code, 0);
+    const QString name = QStringLiteral("in/level-013.") + format;
+    if (folder)
+        QVERIFY(QFile::rename(f.Path(name), f.Path(QStringLiteral("in/level-014.") + format)));
+    QDir::setCurrent(f.Path(QString()));
+    const QStringList args =
+        folder ? QStringList{"import", "game.nes", "in"} : QStringList{"import", "game.nes", "14", name};
+
+    const CliResult refused = RunCli(args);
+    QCOMPARE(refused.code, 2);
+    QVERIFY2(QRegularExpression(QStringLiteral("^zunk-cli: ") + message
+                                + QStringLiteral("\nzunk-cli: nothing was written\n$"))
+                 .match(refused.err)
+                 .hasMatch(),
+             qPrintable(refused.err));
+    QCOMPARE(RomFixture::Read(rom), original);
+
+    const CliResult copied = RunCli(args + QStringList{"--as-level"});
+    QCOMPARE(copied.err, QString());
+    QCOMPARE(copied.code, 0);
+    QByteArray expected = original;
+    expected.replace(OffsetOf(14), zunk::kPackedLevelSize, original.mid(OffsetOf(13), zunk::kPackedLevelSize));
+    QCOMPARE(RomFixture::Read(rom), expected);
+    QVERIFY2(copied.out.startsWith("level 14: ")
+                 && copied.out.contains(
+                     " cells changed (--as-level: the level replaced by level 13 of the file, no merge)\n"),
+             copied.out.constData());
 }
 
 // Through the store: one write of the level's bytes per level that changes, none for a level that

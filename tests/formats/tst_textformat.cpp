@@ -1,5 +1,6 @@
 // The level text format: every form it accepts reads the same level, everything else is refused
 // with its line and column, and what it writes reads back as the same level.
+#include <optional>
 #include <random>
 
 #include <QTest>
@@ -35,9 +36,9 @@ QByteArray Rows(const Level& level, const QByteArray& end = "\n", bool lower = f
     return text;
 }
 
-bool Read(const QByteArray& bytes, Level& level, FormatError& error)
+bool Read(const QByteArray& bytes, Level& level, FormatError& error, std::optional<zunk::LevelOrigin>* origin = nullptr)
 {
-    const ImportSource source{QStringLiteral("level-005.txt"), QStringLiteral("level-005.txt"), bytes};
+    const ImportSource source{QStringLiteral("level-005.txt"), QStringLiteral("level-005.txt"), bytes, nullptr, origin};
     QStringList notes;
     return TextFormat().Read(source, level, error, notes);
 }
@@ -142,13 +143,87 @@ private slots:
         const QList<QByteArray> lines = text.split('\n');
         QCOMPARE(lines.first(),
                  QByteArray("# ZUNK level 5 of ") + QString(romName).replace('\n', '?').toUtf8() + ", CRC32 0BADF00D");
-        QVERIFY(text.endsWith(Rows(level))); // upper case, row 0 first, after the comments
+        // Upper case, row 0 first, after the comments; then the same rows as the base comments.
+        QByteArray base;
+        for (const QByteArray& row : Rows(level).split('\n'))
+            if (!row.isEmpty())
+                base += "# level-base " + row + '\n';
+        QVERIFY(text.contains("\n" + Rows(level) + "# "));
+        QVERIFY(text.endsWith('\n' + base));
         for (const QByteArray& line : lines)
             QVERIFY2(line.isEmpty() || line.startsWith('#') || line.size() == zunk::kColumns, line.constData());
         Level read(5);
         FormatError error;
-        QVERIFY2(Read(text, read, error), qPrintable(error.ToString()));
+        std::optional<zunk::LevelOrigin> origin;
+        QVERIFY2(Read(text, read, error, &origin), qPrintable(error.ToString()));
         QVERIFY(read == level);
+        QVERIFY(origin && origin->base);
+        QVERIFY(*origin->base == level);
+        QCOMPARE(origin->level, 5);
+    }
+
+    void baseRows_data()
+    {
+        QTest::addColumn<QByteArray>("from"); // replaced in an exported text
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("message"); // empty: read, and its base is the level's
+        QTest::newRow("as exported") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("base in lower case") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("a digit that is not") << QByteArray("# level-base 3") << QByteArray("# level-base G")
+                                             << "level-005.txt:33:14: level-base: 'G' is not a hexadecimal digit";
+        QTest::newRow("a short row") << QByteArray("3\n# level-base 6") << QByteArray("\n# level-base 6")
+                                     << "level-005.txt:33:41: level-base: 27 digits in this row, a row has 28";
+        QTest::newRow("a row gone") << QByteArray("# level-base 3") << QByteArray("# other")
+                                    << "level-005.txt:34:1: the level-base has 23 rows, a level has 24";
+        QTest::newRow("a row more") << QByteArray("# level-base 3")
+                                    << QByteArray("# level-base 3000000000000000000000000000\n# level-base 3")
+                                    << "level-005.txt:57:1: the level-base has 25 rows, a level has 24";
+        QTest::newRow("a cell changed: the base lies")
+            << QByteArray("# level-base 3") << QByteArray("# level-base 4")
+            << "level-005.txt:33:1: the level-base does not match the level-crc32 beside it (its CRC32 is @crc, not "
+               "@was): the record of the level as exported is damaged; export the level again, or remove the "
+               "level-base to import the file with the level-crc32 check alone";
+        QTest::newRow("no level-crc32 to check it") << QByteArray("# level-crc32 ") << QByteArray("# crc32 ")
+                                                    << "level-005.txt:33:1: a level-base needs the level-crc32 comment "
+                                                       "it is checked against; export the level again, or remove the "
+                                                       "level-base";
+    }
+    // The base rows of an exported text: read as the level as exported, or, when they are not
+    // that, refused at their place.
+    void baseRows()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, message);
+        Level level = RandomLevel(12);
+        level.SetCell(0, 0, 3); // the first base row starts with 3, and no other
+        for (int row = 1; row < zunk::kRows; ++row)
+            level.SetCell(row, 0, 6);
+        zunk::ExportOptions options;
+        options.romName = QStringLiteral("game.nes");
+        QByteArray text = TextFormat::Text(level, options);
+        const qsizetype at = text.indexOf(from);
+        QVERIFY(at >= 0);
+        if (QByteArray(QTest::currentDataTag()) == "base in lower case")
+            for (qsizetype i = text.indexOf("# level-base "); i >= 0 && i < text.size(); ++i)
+                text[i] = text[i] >= 'A' && text[i] <= 'F' ? char(text[i] - 'A' + 'a') : text[i];
+        else if (!from.isEmpty())
+            text.replace(at, from.size(), to);
+        Level read(5);
+        FormatError error;
+        std::optional<zunk::LevelOrigin> origin;
+        const bool ok = Read(text, read, error, &origin);
+        if (message.isEmpty()) {
+            QVERIFY2(ok, qPrintable(error.ToString()));
+            QVERIFY(origin && origin->base && *origin->base == level);
+            return;
+        }
+        Level lie = level;
+        lie.SetCell(0, 0, 4);
+        message.replace(QLatin1String("@crc"), zunk::LevelOrigin::Crc32Text(zunk::LevelOrigin::Crc32Of(lie)));
+        message.replace(QLatin1String("@was"), zunk::LevelOrigin::Crc32Text(zunk::LevelOrigin::Crc32Of(level)));
+        QVERIFY(!ok);
+        QCOMPARE(error.ToString(), message);
     }
 };
 

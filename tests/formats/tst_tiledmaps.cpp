@@ -361,6 +361,47 @@ private slots:
                                                              .toUtf8()
                                                       << "a.tmj:\\d+:\\d+: the map property level-crc32 '123' is not"
                                                       << "123";
+        // A base an import would merge against that is not the level as exported: refused at its place.
+        const auto tmxBase = [&](const QString& base, bool withCrc = true) {
+            return Tmx(QStringLiteral(" <properties>\n  <property name=\"level\" type=\"int\" value=\"5\"/>\n")
+                       + (withCrc ? QStringLiteral("  <property name=\"level-crc32\" value=\"%1\"/>\n")
+                                        .arg(LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(level)))
+                                  : QString())
+                       + QStringLiteral("  <property name=\"level-base\" value=\"%1\"/>\n </properties>\n").arg(base)
+                       + OurTileset() + Layer("level", TmxCsvData(gids)))
+                .toUtf8();
+        };
+        const QString base = LevelOrigin::BaseText(level);
+        QTest::newRow("level-base a digit short") << "a.tmx" << tmxBase(base.chopped(1))
+                                                  << "a.tmx:6:3: the map property level-base: 671 digits; it holds "
+                                                     "one per cell, 672"
+                                                  << "<property name=\"level-base\"";
+        QTest::newRow("level-base a digit long")
+            << "a.tmx" << tmxBase(base + QLatin1Char('0')) << "a.tmx:6:3: the map property level-base: 673 digits"
+            << "";
+        QTest::newRow("level-base not hexadecimal")
+            << "a.tmx" << tmxBase(QString(base).replace(30, 1, QLatin1Char('x')))
+            << "a.tmx:6:3: the map property level-base: 'x' \\(digit 31: row 1, column 2\\) is not a hexadecimal "
+               "digit"
+            << "";
+        QTest::newRow("level-base without its level-crc32")
+            << "a.tmx" << tmxBase(base, false)
+            << "a.tmx:5:3: the map property level-base needs the property level-crc32 it is checked against"
+            << "";
+        QString lie = base;
+        lie[0] = lie[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+        QTest::newRow("level-base that lies, JSON")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)),
+                   QStringLiteral(R"({"firstgid":1,"source":"ours.tsj"})"),
+                   QStringLiteral(R"("width":28,"height":24,"infinite":false,
+ "properties":[{"name":"level-crc32","type":"string","value":"%1"},
+  {"name":"level-base","type":"string","value":"%2"}])")
+                       .arg(LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(level)), lie))
+                   .toUtf8()
+            << "a.tmj:\\d+:\\d+: the level-base does not match the level-crc32 beside it \\(its CRC32 is [0-9A-F]{8}, "
+               "not [0-9A-F]{8}\\): the record of the level as exported is damaged"
+            << "\"" + lie.left(20);
         QTest::newRow("infinite")
             << "a.tmx"
             << Tmx(OurTileset() + Layer("level", TmxCsvData(gids)), R"(width="28" height="24" infinite="1")").toUtf8()
@@ -1685,10 +1726,11 @@ private slots:
         QVERIFY2(Import(map, read, error, notes, &origin), qPrintable(error.ToString()));
         QVERIFY(notes.isEmpty());
         QVERIFY(read == level);
-        // The map says which level it was made from and that level's CRC32.
+        // The map says which level it was made from, that level's CRC32 and its cells.
         QVERIFY(origin.has_value());
         QCOMPARE(origin->level, 37);
         QCOMPARE(origin->crc32, LevelOrigin::Crc32Of(level));
+        QVERIFY(origin->base && *origin->base == level);
     }
 };
 

@@ -1,9 +1,10 @@
 // ZUNK's maps against Tiled's own programs, run as a user would, without a display:
 // tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in every
 // look, and the world file of several maps as those pictures in their grid; `tiled --export-map`
-// re-saves exported maps in every layer encoding, as TMX and as JSON, and importing Tiled's file
-// gives back the ROM byte for byte; cells changed in Tiled's file import as exactly those cells,
-// and cells a level cannot hold are refused; Tiled reads each tile's meaning from the tileset.
+// re-saves exported maps in every layer encoding, as TMX and as JSON, keeping the level as
+// exported (level-base), and importing Tiled's file gives back the ROM byte for byte; cells
+// changed in Tiled's file import as exactly those cells, merged with cells changed in the ROM
+// since, and cells a level cannot hold are refused; Tiled reads each tile's meaning from the tileset.
 // Skipped, with one line, only where Tiled is not installed.
 #include <QDir>
 #include <QFile>
@@ -408,10 +409,23 @@ private slots:
         if (!tiledOptions.isEmpty())
             QVERIFY2(!theirs.contains(".tsx") && !theirs.contains(".tsj"), "Tiled kept the tileset outside");
 
-        // The map says it was made from another level than the scrambled one: --force.
+        // Tiled keeps the level as exported, digit for digit.
+        const auto base = QRegularExpression(QStringLiteral("level-base[^0-9A-F]*([0-9A-F]{672})"))
+                              .match(QString::fromUtf8(RomFixture::Read(ours)));
+        QVERIFY2(base.hasMatch(), "no level-base in our map");
+        QVERIFY2(theirs.contains(base.captured(1).toLatin1()), "Tiled dropped or changed the level-base");
+
+        // Merged into a copy of the ROM the map was made from, an unedited map changes nothing.
+        const QString copy = CopyOfRom();
+        const Run merged = Cli({QStringLiteral("import"), copy, QString::number(level), saved});
+        QVERIFY2(merged.exitCode == 0, qPrintable(merged.Describe()));
+        QVERIFY2(merged.err.isEmpty(), qPrintable(merged.Describe()));
+        QVERIFY2(merged.out.startsWith(QStringLiteral("level %1: no cell changed\n").arg(level).toUtf8()),
+                 qPrintable(merged.Describe()));
+        // Into a ROM whose level holds other cells, --as-level puts the map's back whole.
         const QString rom = RomWithLevelScrambled(level);
         const Run imported =
-            Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--force")});
+            Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--as-level")});
         QVERIFY2(imported.exitCode == 0, qPrintable(imported.Describe()));
         QVERIFY2(RomFixture::Read(rom) == m_romBytes, qPrintable(imported.Describe()));
     }
@@ -563,9 +577,10 @@ private slots:
         QTest::newRow("TMX as JSON") << "tmj";
     }
 
-    // A map exported, then the level changed in the ROM by another import, then the map saved by
-    // Tiled: Tiled keeps the level-crc32 property, so importing the map is refused (and a dry run
-    // says the same) until --force, which writes the map's level.
+    // A map exported, then the level changed in the ROM by another import (a teammate's two
+    // cells), then the map saved and edited in Tiled: Tiled keeps the level-base property, so the
+    // map's cells go in and the teammate's stay, as often as it is imported; a cell both changed
+    // is a conflict, refused (a dry run says the same) until --force gives it the map's code.
     void staleMapSavedByTiled()
     {
         QFETCH(QString, target);
@@ -573,7 +588,7 @@ private slots:
         const QString rom = CopyOfRom(); // SavedByTiled exports from m_rom, which holds the same bytes
         const QString saved = SavedByTiled(level, target);
         QVERIFY2(QFileInfo::exists(saved), qPrintable(saved));
-        QVERIFY2(RomFixture::Read(saved).contains("level-crc32"), "Tiled dropped the property");
+        QVERIFY2(RomFixture::Read(saved).contains("level-base"), "Tiled dropped the property");
 
         // The newer edit: two cells of row 0, imported as text.
         const Run text =
@@ -588,29 +603,70 @@ private slots:
         const QString newer = m_fixture.Write(QStringLiteral("newer-%1.txt").arg(++m_folders), lines.join('\n'));
         const Run edited = Cli({QStringLiteral("import"), rom, QString::number(level), newer});
         QVERIFY2(edited.exitCode == 0, qPrintable(edited.Describe()));
-        const QByteArray after = RomFixture::Read(rom);
-        QVERIFY(after != m_romBytes);
+        const Level teammates = LevelIn(RomFixture::Read(rom), level);
 
-        const QString expected = QStringLiteral("zunk-cli: level %1 changed in %2 since %3 was made (from level CRC32 ")
-                                     .arg(level)
-                                     .arg(rom, saved);
+        // The designer's stroke in Tiled's file: four cells of row 5.
+        const Level original = LevelIn(m_romBytes, level);
+        std::map<int, quint32> gids;
+        Level expected = teammates;
+        for (int column = 3; column < 7; ++column) {
+            const int code = (original.Cell(5, column) + 3) % 16;
+            gids[5 * kColumns + column] = static_cast<quint32>(code) + 1; // ZUNK's tileset starts at gid 1
+            expected.SetCell(5, column, code);
+        }
+        QString why;
+        QVERIFY2(EditLayer(saved, gids, why), qPrintable(why));
+        const QStringList import = {QStringLiteral("import"), rom, QString::number(level), saved};
+        for (const char* times : {"first", "second"}) {
+            const Run merged = Cli(import);
+            QVERIFY2(merged.exitCode == 0, qPrintable(merged.Describe() + QLatin1String(times)));
+            const QString line = times == QLatin1String("first") ? QStringLiteral("level %1: 4 cells changed, 2 kept "
+                                                                                  "from the ROM\n")
+                                                                 : QStringLiteral("level %1: no cell changed, 2 kept "
+                                                                                  "from the ROM\n");
+            QVERIFY2(merged.out.startsWith(line.arg(level).toUtf8()), qPrintable(merged.Describe()));
+            QVERIFY(LevelIn(RomFixture::Read(rom), level) == expected);
+        }
+
+        // A cell the teammate changed, changed in the map to a third code.
+        const int base = original.Cell(0, 3);
+        const int theirs = teammates.Cell(0, 3);
+        int mine = (base + 1) % 16;
+        if (mine == theirs)
+            mine = (mine + 1) % 16;
+        gids = {{3, static_cast<quint32>(mine) + 1}};
+        QVERIFY2(EditLayer(saved, gids, why), qPrintable(why));
+        const QByteArray before = RomFixture::Read(rom);
+        const QString conflict =
+            QStringLiteral("zunk-cli: %1: level %2, row 0, column 3: %3 -> %4 in the ROM, %3 -> %5 "
+                           "in the file\n")
+                .arg(saved)
+                .arg(level)
+                .arg(QString::number(base, 16).toUpper(), QString::number(theirs, 16).toUpper(),
+                     QString::number(mine, 16).toUpper());
         for (const QStringList& extra : {QStringList(), QStringList{QStringLiteral("--dry-run")}}) {
-            const Run refused = Cli(QStringList{QStringLiteral("import"), rom, QString::number(level), saved} + extra);
+            const Run refused = Cli(import + extra);
             QCOMPARE(refused.exitCode, 2);
             const QString err = QString::fromUtf8(refused.err);
-            QVERIFY2(err.startsWith(expected), qPrintable(err));
-            QVERIFY2(err.contains(QLatin1String("): importing it would change 2 cells of the level as it is now, among "
-                                                "them any changed since; --force imports it anyway\n")),
+            QVERIFY2(err.startsWith(conflict), qPrintable(err));
+            QVERIFY2(err.endsWith(QStringLiteral("zunk-cli: level %1 has 1 conflict (cells changed in both the ROM "
+                                                 "and the file, to different codes; --force takes the file's codes "
+                                                 "for them); nothing was written\n")
+                                      .arg(level)),
                      qPrintable(err));
-            QVERIFY2(err.endsWith(QLatin1String("zunk-cli: nothing was written\n")), qPrintable(err));
-            QVERIFY(RomFixture::Read(rom) == after);
+            QVERIFY(RomFixture::Read(rom) == before);
         }
-        const Run forced =
-            Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--force")});
+        const Run forced = Cli(import + QStringList{QStringLiteral("--force")});
         QVERIFY2(forced.exitCode == 0, qPrintable(forced.Describe()));
-        QVERIFY2(forced.out.startsWith(QStringLiteral("level %1: 2 cells changed\n").arg(level).toUtf8()),
-                 qPrintable(forced.Describe()));
-        QVERIFY(RomFixture::Read(rom) == m_romBytes);
+        QVERIFY2(
+            forced.out.startsWith(
+                QStringLiteral("level %1: 1 cell changed, 1 kept from the ROM, 1 conflict given the file's code by "
+                               "--force\n")
+                    .arg(level)
+                    .toUtf8()),
+            qPrintable(forced.Describe()));
+        expected.SetCell(0, 3, mine);
+        QVERIFY(LevelIn(RomFixture::Read(rom), level) == expected);
     }
 
     void refusedFromTiledsFile_data()
