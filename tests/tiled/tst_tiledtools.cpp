@@ -777,10 +777,11 @@ private slots:
                               target == QLatin1String("tmj") ? QStringLiteral("json") : target, exported, saved});
         QVERIFY2(resaved.exitCode == 0, qPrintable(resaved.Describe()));
 
+        // Into a ROM whose level holds other cells: --as-level puts the map's in whole.
         const QString rom = RomWithLevelScrambled(level);
         const QByteArray before = RomFixture::Read(rom);
         const Run imported =
-            Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--force")});
+            Cli({QStringLiteral("import"), rom, QString::number(level), saved, QStringLiteral("--as-level")});
         const QString err = QString::fromUtf8(imported.err);
         if (message.isEmpty()) {
             QVERIFY2(imported.exitCode == 0, qPrintable(imported.Describe()));

@@ -18,8 +18,10 @@ fixture=$wine_work/fixture
 zunk_wine_as mkdir "$fixture"
 
 # The fixture: synthetic ROMs (one with a name outside ASCII), level files made from another ROM
-# by the Linux program (so importing them into rom.nes takes --force), patches between the two
-# ROMs, and inputs that are bad in one place each.
+# by the Linux program (so putting their cells into rom.nes takes --as-level), the same without
+# their base (old/, held back by the level-crc32 check), a text edited beside a teammate's ROM
+# (merge/, and conflict/ where both changed one cell), patches between two ROMs, and inputs
+# that are bad in one place each.
 unicode='Ürün 字.nes'
 (
     cd "$fixture"
@@ -33,7 +35,22 @@ unicode='Ürün 字.nes'
     zunk_wine_as "$linux_cli" export far.nes 5-6 -f tmj --encoding zstd --embed-tileset -o intmj/
     # other.nes: rom.nes with three levels and three bytes outside the levels changed.
     zunk_wine_as cp rom.nes other.nes
-    zunk_wine_as "$linux_cli" import other.nes 2-4 intxt --force
+    zunk_wine_as "$linux_cli" import other.nes 2-4 intxt --as-level
+    zunk_wine_as mkdir old
+    for text in intxt/*.txt; do
+        sed '/^# level-base/d;/^# The level as exported/d' "$text" | zunk_wine_as tee "old/${text#intxt/}" >/dev/null
+    done
+    # Row 1 edited in merge/, row 2 in the teammate's mate.nes, and in conflict/ to another code.
+    zunk_wine_as "$linux_cli" export rom.nes 5 -o merge/
+    zunk_wine_as "$linux_cli" export rom.nes 5 -o conflict/
+    zunk_wine_as "$linux_cli" export rom.nes 5 -o mate/
+    zunk_wine_as sed -i '9{s/^0/1/;t;s/^./0/;}' merge/level-005.txt
+    zunk_wine_as sed -i '10{s/^0/1/;t;s/^./0/;}' mate/level-005.txt
+    zunk_wine_as sed -i '10{s/^0/2/;t;s/^F/E/;t;s/^./F/;}' conflict/level-005.txt
+    zunk_wine_as cp rom.nes mate.nes
+    zunk_wine_as mkdir renamed
+    zunk_wine_as cp intxt/level-005.txt renamed/level-009.txt
+    zunk_wine_as "$linux_cli" import mate.nes 5 mate/level-005.txt
     printf 'ZNK' | zunk_wine_as dd of=other.nes bs=1 seek=5650 conv=notrunc status=none
     zunk_wine_as "$linux_cli" patch create rom.nes other.nes -o fix.ips
     zunk_wine_as "$linux_cli" patch create rom.nes other.nes -o fix.bps
@@ -68,17 +85,26 @@ export tmx zstd	export rom.nes 2 -f tmx --encoding zstd -o out/
 export tmx xml	export rom.nes 2 -f tmx --encoding xml -o out/
 export tmj csv	export rom.nes 4 -f tmj -o out/
 export tmj zstd, symbols, tileset embedded	export rom.nes 4 -f tmj --encoding zstd --symbols --embed-tileset -o out/
-import txt	import rom.nes 5 intxt/level-005.txt --force
+import txt	import rom.nes 5 intxt/level-005.txt --as-level
 import bin	import rom.nes 5 inbin/level-005.bin
-import tmx	import rom.nes 5 intmx/level-005.tmx --force
-import tmj	import rom.nes 6 intmj/level-006.tmj --force
-import into a name outside ASCII	import 'Ürün 字.nes' 5 intxt/level-005.txt --force
-import a folder	import rom.nes intxt --force
-import levels from a folder	import rom.nes 2-4 intxt --force
-import a folder, dry run	import rom.nes intxt --dry-run --force
-import tmj folder, dry run	import rom.nes 5-6 intmj -n --force
-bad: a level changed since its file was made	import rom.nes 5 intxt/level-005.txt
-bad: dry run of a folder of levels changed since	import rom.nes intxt --dry-run
+import tmx	import rom.nes 5 intmx/level-005.tmx --as-level
+import tmj	import rom.nes 6 intmj/level-006.tmj --as-level
+import into a name outside ASCII	import 'Ürün 字.nes' 5 intxt/level-005.txt --as-level
+import a folder	import rom.nes intxt --as-level
+import a folder, merged: nothing changes	import rom.nes intxt
+import a folder, merged, every level listed	import rom.nes intxt -v
+import levels from a folder	import rom.nes 2-4 intxt --as-level
+import a folder, dry run	import rom.nes intxt --dry-run --as-level
+import tmj folder, dry run	import rom.nes 5-6 intmj -n --as-level
+import, merged with a teammate's cells	import mate.nes 5 merge/level-005.txt
+import a conflict, --force	import mate.nes 5 conflict/level-005.txt --force
+import a copy of another level	import rom.nes 6 intxt/level-005.txt --as-level
+bad: a conflict	import mate.nes 5 conflict/level-005.txt
+bad: dry run of a conflict	import mate.nes 5 conflict/level-005.txt -n
+bad: a file of another level	import rom.nes 6 intxt/level-005.txt
+bad: a file renamed into a folder	import rom.nes renamed
+bad: a level changed since its file was made	import rom.nes 5 old/level-005.txt
+bad: dry run of a folder of levels changed since	import rom.nes old --dry-run
 render all	render rom.nes -o atlas.png
 render to standard output	render rom.nes 1-16 --symbols --columns 4 --scale 2 -o -
 diff, different	diff rom.nes other.nes
