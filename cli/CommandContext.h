@@ -19,6 +19,9 @@ struct CommandContext {
     // What the command wrote into files, as a failure of standard output afterwards must tell:
     // "out.nes was written". Empty while nothing was.
     QString written;
+    // The signal that interrupted the writing, put back as it was (0: none): main then ends the
+    // process by it.
+    int interruption = 0;
 };
 
 } // namespace zunk::cli

@@ -4,6 +4,7 @@
 
 #include "cli/CommandFailure.h"
 #include "cli/Commands.h"
+#include "cli/Interruptions.h"
 #include "cli/Messages.h"
 #include "cli/StreamAliases.h"
 
@@ -87,6 +88,10 @@ int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
     } catch (const CommandFailure& failure) {
         PrintError(context.err, failure.Error());
         return static_cast<int>(ExitCode::Trouble);
+    } catch (const Interrupted& interrupted) {
+        PrintError(context.err, interrupted.Error());
+        context.interruption = interrupted.Signal();
+        return InterruptedExitCode(interrupted.Signal());
     } catch (const std::bad_alloc&) {
         PrintMessage(context.err, QStringLiteral("not enough memory"));
         return static_cast<int>(ExitCode::Trouble);

@@ -8,6 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
 #include "cli/CommandInputs.h"
+#include "cli/Interruptions.h"
 #include "cli/LevelInputs.h"
 #include "cli/LevelList.h"
 #include "cli/LevelMerge.h"
@@ -156,23 +157,43 @@ QString StaleMessage(const ReadLevel& read, const Level& now, int changed, const
 }
 
 // Writes each changed level, then flushes them all to the disk at once. When a write or the flush
-// fails, the levels already written get their old bytes back, the last first, so the ROM is as it
-// was; otherwise the message names the levels that stay changed.
+// fails, or SIGINT, SIGTERM or SIGHUP comes, the levels already written get their old bytes back,
+// the last first, so the ROM is as it was; otherwise the message names the levels that stay
+// changed. The signal is looked at before each level and after the flush: each level is one write,
+// so none is ever left half-written, and a signal during the flush still undoes the import.
 void WriteLevels(RomImage& rom, const std::vector<const Level*>& levels, const std::vector<Level>& previous)
 {
+    const InterruptionHold hold; // before anything is written, until the putting back is done
     rom.DeferFlushes();
     std::size_t written = 0;
     std::optional<CommandFailure> failure;
     try {
-        for (; written < levels.size(); ++written)
+        for (; written < levels.size() && InterruptionHold::Noted() == 0; ++written)
             rom.WriteLevel(*levels[written]);
-        rom.Flush();
-        return;
+        if (InterruptionHold::Noted() == 0) {
+            rom.Flush();
+            if (InterruptionHold::Noted() == 0)
+                return;
+        }
     } catch (const CommandFailure& e) {
         failure = e;
     }
+    // A signal that came meanwhile is answered here too: what is put back is said, then the signal
+    // ends the process. Those that come while the levels are put back wait for it.
+    const int signal = InterruptionHold::Take();
+    const QString place = failure ? failure->Error().File() : rom.ShownName();
+    QString first =
+        failure ? failure->Error().Message() : QStringLiteral("interrupted by %1").arg(InterruptionName(signal));
+    if (first.endsWith(QLatin1Char('.')))
+        first.chop(1);
+    const auto end = [&](const QString& message) {
+        if (signal != 0)
+            throw Interrupted(signal, FormatError(place, message));
+        throw CommandFailure(place, message);
+    };
     if (written == 0)
-        throw *failure;
+        end(failure ? failure->Error().Message()
+                    : first + QStringLiteral(" before any level was written; nothing was written"));
     std::vector<int> kept;
     QString reason;
     for (std::size_t i = written; i-- > 0;) {
@@ -200,10 +221,7 @@ void WriteLevels(RomImage& rom, const std::vector<const Level*>& levels, const s
                   .arg(LevelNames(numbers), numbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"))
             : QStringLiteral("; %1 could not be put back as they were (%2) and may stay changed")
                   .arg(LevelNames(kept), reason);
-    QString first = failure->Error().Message();
-    if (first.endsWith(QLatin1Char('.')))
-        first.chop(1);
-    throw CommandFailure(failure->Error().File(), first + outcome);
+    end(first + outcome);
 }
 
 // How many conflicts the messages list one by one; the rest are counted.

@@ -4,11 +4,12 @@
 
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "cli/Interruptions.h"
 
 namespace zunk::cli {
 
@@ -22,46 +23,13 @@ struct Slot {
     std::array<char, kNameSize> name{};
 };
 std::array<Slot, 512> g_slots;
-constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void RemoveAndRaise(int signal)
-{
-    for (Slot& slot : g_slots)
-        if (slot.used.load())
-            ::unlinkat(slot.folderFd, slot.name.data(), 0);
-    // SA_RESETHAND put the default action back: raised again, the signal ends the process as usual
-    // once this handler returns.
-    ::raise(signal);
-}
-
-void InstallHandlers()
-{
-    static const bool installed = [] {
-        for (int signal : kSignals) {
-            struct sigaction current {};
-            // A signal the caller chose to ignore (nohup) stays ignored.
-            if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
-                continue;
-            struct sigaction action {};
-            action.sa_handler = RemoveAndRaise;
-            action.sa_flags = SA_RESETHAND;
-            sigemptyset(&action.sa_mask);
-            for (int other : kSignals)
-                sigaddset(&action.sa_mask, other);
-            ::sigaction(signal, &action, nullptr);
-        }
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 int TemporaryNames::Register(int folderFd, const char* name)
 {
     if (std::strlen(name) >= kNameSize)
         return -1;
-    InstallHandlers();
+    InstallInterruptionHandlers();
     for (std::size_t i = 0; i < g_slots.size(); ++i) {
         Slot& slot = g_slots[i];
         if (slot.used.load())
@@ -80,6 +48,13 @@ void TemporaryNames::Release(int slot)
         g_slots[static_cast<std::size_t>(slot)].used.store(false);
 }
 
+void TemporaryNames::RemoveAll()
+{
+    for (Slot& slot : g_slots)
+        if (slot.used.load())
+            ::unlinkat(slot.folderFd, slot.name.data(), 0);
+}
+
 } // namespace zunk::cli
 
 #else
@@ -92,6 +67,9 @@ int TemporaryNames::Register(int, const char*)
 }
 
 void TemporaryNames::Release(int)
+{}
+
+void TemporaryNames::RemoveAll()
 {}
 
 } // namespace zunk::cli

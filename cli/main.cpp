@@ -4,6 +4,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExitCode.h"
+#include "cli/Interruptions.h"
 #include "cli/StandardStreams.h"
 
 #if defined(_WIN32)
@@ -59,5 +60,11 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     zunk::cli::CommandContext context{std::cout, std::cerr};
-    return zunk::cli::RunCommandLine(argc, argv, context);
+    const int exitCode = zunk::cli::RunCommandLine(argc, argv, context);
+    if (context.interruption != 0) {
+        std::cout.flush();
+        std::cerr.flush();
+        zunk::cli::EndByInterruption(context.interruption);
+    }
+    return exitCode;
 }

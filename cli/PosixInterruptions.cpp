@@ -1,0 +1,123 @@
+#include "cli/Interruptions.h"
+
+#if !defined(_WIN32)
+
+#include <array>
+#include <atomic>
+#include <csignal>
+
+#include "cli/TemporaryNames.h"
+
+namespace zunk::cli {
+
+namespace {
+
+constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+
+// Lock-free atomics: the handler may read and write them.
+std::atomic<int> g_holds{0};
+std::atomic<int> g_noted{0};
+std::atomic<bool> g_taken{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// With the default action back, the signal raised again ends the process: from the handler once
+// it returns (the signal is blocked inside it), elsewhere at once.
+void EndNow(int signal)
+{
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
+    ::raise(signal);
+}
+
+extern "C" void OnInterruption(int signal)
+{
+    if (g_holds.load() > 0 || g_taken.load()) {
+        int none = 0;
+        g_noted.compare_exchange_strong(none, signal);
+        return;
+    }
+    TemporaryNames::RemoveAll();
+    EndNow(signal);
+}
+
+} // namespace
+
+void InstallInterruptionHandlers()
+{
+    static const bool installed = [] {
+        for (int signal : kSignals) {
+            struct sigaction current {};
+            // A signal the caller chose to ignore (nohup) stays ignored.
+            if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = OnInterruption;
+            // A write or flush the signal lands in goes on, rather than failing with EINTR.
+            action.sa_flags = SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            for (int other : kSignals)
+                sigaddset(&action.sa_mask, other);
+            ::sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+InterruptionHold::InterruptionHold()
+{
+    InstallInterruptionHandlers();
+    ++g_holds;
+}
+
+InterruptionHold::~InterruptionHold()
+{
+    if (--g_holds == 0 && !g_taken.load())
+        if (const int signal = g_noted.exchange(0)) {
+            TemporaryNames::RemoveAll();
+            EndNow(signal);
+        }
+}
+
+int InterruptionHold::Noted()
+{
+    return g_noted.load();
+}
+
+int InterruptionHold::Take()
+{
+    const int signal = g_noted.load();
+    if (signal != 0)
+        g_taken.store(true);
+    return signal;
+}
+
+QString InterruptionName(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("signal %1").arg(signal);
+    }
+}
+
+void EndByInterruption(int signal)
+{
+    TemporaryNames::RemoveAll();
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    EndNow(signal);
+}
+
+} // namespace zunk::cli
+
+#endif
