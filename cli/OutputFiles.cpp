@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
+#include "cli/Interruptions.h"
 
 #if defined(_WIN32)
 #include <filesystem>
@@ -397,6 +398,13 @@ struct Pending {
     Descriptor fd;
     bool unnamed = false;    // O_TMPFILE: it has no name until it is linked
     TemporaryName temporary; // the named temporary file, or an unnamed one's name before its rename
+    // What taking its name did, so that an interruption can take it back.
+    enum class Placed {
+        No,
+        New,       // the name was free: it goes again
+        Exchanged, // the replaced file now has the temporary name, and gets its own back
+        Replaced,  // the replaced file is gone (the file system cannot swap two names)
+    } placed = Placed::No;
 };
 
 bool WriteBytes(int fd, const QByteArray& bytes)
@@ -528,11 +536,16 @@ int LinkUnnamed(int fd, int folder, const char* name)
 }
 
 // Gives the finished file its name. Without `replace` the system refuses a name that is taken,
-// also by a file that appeared after the check.
-int MoveIntoPlace(int folder, Pending& p, bool replace)
+// also by a file that appeared after the check. A file replaced (`exists`) keeps the temporary
+// name where the system can swap the two names at once, until the command is over.
+int MoveIntoPlace(int folder, Pending& p, bool replace, bool exists)
 {
-    if (p.unnamed && !replace)
-        return LinkUnnamed(p.fd.Get(), folder, p.name.constData());
+    if (p.unnamed && !replace) {
+        if (LinkUnnamed(p.fd.Get(), folder, p.name.constData()) != 0)
+            return -1;
+        p.placed = Pending::Placed::New;
+        return 0;
+    }
     if (p.unnamed) {
         // A link cannot replace a name: a temporary name first, then the rename replaces the old file at once.
         if (p.temporary.Make(folder, p.name, [&](const char* name) { return LinkUnnamed(p.fd.Get(), folder, name); })
@@ -540,24 +553,80 @@ int MoveIntoPlace(int folder, Pending& p, bool replace)
             return -1;
     }
     if (replace) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+        if (exists) {
+            if (::renameat2(folder, p.temporary.Name(), folder, p.name.constData(), RENAME_EXCHANGE) == 0) {
+                p.placed = Pending::Placed::Exchanged;
+                return 0;
+            }
+            if (errno == ENOENT)
+                exists = false; // gone since it was looked at: the rename takes a free name
+            else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                return -1;
+        }
+#endif
         if (::renameat(folder, p.temporary.Name(), folder, p.name.constData()) != 0)
             return -1;
         p.temporary.Forget();
+        p.placed = exists ? Pending::Placed::Replaced : Pending::Placed::New;
         return 0;
     }
+    p.placed = Pending::Placed::New;
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
     if (::renameat2(folder, p.temporary.Name(), folder, p.name.constData(), RENAME_NOREPLACE) == 0) {
         p.temporary.Forget();
         return 0;
     }
-    if (errno != EINVAL && errno != ENOSYS)
+    if (errno != EINVAL && errno != ENOSYS) {
+        p.placed = Pending::Placed::No;
         return -1;
+    }
 #endif
     // A hard link refuses an existing name too; the temporary name then goes.
-    if (::linkat(folder, p.temporary.Name(), folder, p.name.constData(), 0) != 0)
+    if (::linkat(folder, p.temporary.Name(), folder, p.name.constData(), 0) != 0) {
+        p.placed = Pending::Placed::No;
         return -1;
+    }
     p.temporary.Remove();
     return 0;
+}
+
+// Takes back, the last first, what giving the files their names did: a new name goes (while it
+// still holds the file written here), a replaced file gets its name back. Returns what stays as
+// it was written, each with why.
+QStringList TakeBack(int folder, std::vector<Pending>& pending)
+{
+    QStringList stayed;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        Pending& p = *it;
+        switch (std::exchange(p.placed, Pending::Placed::No)) {
+        case Pending::Placed::No:
+            break;
+        case Pending::Placed::New: {
+            struct stat ours {};
+            struct stat there {};
+            if (::fstat(p.fd.Get(), &ours) == 0
+                && ::fstatat(folder, p.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                && LookOf(ours).identity == LookOf(there).identity && ::unlinkat(folder, p.name.constData(), 0) != 0)
+                stayed << QStringLiteral("%1 (%2)").arg(p.shown, ErrnoText(errno));
+            break;
+        }
+        case Pending::Placed::Exchanged:
+            if (::renameat(folder, p.temporary.Name(), folder, p.name.constData()) == 0) {
+                p.temporary.Forget();
+            } else {
+                // The replaced file's bytes are kept under the temporary name, which then stays.
+                stayed << QStringLiteral("%1 (%2; the file it replaced is %3)")
+                              .arg(p.shown, ErrnoText(errno), QFile::decodeName(p.temporary.Name()));
+                p.temporary.Forget();
+            }
+            break;
+        case Pending::Placed::Replaced:
+            stayed << QStringLiteral("%1 (the file it replaced is gone: this file system cannot keep it)").arg(p.shown);
+            break;
+        }
+    }
+    return stayed;
 }
 
 // Flushes a folder, so that the names in it reach the disk; false when the system says it did not.
@@ -603,12 +672,12 @@ public:
                                      : QStringLiteral("could not be made: ") + ErrnoText(errno) + kNothingWritten);
         }
     }
-    void Keep() { m_kept = std::exchange(m_paths, {}); }
-    // The folders whose names changed once the made ones stay: each made one's parent.
+    void Keep() { m_paths.clear(); }
+    // The folders whose names change when the made ones stay: each made one's parent.
     std::vector<QByteArray> Parents() const
     {
         std::vector<QByteArray> parents;
-        for (const QByteArray& path : m_kept) {
+        for (const QByteArray& path : m_paths) {
             const qsizetype slash = path.lastIndexOf('/');
             parents.push_back(slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash));
         }
@@ -617,7 +686,6 @@ public:
 
 private:
     std::vector<QByteArray> m_paths;
-    std::vector<QByteArray> m_kept;
 };
 
 } // namespace
@@ -655,67 +723,123 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
 void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
 {
     Check(replace, inputs);
-    const QByteArray folderPath = QFile::encodeName(m_folder);
-    // Declared first, so that it goes last: the folders made are empty again once the temporary
-    // files have gone.
-    MadeFolders made;
-    Descriptor folder = OpenFolder(folderPath, ShownFolder());
-    if (!folder.IsOpen()) {
-        made.Make(folderPath);
-        folder = OpenFolder(folderPath, ShownFolder());
-        if (!folder.IsOpen())
-            throw CommandFailure(ShownFolder(), QStringLiteral("could not be made") + kNothingWritten);
-    }
-
-    const mode_t newFileMode = NewFileMode();
-    std::vector<Pending> pending(m_files.size());
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        Pending& p = pending[i];
-        p.file = &m_files[i];
-        p.name = QFile::encodeName(m_files[i].name);
-        p.shown = Shown(m_files[i].name);
-        p.replace = Replaces(i, replace);
-        p.existing = Inspect(folder.Get(), p.name, PathOf(m_files[i].name), p.shown, p.replace, inputs, newFileMode);
-        Create(folder.Get(), p, newFileMode);
-    }
-    FlushAll(pending);
-
-    std::size_t written = 0;
-    std::vector<Descriptor> replaced; // the files the names held, let go together at the end
-    for (Pending& p : pending) {
-        // Looked at again just before: what the name holds now is what the move replaces.
-        const auto fail = [&](const QString& message) {
-            throw CommandFailure(p.shown, written == 0
-                                              ? message
-                                              : message
-                                                    + QStringLiteral(" (%1 of %2 files were written before it)")
-                                                          .arg(written)
-                                                          .arg(pending.size()));
-        };
-        try {
-            if (Inspect(folder.Get(), p.name, PathOf(p.file->name), p.shown, p.replace, inputs, newFileMode).exists)
-                replaced.push_back(HoldReplaced(folder.Get(), p.name));
-        } catch (const CommandFailure& failure) {
-            fail(failure.Error().Message());
-        }
-        if (MoveIntoPlace(folder.Get(), p, p.replace) != 0)
-            fail(errno == EEXIST ? Refusal() : ErrnoText(errno) + kNothingWritten);
-        ++written;
-    }
-    made.Keep();
-    // The names themselves reach the disk with the folder, and a new folder with its parent.
-    const auto unconfirmed = [](const QString& shown) {
-        return CommandFailure(shown.isEmpty() ? QStringLiteral(".") : shown,
-                              QStringLiteral("the files were written, but the system could not confirm that the "
-                                             "folder reached the disk: ")
-                                  + ErrnoText(errno));
+    // From before the first folder is made until the last name is flushed, SIGINT, SIGTERM and
+    // SIGHUP are looked at between the steps: the command then takes back all it did.
+    const InterruptionHold hold;
+    const QString place = m_files.size() == 1       ? Shown(m_files.front().name)
+                          : ShownFolder().isEmpty() ? QStringLiteral(".")
+                                                    : ShownFolder();
+    const auto interrupted = [&place](const QString& outcome) {
+        const int signal = InterruptionHold::Take();
+        return Interrupted(
+            signal, FormatError(place, QStringLiteral("interrupted by %1").arg(InterruptionName(signal)) + outcome));
     };
-    if (::fsync(folder.Get()) != 0 && errno != EBADF && errno != EINVAL)
-        throw unconfirmed(ShownFolder());
-    for (const QByteArray& parent : made.Parents())
-        if (!FlushFolder(parent))
-            throw unconfirmed(QFile::decodeName(parent));
-    OnDiskThreads(replaced.size(), [&](std::size_t i) { replaced[i].Close(); });
+    const auto stopIfInterrupted = [&] {
+        if (InterruptionHold::Noted() != 0)
+            throw interrupted(kNothingWritten);
+    };
+    try {
+        const QByteArray folderPath = QFile::encodeName(m_folder);
+        // Declared first, so that it goes last: the folders made are empty again once the temporary
+        // files have gone.
+        MadeFolders made;
+        Descriptor folder = OpenFolder(folderPath, ShownFolder());
+        if (!folder.IsOpen()) {
+            made.Make(folderPath);
+            folder = OpenFolder(folderPath, ShownFolder());
+            if (!folder.IsOpen())
+                throw CommandFailure(ShownFolder(), QStringLiteral("could not be made") + kNothingWritten);
+        }
+
+        const mode_t newFileMode = NewFileMode();
+        std::vector<Pending> pending(m_files.size());
+        for (std::size_t i = 0; i < m_files.size(); ++i) {
+            stopIfInterrupted();
+            Pending& p = pending[i];
+            p.file = &m_files[i];
+            p.name = QFile::encodeName(m_files[i].name);
+            p.shown = Shown(m_files[i].name);
+            p.replace = Replaces(i, replace);
+            p.existing =
+                Inspect(folder.Get(), p.name, PathOf(m_files[i].name), p.shown, p.replace, inputs, newFileMode);
+            Create(folder.Get(), p, newFileMode);
+        }
+        FlushAll(pending);
+
+        std::size_t written = 0;
+        // Once a name is taken, an interruption takes back every one taken so far.
+        const auto stopAndTakeBack = [&] {
+            if (InterruptionHold::Noted() == 0)
+                return;
+            const QStringList stayed = TakeBack(folder.Get(), pending);
+            ::fsync(folder.Get());
+            const QString files =
+                written == 1 ? QStringLiteral("the file") : QStringLiteral("the %1 files").arg(written);
+            if (stayed.isEmpty())
+                throw interrupted(
+                    QStringLiteral("; %1 already given %2 were taken back, so nothing was written")
+                        .arg(files, written == 1 ? QStringLiteral("its name") : QStringLiteral("their names")));
+            throw interrupted(QStringLiteral("; of %1 already given their names, %2 stay%3 as written: %4")
+                                  .arg(files)
+                                  .arg(stayed.size())
+                                  .arg(stayed.size() == 1 ? QStringLiteral("s") : QString())
+                                  .arg(stayed.join(QStringLiteral(", "))));
+        };
+        std::vector<Descriptor> replaced; // the files the names held, let go together at the end
+        for (Pending& p : pending) {
+            stopAndTakeBack();
+            // Looked at again just before: what the name holds now is what the move replaces.
+            const auto fail = [&](const QString& message) {
+                throw CommandFailure(p.shown, written == 0
+                                                  ? message
+                                                  : message
+                                                        + QStringLiteral(" (%1 of %2 files were written before it)")
+                                                              .arg(written)
+                                                              .arg(pending.size()));
+            };
+            bool exists = false;
+            try {
+                exists =
+                    Inspect(folder.Get(), p.name, PathOf(p.file->name), p.shown, p.replace, inputs, newFileMode).exists;
+                if (exists)
+                    replaced.push_back(HoldReplaced(folder.Get(), p.name));
+            } catch (const CommandFailure& failure) {
+                fail(failure.Error().Message());
+            }
+            if (MoveIntoPlace(folder.Get(), p, p.replace, exists) != 0)
+                fail(errno == EEXIST ? Refusal() : ErrnoText(errno) + kNothingWritten);
+            ++written;
+        }
+        // The names themselves reach the disk with the folder, and a new folder with its parent.
+        const auto unconfirmed = [](const QString& shown) {
+            return CommandFailure(shown.isEmpty() ? QStringLiteral(".") : shown,
+                                  QStringLiteral("the files were written, but the system could not confirm that the "
+                                                 "folder reached the disk: ")
+                                      + ErrnoText(errno));
+        };
+        if (::fsync(folder.Get()) != 0 && errno != EBADF && errno != EINVAL)
+            throw unconfirmed(ShownFolder());
+        for (const QByteArray& parent : made.Parents())
+            if (!FlushFolder(parent))
+                throw unconfirmed(QFile::decodeName(parent));
+        stopAndTakeBack(); // a signal during the flushes still undoes the command
+        made.Keep();
+        // The replaced files' temporary names go now; the folder flushed again, so that none comes back.
+        bool swapped = false;
+        for (Pending& p : pending)
+            if (p.placed == Pending::Placed::Exchanged) {
+                p.temporary.Remove();
+                swapped = true;
+            }
+        if (swapped)
+            ::fsync(folder.Get());
+        OnDiskThreads(replaced.size(), [&](std::size_t i) { replaced[i].Close(); });
+    } catch (const CommandFailure& failure) {
+        // A signal noted meanwhile ends the process once the failure is told.
+        if (const int signal = InterruptionHold::Take())
+            throw Interrupted(signal, failure.Error());
+        throw;
+    }
 }
 
 #endif
