@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 
 #include "formats/LevelOrigin.h"
+#include "level/LevelLayout.h"
 
 namespace zunk {
 
@@ -139,6 +140,12 @@ void AppendLegend(QByteArray& text)
     text += '\n';
 }
 
+// "0x0000C010": an offset as the patch commands show one.
+QByteArray Hex(std::int32_t offset)
+{
+    return "0x" + QByteArray::number(offset, 16).toUpper().rightJustified(8, '0');
+}
+
 void AppendRows(QByteArray& text, const Level& level)
 {
     for (int row = 0; row < kRows; ++row) {
@@ -178,9 +185,28 @@ QByteArray TextFormat::Stream(const std::vector<Level>& levels, const ExportOpti
     text.reserve(static_cast<qsizetype>(levels.size()) * 720 + 400);
     text += "# ZUNK levels of " + CommentSafe(options.romName).toUtf8() + ", CRC32 " + Crc(options) + '\n';
     AppendLegend(text);
+    // git names a hunk after the last line matching its funcname before the hunk, context and
+    // all (3 lines unless told otherwise): four lines of the level's own before row 0 keep a change
+    // in rows 0-2 under its level's name rather than the one before. None of them changes when a
+    // cell does, so they are never part of a change themselves.
+    constexpr char kRuler[] = "#        0000000000111111111122222222\n"
+                              "#        0123456789012345678901234567\n";
     for (const Level& level : levels) {
-        text += "# ZUNK level " + QByteArray::number(level.Number()) + '\n';
-        AppendRows(text, level);
+        const int number = level.Number();
+        text += "# ZUNK level " + QByteArray::number(number) + '\n';
+        text += "# bytes " + Hex(LevelOffset(number)) + '-' + Hex(LevelOffset(number) + kPackedLevelSize - 1)
+                + " of the ROM\n";
+        text += kRuler;
+        const QByteArray levelName = 'L' + QByteArray::number(number).rightJustified(3, '0') + " R";
+        for (int row = 0; row < kRows; ++row) {
+            text += levelName;
+            text += kDigits[row / 10];
+            text += kDigits[row % 10];
+            text += ' ';
+            for (int column = 0; column < kColumns; ++column)
+                text += kDigits[level.Cell(row, column) & 0x0F];
+            text += '\n';
+        }
     }
     return text;
 }

@@ -22,8 +22,10 @@ public:
                FormatError& error) const override;
     bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const override;
 
-    // The ROM named once, the legend once, then each level under a comment with its number: the
-    // form a diff of two ROMs shows as the changed rows alone (git's textconv).
+    // The ROM named once, the legend once, then each level under a comment with its number, its
+    // bytes in the ROM and a column ruler, each row after its level and row number ("L009 R00 "):
+    // the form a diff of two ROMs shows as the changed rows alone (git's textconv), each naming
+    // its level. Not a level file: import reads one level, as Text writes it.
     QByteArray Stream(const std::vector<Level>& levels, const ExportOptions& options) const override;
 
     // The text of one level, header comments included.

@@ -1526,7 +1526,8 @@ void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits()
 }
 
 // The form git's textconv reads: the ROM and the legend once, then every level under a comment
-// with its number, so a changed cell is a changed row and nothing else.
+// with its number, where its bytes are and a ruler, each row after its level and row number, so
+// a changed cell is a changed row that names its level, and nothing else.
 void TestCommands::severalTextsToStandardOutput()
 {
     RomFixture f;
@@ -1544,10 +1545,15 @@ void TestCommands::severalTextsToStandardOutput()
     for (int level : {3, 7, 8}) {
         const CliResult one = RunCli({"export", rom, QString::number(level), "-o", "-"});
         QCOMPARE(one.code, 0);
-        expected += "# ZUNK level " + QByteArray::number(level) + '\n';
+        const int start = zunk::test::OffsetOf(level);
+        expected += "# ZUNK level " + QByteArray::number(level) + "\n# bytes 0x"
+                    + QByteArray::number(start, 16).toUpper().rightJustified(8, '0') + "-0x"
+                    + QByteArray::number(start + zunk::kPackedLevelSize - 1, 16).toUpper().rightJustified(8, '0')
+                    + " of the ROM\n#        0000000000111111111122222222\n#        0123456789012345678901234567\n";
+        int row = 0;
         for (const QByteArray& line : one.out.split('\n'))
             if (!line.isEmpty() && !line.startsWith('#'))
-                expected += line + '\n';
+                expected += QString::asprintf("L%03d R%02d ", level, row++).toLatin1() + line + '\n';
     }
     QVERIFY(all.out.endsWith(expected));
     QCOMPARE(all.out.indexOf("# ZUNK level 3\n"), all.out.size() - expected.size());
