@@ -8,6 +8,7 @@ to hand-edited pixels. Output:
   resources/tiles/block.xpm, resources/tiles/empty.xpm   plain look, 16 x 16
   resources/symbols/symbol01.xpm .. symbol16.xpm          symbol look, 16 x 16
   resources/icons/zunk.xpm, zunk.png, zunk-128.png        window icon
+  resources/icons/zunk-16/24/48/64/256.png                 the icon's other sizes for Windows
   resources/icons/about.xpm                               About dialog icon
 
 Usage: scripts/make-images.py [--check] [--preview FILE.png]
@@ -383,6 +384,44 @@ def png_bytes(canvas, scale=1):
             + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
+def averaged(canvas, scale, block):
+    """The canvas enlarged scale times, then each block x block square averaged into one pixel
+    (colours weighted by their opacity): an icon size that is no whole multiple of 32 pixels."""
+    w, h = canvas.width * scale // block, canvas.height * scale // block
+    out = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            r = g = b = a = 0
+            for sy in range(block):
+                for sx in range(block):
+                    colour = canvas.px[(y * block + sy) // scale][(x * block + sx) // scale]
+                    if colour is not None:
+                        cr, cg, cb = bytes.fromhex(colour[1:])
+                        r, g, b, a = r + cr, g + cg, b + cb, a + 1
+            n = block * block
+            if a == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(r / a), round(g / a), round(b / a), round(255 * a / n)))
+        out.append(row)
+    return out
+
+
+def png_rgba_bytes(rows):
+    """An 8-bit RGBA PNG of rows of (r, g, b, a) pixels."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    raw = bytearray()
+    for row in rows:
+        raw += b"\0" + b"".join(bytes(p) for p in row)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 def preview_sheet(images, per_row=6, scale=8, gap=6, backdrop="#5080A0"):
     """The images enlarged in a grid, on a blue-grey backdrop that shows transparency."""
     cell = max(max(img.width, img.height) for img in images) * scale + gap
@@ -417,7 +456,14 @@ def outputs():
     files += [(RES / "icons" / "zunk.xpm", xpm_text(zunk, "zunk_xpm")),
               (RES / "icons" / "about.xpm", xpm_text(about, "about_xpm")),
               (RES / "icons" / "zunk.png", png_bytes(zunk)),
-              (RES / "icons" / "zunk-128.png", png_bytes(zunk, scale=4))]
+              (RES / "icons" / "zunk-128.png", png_bytes(zunk, scale=4)),
+              # The other sizes Windows asks an icon file for: whole multiples drawn pixel for
+              # pixel, the rest averaged from the 32-pixel picture.
+              (RES / "icons" / "zunk-16.png", png_rgba_bytes(averaged(zunk, 1, 2))),
+              (RES / "icons" / "zunk-24.png", png_rgba_bytes(averaged(zunk, 3, 4))),
+              (RES / "icons" / "zunk-48.png", png_rgba_bytes(averaged(zunk, 3, 2))),
+              (RES / "icons" / "zunk-64.png", png_bytes(zunk, scale=2)),
+              (RES / "icons" / "zunk-256.png", png_bytes(zunk, scale=8))]
     return files, [block, empty] + syms, [zunk, about]
 
 

@@ -3,13 +3,19 @@
 installer. An icon file may hold PNG pictures as they are (every Windows since Vista reads them),
 so nothing is redrawn: the pictures stay those scripts/make-images.py draws.
 
-Usage: packaging/windows/make-icon.py   (run again after the icons in resources/icons change)
+Usage: packaging/windows/make-icon.py           (run again after the icons in resources/icons change)
+       packaging/windows/make-icon.py --check   (exit 1 when zunk.ico is not what the pictures make)
 """
 import pathlib
 import struct
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-PICTURES = [ROOT / "resources/icons/zunk.png", ROOT / "resources/icons/zunk-128.png"]
+ICONS = ROOT / "resources/icons"
+# Every size Windows picks from: 16 (lists, title bars), 24, 32 (desktop at 100%), 48, 64, 128, 256
+# (large icons and high DPI), smallest first.
+PICTURES = [ICONS / "zunk-16.png", ICONS / "zunk-24.png", ICONS / "zunk.png", ICONS / "zunk-48.png",
+            ICONS / "zunk-64.png", ICONS / "zunk-128.png", ICONS / "zunk-256.png"]
 
 
 def png_size(data):
@@ -18,7 +24,7 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
-def main():
+def icon_bytes():
     images = [p.read_bytes() for p in PICTURES]
     header = struct.pack("<HHH", 0, 1, len(images))
     offset = len(header) + 16 * len(images)
@@ -29,7 +35,16 @@ def main():
         entries += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
         payload += data
-    (ROOT / "packaging/windows/zunk.ico").write_bytes(header + entries + payload)
+    return header + entries + payload
+
+
+def main():
+    path = ROOT / "packaging/windows/zunk.ico"
+    if sys.argv[1:] == ["--check"]:
+        if path.read_bytes() != icon_bytes():
+            raise SystemExit(f"{path.relative_to(ROOT)} is not what the pictures make: run {sys.argv[0]}")
+        return
+    path.write_bytes(icon_bytes())
 
 
 if __name__ == "__main__":
