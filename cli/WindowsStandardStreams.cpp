@@ -3,6 +3,7 @@
 #if defined(_WIN32)
 
 #include <cstdio>
+#include <initializer_list>
 
 #include <windows.h>
 
