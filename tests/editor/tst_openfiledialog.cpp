@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -145,6 +146,7 @@ private slots:
     void lossyNameIsNotOpened();
     void caseInsensitiveFileSystem_data();
     void caseInsensitiveFileSystem();
+    void nothingKeptInSettings();
 };
 
 // Everything the dialog shows of a folder (names, icons, types, in the list and the detail
@@ -413,6 +415,44 @@ void TestOpenFileDialog::caseInsensitiveFileSystem()
         QVERIFY(CreateRaw(folder, lossyName, "lossy"));
     QVERIFY(!NamesExactlyOneFile(mount.Folder() + QStringLiteral("/roms/bad\uFFFD.nes")));
     QVERIFY(!NamesExactlyOneFile(mount.Folder() + QStringLiteral("/ROMS/BAD\uFFFD.NES")));
+}
+
+// Qt's dialog writes its history and layout into QtProject.conf of the user's settings folder
+// when it closes; ZUNK leaves nothing of its own behind, after a cancel or a choice alike.
+void TestOpenFileDialog::nothingKeptInSettings()
+{
+    RawTempDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(CreateRaw(dir.path(), "game.nes", QByteArray("NES\x1a", 4)));
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    const QStringList places{config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config,
+                             QDir::homePath()};
+    // What each place holds before: a file left by another program's dialog must stay as it is.
+    const auto state = [&places] {
+        QStringList seen;
+        for (const QString& place : places) {
+            for (const QString& name : {QStringLiteral("/QtProject.conf"), QStringLiteral("/QtProject")}) {
+                const QFileInfo info(place + name);
+                seen << info.filePath()
+                            + (info.exists() ? QStringLiteral(" %1 %2")
+                                                   .arg(info.size())
+                                                   .arg(info.lastModified().toMSecsSinceEpoch())
+                                             : QStringLiteral(" absent"));
+            }
+        }
+        return seen;
+    };
+    const QStringList before = state();
+    QtUserPrompts prompts;
+    WhenDialogUp([](QFileDialog* dialog) { dialog->reject(); });
+    QVERIFY(!prompts.ChooseOpenFile(nullptr, kDescription, kPatterns, dir.filePath(QStringLiteral("game.nes"))));
+    WhenDialogUp([&](QFileDialog* dialog) {
+        dialog->selectFile(dir.filePath(QStringLiteral("game.nes")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(prompts.ChooseOpenFile(nullptr, kDescription, kPatterns, QString()).value_or(QString()),
+             dir.filePath(QStringLiteral("game.nes")));
+    QCOMPARE(state(), before);
 }
 
 QTEST_MAIN(TestOpenFileDialog)

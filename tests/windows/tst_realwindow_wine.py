@@ -2,8 +2,8 @@
 """zunk.exe under Wine, driven as a person drives it, in a real X window: the same hand and eyes as the
 Linux real-window test (tests/ui), on a private Xvfb with openbox and a fresh Wine prefix.
 
-Open ROM goes through the platform's own file dialog (Wine's "Open"), with a typed Z:\\ path to a ROM
-named outside ASCII; then Load, painting with the mouse, "Show Symbols", Save (exactly the painted
+Open ROM goes through the system's own file dialog (Wine's "Open"), with a typed Z:\\ path to a ROM
+named outside ASCII, and leaves no settings of Qt's behind in the registry; then Load, painting with the mouse, "Show Symbols", Save (exactly the painted
 nibbles change), the range message, the save question, About, and System Info with the registry value
 present (it starts the program it names) and absent (a message box). The window's outer size is what
 Windows measures around it. The message boxes' texts are not read back here: Qt draws them, no Windows
@@ -216,6 +216,14 @@ class WineScenario(ScreenChecks):
         if code != 0:
             raise Failure(f"zunk.exe ended with exit code {code} after Exit")
         self.expect_rom(painted, "after Exit")
+
+        step("nothing of the program's own in the registry: no HKCU\\Software\\QtProject")
+        try:
+            self.session.wine_run(["reg", "query", "HKCU\\Software\\QtProject"])
+        except Failure:
+            pass
+        else:
+            raise Failure("the Open dialog's history was kept in HKCU\\Software\\QtProject")
 
     # -- steps -----------------------------------------------------------------------------------
 

@@ -1,0 +1,54 @@
+#include "editor/OpenFileDialog.h"
+
+#include <QFileDialog>
+#include <QSettings>
+
+#include "editor/ExactFileName.h"
+#include "editor/NameOnlyIconProvider.h"
+
+namespace zunk {
+
+namespace {
+
+// Qt's file dialog reads a history and its layout from QtProject.conf in the user's settings
+// folder and writes them back when it closes. ZUNK leaves nothing behind, so that file is looked
+// for in a folder no one can make: every read finds nothing, every write fails unseen.
+void KeepDialogSettingsNowhere()
+{
+    static const bool once = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace
+
+std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& filterDescription,
+                                        const QString& filterPatterns, const QString& lastName)
+{
+    KeepDialogSettingsNowhere();
+    // Qt's own dialog, so that the filter matches every letter case and shows only its description.
+    // Outlives the dialog, and is set before the dialog lists anything: Qt's default provider
+    // reads files to tell their type.
+    NameOnlyIconProvider icons;
+    QFileDialog dialog(parent);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setIconProvider(&icons);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(filterDescription + QStringLiteral(" (") + filterPatterns + QLatin1Char(')'));
+    if (!lastName.isEmpty())
+        dialog.selectFile(lastName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // A name the dialog could only show lossily may lead to another file than the one chosen;
+    // it ends the command as a cancel does, before anything is opened.
+    if (!NamesExactlyOneFile(chosen))
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace zunk
