@@ -59,6 +59,11 @@ unicode='Ürün 字.nes'
     head -c 20 fix.bps | zunk_wine_as tee bad/cut.bps >/dev/null
     printf 'PATCH\0\0\x10\0\x05zz' | zunk_wine_as tee bad/cut.ips >/dev/null
     zunk_wine_as "$linux_cli" export rom.nes 1 -o taken/
+    # Look-alikes of rom.nes: the same size and time, the same bytes or one byte apart.
+    zunk_wine_as cp -p rom.nes twin.nes
+    zunk_wine_as cp rom.nes near.nes
+    printf 'Z' | zunk_wine_as dd of=near.nes bs=1 seek=100 conv=notrunc status=none
+    zunk_wine_as touch -r rom.nes near.nes
     # NES 2.0 sizes in exponent form, 2^63 x 7 and 2^63 x 5: past 64 bits once added up.
     { printf 'NES\x1a\xff\xfe\0\x08\0\xff\0\0\0\0\0\0'; tail -c +17 rom.nes; } | zunk_wine_as tee exp.nes >/dev/null
 ) >>"$wine_log" 2>&1
@@ -140,6 +145,8 @@ bad: a cut BPS patch	patch apply rom.nes bad/cut.bps -o out.nes
 bad: a cut IPS patch	patch apply rom.nes bad/cut.ips -o out.nes
 bad: info of a cut patch	patch info bad/cut.bps
 bad: patch onto the ROM itself	patch apply rom.nes fix.ips -o rom.nes --force
+bad: render over a copy of the ROM with its time	render rom.nes 1 -o twin.nes --force
+patch apply over a look-alike of other bytes	patch apply rom.nes fix.ips -o near.nes --force
 EOF
 )
 
