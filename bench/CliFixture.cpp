@@ -8,6 +8,8 @@
 
 #include "bench/Process.h"
 #include "formats/Level.h"
+#include "formats/tiled/TiledCsvData.h"
+#include "formats/tiled/TiledLayerData.h"
 #include "level/mdl_Const.h"
 
 namespace zunk::bench {
@@ -20,6 +22,23 @@ constexpr qsizetype kBigRomSize = 4 * 1024 * 1024;
 void Repaint(Level& level, int row, int column)
 {
     level.SetCell(row, column, (level.Cell(row, column) + 1) % 16);
+}
+
+Level LevelOf(const QByteArray& rom, int number)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(rom.constData()) + test::OffsetOf(number);
+    return Level::FromPacked(number, std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize));
+}
+
+// A teammate's stroke across the lower rows, away from the designer's edits of EditOneLevel.
+QByteArray EditLowerRows(QByteArray rom, int level)
+{
+    Level cells = LevelOf(rom, level);
+    for (int column = 2; column < 26; ++column)
+        Repaint(cells, 18, column);
+    const Level::Packed packed = cells.ToPacked();
+    std::copy(packed.begin(), packed.end(), reinterpret_cast<std::uint8_t*>(rom.data()) + test::OffsetOf(level));
+    return rom;
 }
 
 } // namespace
@@ -108,6 +127,27 @@ CliFixture::CliFixture()
 
     Step({Cli(), "export", Path("rom.nes"), "all", "-f", "tmx", "-o", Path("maps")}, 0);
     Step({Cli(), "export", Path("rom.nes"), std::to_string(kEditedLevel), "-f", "tmx", "-o", Path("one/level.tmx")}, 0);
+
+    // The workspace: every map of rom.nes edited after the export (its base is rom.nes's level),
+    // and a ROM in which every level was changed elsewhere since, so each import is a merge.
+    root.mkpath(QStringLiteral("merge-maps"));
+    Step({Cli(), "export", Path("rom.nes"), "all", "-f", "tmx", "-o", Path("merge-maps")}, 0);
+    QByteArray designer = rom;
+    QByteArray teammate = rom;
+    for (int level = 1; level <= kLevelCount; ++level) {
+        designer = EditOneLevel(designer, level);
+        teammate = EditLowerRows(teammate, level);
+        const QString name = QStringLiteral("merge-maps/level-%1.tmx").arg(level, 3, 10, QLatin1Char('0'));
+        QByteArray map = test::RomFixture::Read(m_files.Path(name));
+        const QByteArray before = TiledCsvData::Text(TiledLayerData::Gids(LevelOf(rom, level).AllCells(), 1)).toUtf8();
+        const QByteArray after =
+            TiledCsvData::Text(TiledLayerData::Gids(LevelOf(designer, level).AllCells(), 1)).toUtf8();
+        if (!map.contains(before))
+            m_problems.push_back("merge-maps: no layer data to edit in " + name.toStdString());
+        m_files.Write(name, map.replace(before, after));
+    }
+    m_files.Write("merge.nes", teammate);
+    m_files.Write("merge-before.nes", teammate);
     Step({Cli(), "patch", "create", Path("big.nes"), Path("big-edited.nes"), "-o", Path("big.bps")}, 0);
     Step({NpmBps(), "--version"}, 0);
 }

@@ -161,12 +161,21 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     rows.back().blocks = 6;
     rows.back().budgetSeconds = 40.0;
     const std::string restore = ZUNK_RESTORE_THEN;
-    // The maps hold another ROM's levels, which the stale-file guard would hold back.
+    // The maps hold another ROM's levels, which a merge would keep: --as-level puts them in whole.
     rows.push_back(Row("zunk-cli import of 112 changed levels", "Cli/ImportTmx",
                        {restore, f.Path("import-before.nes"), f.Path("import.nes"), cli, "import", f.Path("import.nes"),
-                        f.Path("maps"), "--force"},
+                        f.Path("maps"), "--as-level"},
                        floorLabel + ", after the same copy",
                        {restore, f.Path("import-before.nes"), f.Path("import.nes"), floor}, 3.0));
+    // Every map edited and every level changed in the ROM since, elsewhere: 112 merges, each
+    // writing its level, beside the same import writing the maps' levels whole, as --force did
+    // before imports merged. The merge's own work is reading the bases and three cells a cell.
+    const std::vector<std::string> merge = {restore,  f.Path("merge-before.nes"), f.Path("merge.nes"), cli,
+                                            "import", f.Path("merge.nes"),        f.Path("merge-maps")};
+    std::vector<std::string> whole = merge;
+    whole.push_back("--as-level");
+    rows.push_back(Row("zunk-cli import of 112 maps merged", "Cli/ImportMerged", merge,
+                       "the same import, each level replaced (--as-level)", whole, 1.5));
     rows.push_back(Row(
         "zunk-cli patch create, 4 MiB BPS", "Cli/PatchCreate",
         {cli, "patch", "create", f.Path("big.nes"), f.Path("big-edited.nes"), "-o", f.Path("out/big.bps"), "--force"},

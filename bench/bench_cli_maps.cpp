@@ -77,10 +77,12 @@ private:
         const ZunkTileset tileset(TileLook::Plain);
         ExportOptions options;
         // Each map is the ROM's level exported and then edited: it names the CRC32 of the level in
-        // the ROM, which import holds it to, and holds other cells.
-        const QByteArray map = TmxWriter::Write(level, options, tileset, TiledLayerEncoding::Csv)
-                                   .replace(LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(level)).toLatin1(),
-                                            LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(RomLevel(rom))).toLatin1());
+        // the ROM and keeps its cells as the base, which import merges against, and holds other cells.
+        const QByteArray map =
+            TmxWriter::Write(level, options, tileset, TiledLayerEncoding::Csv)
+                .replace(LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(level)).toLatin1(),
+                         LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(RomLevel(rom))).toLatin1())
+                .replace(LevelOrigin::BaseText(level).toLatin1(), LevelOrigin::BaseText(RomLevel(rom)).toLatin1());
         m_files.Write(tileset.FileName(QStringLiteral("tsx")), TsxWriter::File(tileset));
 
         // 1 MiB of empty elements a map may hold (the reader skips what it does not know).
