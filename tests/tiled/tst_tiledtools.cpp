@@ -1,11 +1,12 @@
-// ZUNK's maps against Tiled's own programs, run as a user would, without a display:
-// tmxrasterizer draws every exported level as ZUNK's own picture of it, pixel for pixel, in every
-// look, and the world file of several maps as those pictures in their grid; `tiled --export-map`
-// re-saves exported maps in every layer encoding, as TMX and as JSON, keeping the level as
-// exported (level-base), and importing Tiled's file gives back the ROM byte for byte; cells
-// changed in Tiled's file import as exactly those cells, merged with cells changed in the ROM
+// ZUNK's maps against Tiled's own programs, run as a user would, without a display (but for
+// one case on a private X display): tmxrasterizer draws every exported level as ZUNK's own
+// picture of it, pixel for pixel, in every look, and the world file of several exports as those
+// pictures in their grid; Tiled opens the exported project and runs its commands on their keys;
+// `tiled --export-map` re-saves exported maps in every layer encoding, as TMX and as JSON, keeping
+// the level as exported (level-base), and importing Tiled's file gives back the ROM byte for byte;
+// cells changed in Tiled's file import as exactly those cells, merged with cells changed in the ROM
 // since, and cells a level cannot hold are refused; Tiled reads each tile's meaning from the tileset.
-// Skipped, with one line, only where Tiled is not installed.
+// Skipped, with one line, only where Tiled (or for the keys, Xvfb and xdotool) is not installed.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -51,6 +52,12 @@ Level LevelIn(const QByteArray& rom, int number)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(rom.constData() + zunk::test::OffsetOf(number));
     return Level::FromPacked(number, std::span<const std::uint8_t, kPackedLevelSize>(bytes, kPackedLevelSize));
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // The first <data ...> start tag of a TMX file, or the layer's "encoding"/"compression" in JSON.
@@ -509,6 +516,131 @@ private slots:
                                          .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'))));
     }
 
+    // The project file in Tiled itself, as a designer uses it: Tiled (on a private X display)
+    // opens the project and the map the session names, and the key of each project command runs
+    // it: Shift+F5 the dry run (the ROM stays as it was), F5 the import, which puts exactly the
+    // painted cell into the ROM. zunk-cli is found on PATH, as the command names it; a stand-in of
+    // that name notes each call (its folder and arguments) and runs the real one.
+    void projectCommandsOnTheirKeysInTiled()
+    {
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            QSKIP("needs Xvfb and xdotool (packages xvfb, xdotool) to press Tiled's keys");
+        const QString work = NewFolder(QStringLiteral("project"));
+        const QString rom = QDir(work).filePath(QStringLiteral("my game.nes"));
+        QVERIFY(QFile::copy(m_rom, rom));
+        QProcess exporting;
+        exporting.setWorkingDirectory(work);
+        Start(exporting, QStringLiteral(ZUNK_CLI),
+              {QStringLiteral("export"), QStringLiteral("my game.nes"), QStringLiteral("5-6"), QStringLiteral("-f"),
+               QStringLiteral("tmx"), QStringLiteral("-o"), QStringLiteral("maps"), QStringLiteral("--project")});
+        const Run exported = Finish(exporting);
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
+        const QString maps = QDir(work).filePath(QStringLiteral("maps"));
+        QString why;
+        QVERIFY2(EditLayer(QDir(maps).filePath(MapName(5, QStringLiteral("tmx"))), {{30, 1 + 0xA}}, why),
+                 qPrintable(why));
+        Level expected = LevelIn(m_romBytes, 5);
+        expected.SetCell(1, 2, 0xA);
+        QVERIFY(expected.AllCells() != LevelIn(m_romBytes, 5).AllCells());
+
+        // Tiled starts with its last session, which names the project and the map to open.
+        const QString config = QDir(work).filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/mapeditor.org")));
+        const QString session = QDir(maps).filePath(QStringLiteral("levels.tiled-session"));
+        QVERIFY(WriteFile(config + QStringLiteral("/mapeditor.org/tiled.conf"),
+                          "[Project]\nLastSession=" + session.toUtf8() + "\n"));
+        QVERIFY(WriteFile(session, "{\"project\": \"levels.tiled-project\", \"openFiles\": "
+                                   "[\"level-005.tmx\"], \"activeFile\": \"level-005.tmx\"}\n"));
+        const QString bin = QDir(work).filePath(QStringLiteral("bin"));
+        const QString calls = QDir(work).filePath(QStringLiteral("calls"));
+        QVERIFY(QDir().mkpath(bin));
+        const QString standIn = QDir(bin).filePath(QStringLiteral("zunk-cli"));
+        QVERIFY(WriteFile(standIn, "#!/bin/sh\n{ pwd; printf '[%s]' \"$@\"; echo; } >>'" + calls.toUtf8() + "'\nexec '"
+                                       + QByteArray(ZUNK_CLI) + "' \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        QProcess display;
+        display.start(QStringLiteral("bash"),
+                      {QStringLiteral(ZUNK_SOURCE_DIR "/scripts/lib/xvfb.sh"), QStringLiteral("--serve")});
+        QVERIFY(display.waitForReadyRead(30000));
+        const QString number = QString::fromUtf8(display.readLine()).trimmed();
+        QVERIFY2(number.startsWith(QLatin1Char(':')), qPrintable(number));
+        const auto stopDisplay = qScopeGuard([&] {
+            display.closeWriteChannel();
+            display.terminate();
+            display.waitForFinished(10000);
+        });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), number);
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), config);
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), config);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_fixture.Path(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        const auto x = [&](const QStringList& arguments) {
+            QProcess tool;
+            tool.setProcessEnvironment(environment);
+            tool.start(xdotool, arguments);
+            return Finish(tool);
+        };
+        QProcess tiled;
+        tiled.setProcessEnvironment(environment);
+        tiled.setWorkingDirectory(QDir::rootPath());
+        tiled.start(m_tiled, {QStringLiteral("--new-instance")});
+        const auto stopTiled = qScopeGuard([&] {
+            tiled.kill();
+            tiled.waitForFinished(10000);
+        });
+        QString window;
+        for (int i = 0; i < 120 && window.isEmpty(); ++i) {
+            window = QString::fromUtf8(
+                         x({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("level-005.tmx")}).out)
+                         .section(QLatin1Char('\n'), 0, 0);
+            if (window.isEmpty())
+                QTest::qWait(250);
+        }
+        QVERIFY2(!window.isEmpty(), "Tiled showed no window of level-005.tmx");
+        QTest::qWait(3000); // the project and its commands load after the window shows
+        // No window manager: the window is given the keyboard, and the pointer rests on the map.
+        QCOMPARE(x({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).exitCode, 0);
+        QCOMPARE(x({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("700"),
+                    QStringLiteral("400")})
+                     .exitCode,
+                 0);
+        const auto waitForCalls = [&](int count) {
+            for (int i = 0; i < 120; ++i) {
+                const QList<QByteArray> lines = RomFixture::Read(calls).split('\n');
+                if (lines.size() > 2 * count)
+                    return lines;
+                QTest::qWait(250);
+            }
+            return RomFixture::Read(calls).split('\n');
+        };
+        const QString map = QDir(maps).filePath(MapName(5, QStringLiteral("tmx")));
+        QCOMPARE(x({QStringLiteral("key"), QStringLiteral("shift+F5")}).exitCode, 0);
+        QList<QByteArray> lines = waitForCalls(1);
+        QTest::qWait(1000); // the dry run's own end
+        QVERIFY2(lines.size() > 2, "Shift+F5 ran no command");
+        QCOMPARE(QString::fromUtf8(lines[0]), work);
+        QCOMPARE(QString::fromUtf8(lines[1]), QStringLiteral("[import][my game.nes][%1][--dry-run]").arg(map));
+        QCOMPARE(RomFixture::Read(rom), m_romBytes);
+
+        QCOMPARE(x({QStringLiteral("key"), QStringLiteral("F5")}).exitCode, 0);
+        lines = waitForCalls(2);
+        QVERIFY2(lines.size() > 4, "F5 ran no command");
+        QCOMPARE(QString::fromUtf8(lines[3]), QStringLiteral("[import][my game.nes][%1]").arg(map));
+        QByteArray now;
+        for (int i = 0; i < 40 && (now = RomFixture::Read(rom)) == m_romBytes; ++i)
+            QTest::qWait(250);
+        QCOMPARE(LevelIn(now, 5).AllCells(), expected.AllCells());
+        QByteArray others = now;
+        others.replace(zunk::test::OffsetOf(5), kPackedLevelSize,
+                       m_romBytes.mid(zunk::test::OffsetOf(5), kPackedLevelSize));
+        QVERIFY(others == m_romBytes);
+    }
+
     void editedInTiledsFile_data()
     {
         QTest::addColumn<QString>("target");
@@ -568,6 +700,47 @@ private slots:
         // The import says how many cells changed.
         QVERIFY2(QString::fromUtf8(imported.out + imported.err).contains(QString::number(changed)),
                  qPrintable(imported.Describe()));
+    }
+
+    void mapSavedByTiledFollowsTheRom_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("TMX saved, unpainted") << "tmx" << false;
+        QTest::newRow("JSON saved, unpainted") << "tmj" << false;
+        QTest::newRow("TMX saved, painted") << "tmx" << true;
+    }
+
+    // Tiled rewrites a map it saves, painted or not. An export into the folder after the level
+    // changed in the ROM replaces the map Tiled saved without painting (its bytes are another
+    // program's, its cells still as exported), and refuses the painted one.
+    void mapSavedByTiledFollowsTheRom()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, painted);
+        const QString saved = SavedByTiled(11, target);
+        QVERIFY2(QFileInfo::exists(saved), qPrintable(saved));
+        QString why;
+        if (painted)
+            QVERIFY2(EditLayer(saved, {{0, 1 + 0x3}, {1, 1 + 0xC}}, why), qPrintable(why));
+        const QByteArray before = RomFixture::Read(saved);
+        const QString rom = RomWithLevelScrambled(11);
+        const Run again = Cli({QStringLiteral("export"), rom, QStringLiteral("11"), QStringLiteral("-f"), target,
+                               QStringLiteral("-o"), QFileInfo(saved).path()});
+        if (painted) {
+            QCOMPARE(again.exitCode, 2);
+            QVERIFY2(again.err.contains("was edited since it was exported"), qPrintable(again.Describe()));
+            QCOMPARE(RomFixture::Read(saved), before);
+            return;
+        }
+        QVERIFY2(again.exitCode == 0, qPrintable(again.Describe()));
+        QVERIFY2(again.out.contains("replaced " + saved.toUtf8() + ": as exported, not edited since"),
+                 qPrintable(again.Describe()));
+        const QString folder = NewFolder(QStringLiteral("fresh"));
+        const Run fresh = Cli({QStringLiteral("export"), rom, QStringLiteral("11"), QStringLiteral("-f"), target,
+                               QStringLiteral("-o"), folder});
+        QVERIFY2(fresh.exitCode == 0, qPrintable(fresh.Describe()));
+        QCOMPARE(RomFixture::Read(saved), RomFixture::Read(QDir(folder).filePath(QFileInfo(saved).fileName())));
     }
 
     void staleMapSavedByTiled_data()
