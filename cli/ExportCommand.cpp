@@ -56,7 +56,7 @@ const LevelFormat& WritableFormat(const std::string& name)
 std::vector<Level> ReadLevels(const QString& romPath, const std::vector<int>& numbers, ExportOptions& options,
                               CommandInputs& inputs)
 {
-    RomImage rom(romPath, romPath);
+    RomImage rom(romPath, romPath, RomFileAccess::ReadOnly);
     inputs.Add(rom.Identity(), romPath, FilePlace{romPath});
     for (int number : numbers)
         rom.RequireLevel(number);

@@ -367,7 +367,8 @@ void Run(CommandContext& context, const ImportRequest& request)
                                                                   .arg(mismatches));
     }
 
-    RomImage rom(romPath, romPath);
+    // A dry run only reads the ROM.
+    RomImage rom(romPath, romPath, request.dryRun ? RomFileAccess::ReadOnly : RomFileAccess::ReadWriteWherePermitted);
     const CommandInputs::Input* same = inputs.Find(rom.Identity());
     if (same == nullptr)
         same = inputs.FindAlias(romPath).input;

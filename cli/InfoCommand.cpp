@@ -27,7 +27,7 @@ struct RomFacts {
 
 RomFacts Gather(const QString& path, const QString& shownName)
 {
-    RomImage rom(path, shownName);
+    RomImage rom(path, shownName, RomFileAccess::ReadOnly);
     RomFacts facts;
     facts.name = QFileInfo(path).fileName();
     facts.size = rom.Length();

@@ -12,6 +12,7 @@
 #include "cli/CommandFailure.h"
 #include "formats/FormatRegistry.h"
 #include "level/LevelLayout.h"
+#include "level/RegularInput.h"
 
 #if !defined(_WIN32)
 #include <cerrno>
@@ -190,16 +191,27 @@ bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<Fi
         return false;
     };
     const auto failWithErrno = [&] { return fail(QString::fromStdString(std::system_category().message(errno))); };
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (input.fromFolder ? O_NONBLOCK : 0);
-    int fd;
-    do {
-        // "-" alone is standard input, read through a copy of its descriptor like any file.
-        fd = input.path == QLatin1String("-") && !input.fromFolder
-                 ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                 : ::open(QFile::encodeName(input.path).constData(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return failWithErrno();
+    const qint64 limit = input.format->MaxInputSize();
+    int fd = -1;
+    if (input.path == QLatin1String("-") && !input.fromFolder) {
+        // "-" alone is standard input, whatever it is, read through a copy of its descriptor.
+        do {
+            fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return failWithErrno();
+    } else {
+        // Any other name only as a regular file, looked at before it is opened: a FIFO would block.
+        const RegularInput opened = OpenRegularInput(QFile::encodeName(input.path).toStdString(), InputAccess::Read);
+        if (!opened.Opened()) {
+            const bool special = opened.refused != NotRegular::No && opened.refused != NotRegular::Folder;
+            return fail(QString::fromStdString(opened.Reason())
+                        + (input.fromFolder && special
+                               ? QStringLiteral("; a folder's level files must be regular files")
+                               : QString()));
+        }
+        fd = opened.descriptor;
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -209,15 +221,9 @@ bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<Fi
         return failWithErrno();
     if (S_ISDIR(st.st_mode))
         return fail(QStringLiteral("is a folder, not a file"));
-    if (input.fromFolder && !S_ISREG(st.st_mode))
-        return fail(QStringLiteral("is not a regular file (a FIFO, a device or a socket); a folder's level files "
-                                   "must be regular files"));
     identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    const qint64 limit = input.format->MaxInputSize();
     if (S_ISREG(st.st_mode) && st.st_size > limit)
         return fail(TooLarge(st.st_size, limit));
-    if (input.fromFolder)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // No more than limit + 1 bytes: a pipe or device has no size to look at first.
     bytes.resize(limit + 1);
     qint64 got = 0;

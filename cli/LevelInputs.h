@@ -17,13 +17,14 @@ struct LevelInput {
     QString path;
     QString shownName;
     const LevelFormat* format = nullptr;
-    // Found in a folder: it must be a regular file. A file named alone may be a pipe (/dev/stdin).
+    // Found in a folder (its refusal then says that a folder's level files must be regular files).
     bool fromFolder = false;
 };
 
-// The bytes of an input, read whole within its format's limit, and the file they came from.
-// A folder's file is opened without waiting (a FIFO named like a level would block forever) and
-// refused unless it is a regular file. Returns false with the error set.
+// The bytes of an input, read whole within its format's limit, and the file they came from. Only
+// "-" (standard input) may be a pipe or the like; any named file must be a regular file and is
+// looked at before it is opened, so a FIFO or device is refused unopened (a FIFO would block
+// forever). Returns false with the error set.
 bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
                     FormatError& error);
 

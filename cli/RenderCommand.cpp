@@ -64,7 +64,7 @@ void Run(CommandContext& context, const RenderRequest& request)
 
     std::vector<Level> levels;
     {
-        RomImage rom(romPath, romPath);
+        RomImage rom(romPath, romPath, RomFileAccess::ReadOnly);
         inputs.Add(rom.Identity(), romPath, FilePlace{romPath});
         for (int number : numbers)
             rom.RequireLevel(number);

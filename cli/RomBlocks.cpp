@@ -6,14 +6,17 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
+#include "level/RegularInput.h"
 #include "resources/FsPath.h"
 
 namespace zunk::cli {
 
 RomBlocks::RomBlocks(const QString& path, const QString& shownName) : m_shownName(shownName)
 {
+    if (const NotRegular kind = NotRegularAt(FsPath(path)); kind != NotRegular::No)
+        throw CommandFailure(shownName, QString::fromStdString(NotRegularText(kind)));
     std::string reason;
-    m_file = OpenPlatformRomFile(FsPath(path), reason);
+    m_file = OpenPlatformRomFile(FsPath(path), reason, RomFileAccess::ReadOnly);
     if (!m_file)
         throw CommandFailure(shownName,
                              QString::fromStdString(reason.empty() ? "The file could not be opened." : reason));

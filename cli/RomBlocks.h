@@ -10,8 +10,8 @@
 
 namespace zunk::cli {
 
-// A ROM file opened as the level store opens one (never created; a file that can only be read is
-// opened read-only), read in blocks. Several may be open at once: diff reads two side by side.
+// A ROM file opened read-only as the level store opens one (never created; anything but a regular
+// file refused unopened), read in blocks. Several may be open at once: diff reads two side by side.
 class RomBlocks final : public ByteSource {
 public:
     // Throws CommandFailure when the file cannot be opened.

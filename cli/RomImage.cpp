@@ -9,6 +9,7 @@
 #include "cli/CommandFailure.h"
 #include "formats/Crc32.h"
 #include "level/LevelLayout.h"
+#include "level/RegularInput.h"
 #include "resources/FsPath.h"
 
 namespace zunk::cli {
@@ -22,9 +23,12 @@ QString FromStatus(const Status& status)
 
 } // namespace
 
-RomImage::RomImage(const QString& path, const QString& shownName) : m_shownName(shownName)
+RomImage::RomImage(const QString& path, const QString& shownName, RomFileAccess access) : m_shownName(shownName)
 {
-    if (!m_file.Open(FsPath(path)))
+    // Said here in the command's words; the store looks again as it opens the file.
+    if (const NotRegular kind = NotRegularAt(FsPath(path)); kind != NotRegular::No)
+        throw CommandFailure(shownName, QString::fromStdString(NotRegularText(kind)));
+    if (!m_file.Open(FsPath(path), access))
         throw CommandFailure(shownName, QString::fromStdString(m_file.LastOpenFailure()));
     if (const Status st = m_file.Length(m_length); !st.ok())
         throw CommandFailure(shownName, FromStatus(st));

@@ -12,11 +12,12 @@
 namespace zunk::cli {
 
 // A ROM file of one command, opened as the level store opens one (never created; a file that can
-// only be read is opened read-only) and closed again when this goes.
+// only be read is opened read-only) or, for a command that only reads it, read-only; closed again
+// when this goes. Anything but a regular file is refused unopened.
 class RomImage {
 public:
     // Throws CommandFailure when the file cannot be opened.
-    RomImage(const QString& path, const QString& shownName);
+    RomImage(const QString& path, const QString& shownName, RomFileAccess access);
     ~RomImage();
     RomImage(const RomImage&) = delete;
     RomImage& operator=(const RomImage&) = delete;

@@ -1,7 +1,11 @@
 #include "formats/InputFile.h"
 
+#include <cstdint>
+
 #include <QFile>
-#include <QFileInfo>
+
+#include "level/RegularInput.h"
+#include "resources/FsPath.h"
 
 namespace zunk {
 
@@ -17,20 +21,23 @@ QString TooLarge(qint64 size, qint64 limit)
 bool ReadInputFile(const QString& path, const QString& shownName, qint64 limit, QByteArray& bytes, FormatError& error)
 {
     bytes.clear();
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        error = FormatError(shownName, QStringLiteral("is a folder, not a file"));
+    // Looked at before it is opened: a FIFO, device or socket is refused unopened, never waited on.
+    const RegularInput input = OpenRegularInput(FsPath(path), InputAccess::Read);
+    if (!input.Opened()) {
+        error = FormatError(shownName, QString::fromStdString(input.Reason()));
         return false;
     }
-    if (info.isFile() && info.size() > limit) {
-        error = FormatError(shownName, TooLarge(info.size(), limit));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!file.open(input.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         error = FormatError(shownName, file.errorString());
+        CloseDescriptor(input.descriptor);
         return false;
     }
+    if (input.size > static_cast<std::uint64_t>(limit)) {
+        error = FormatError(shownName, TooLarge(static_cast<qint64>(input.size), limit));
+        return false;
+    }
+    // The file may grow after the look: never more than limit + 1 bytes.
     bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError) {
         error = FormatError(shownName, file.errorString());

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "level/RegularInput.h"
 #if defined(__linux__)
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -25,16 +27,6 @@ namespace {
 std::string ErrnoText(int error)
 {
     return std::system_category().message(error);
-}
-
-// O_NONBLOCK keeps a FIFO or device from blocking the open before we can see it is no regular file.
-int OpenNoBlock(const std::filesystem::path& path, int mode)
-{
-    int fd;
-    do {
-        fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 bool IsWriteRefusal(int error)
@@ -140,30 +132,35 @@ PosixRomFileHandle::~PosixRomFileHandle()
     ::close(m_fd);
 }
 
-std::unique_ptr<RomFileHandle> PosixRomFileHandle::Open(const std::filesystem::path& path, std::string& reason)
+std::unique_ptr<RomFileHandle> PosixRomFileHandle::Open(const std::filesystem::path& path, std::string& reason,
+                                                        RomFileAccess access)
 {
     if (path.empty()) {
         reason = "No file name was given.";
         return nullptr;
     }
-    bool writable = true;
-    std::string readOnlyReason;
-    int fd = OpenNoBlock(path, O_RDWR);
-    if (fd < 0 && IsWriteRefusal(errno)) {
-        readOnlyReason = ErrnoText(errno);
+    bool writable = access == RomFileAccess::ReadWriteWherePermitted;
+    std::string readOnlyReason = writable ? std::string() : std::string("It was opened for reading only.");
+    // Looked at before it is opened: a FIFO, device or socket is refused unopened.
+    RegularInput opened = OpenRegularInput(path, writable ? InputAccess::ReadWrite : InputAccess::Read);
+    if (writable && !opened.Opened() && IsWriteRefusal(opened.error)) {
+        readOnlyReason = ErrnoText(opened.error);
         writable = false;
-        fd = OpenNoBlock(path, O_RDONLY);
+        opened = OpenRegularInput(path, InputAccess::Read);
     }
-    if (fd < 0) {
-        reason = ErrnoText(errno);
+    if (!opened.Opened()) {
+        if (opened.refused == NotRegular::Folder)
+            // As the open for writing a folder says, as this said before a folder was looked at first.
+            reason = writable ? ErrnoText(EISDIR) : "It is a folder, not a file.";
+        else if (opened.refused != NotRegular::No)
+            reason = "It is not a regular file.";
+        else if (opened.replaced)
+            reason = "It was replaced by another file while it was opened.";
+        else
+            reason = ErrnoText(opened.error);
         return nullptr;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = S_ISDIR(st.st_mode) ? "It is a folder, not a file." : "It is not a regular file.";
-        ::close(fd);
-        return nullptr;
-    }
+    const int fd = opened.descriptor;
 #if defined(__linux__)
     if (const std::string_view pseudo = PseudoFileSystemOf(fd); !pseudo.empty()) {
         reason = "It is a file of the kernel's " + std::string(pseudo) + " interface, not a file that stores data.";
@@ -171,15 +168,12 @@ std::unique_ptr<RomFileHandle> PosixRomFileHandle::Open(const std::filesystem::p
         return nullptr;
     }
 #endif
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (writable)
         IgnoreFileSizeSignal();
     // Kept absolute, so that what the path names can be asked again whatever the working folder.
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return std::make_unique<PosixRomFileHandle>(fd, IdentityOf(st), error ? path : std::move(absolute), writable,
+    return std::make_unique<PosixRomFileHandle>(fd, opened.identity, error ? path : std::move(absolute), writable,
                                                 std::move(readOnlyReason));
 }
 
@@ -299,9 +293,10 @@ Status PosixRomFileHandle::State(RomFileState& state)
     return PathState(state.atPath);
 }
 
-std::unique_ptr<RomFileHandle> OpenPlatformRomFile(const std::filesystem::path& path, std::string& reason)
+std::unique_ptr<RomFileHandle> OpenPlatformRomFile(const std::filesystem::path& path, std::string& reason,
+                                                   RomFileAccess access)
 {
-    return PosixRomFileHandle::Open(path, reason);
+    return PosixRomFileHandle::Open(path, reason, access);
 }
 
 } // namespace zunk

@@ -24,12 +24,12 @@ zunk::Status NoSuchLevel(int n)
 
 namespace zunk {
 
-bool RomFile::Open(const std::filesystem::path& path)
+bool RomFile::Open(const std::filesystem::path& path, RomFileAccess access)
 {
     Close();
     m_lastOpenFailure.clear();
     std::string reason;
-    m_handle = g_opener ? g_opener(path, reason) : OpenPlatformRomFile(path, reason);
+    m_handle = g_opener ? g_opener(path, reason, access) : OpenPlatformRomFile(path, reason, access);
     if (!m_handle)
         m_lastOpenFailure = reason.empty() ? "The file could not be opened." : reason;
     return m_handle != nullptr;

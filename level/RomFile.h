@@ -22,8 +22,9 @@ public:
     RomFile& operator=(const RomFile&) = delete;
 
     // Opens an existing regular file, closing the one open before; never creates or changes it. A
-    // file that can only be read is opened read-only, and writes into it then fail with the reason.
-    bool Open(const std::filesystem::path& path);
+    // file that can only be read is opened read-only, and writes into it then fail with the reason;
+    // with RomFileAccess::ReadOnly it is opened read-only whatever it allows.
+    bool Open(const std::filesystem::path& path, RomFileAccess access = RomFileAccess::ReadWriteWherePermitted);
     // Does nothing when none is open.
     void Close();
     bool IsOpen() const { return m_handle != nullptr; }

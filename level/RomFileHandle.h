@@ -67,11 +67,20 @@ public:
     virtual const std::string& ReadOnlyReason() const = 0;
 };
 
-// Opens an existing regular file without creating, truncating or changing it; null with a reason on failure.
-using RomFileOpener =
-    std::function<std::unique_ptr<RomFileHandle>(const std::filesystem::path& path, std::string& reason)>;
+// How a file is opened: for reading and writing, or for reading alone where writing is refused
+// (as the editor opens its ROM), or for reading alone (by what only reads it).
+enum class RomFileAccess {
+    ReadWriteWherePermitted,
+    ReadOnly,
+};
+
+// Opens an existing regular file without creating, truncating or changing it; null with a reason on
+// failure. Anything but a regular file is refused without being opened.
+using RomFileOpener = std::function<std::unique_ptr<RomFileHandle>(const std::filesystem::path& path,
+                                                                   std::string& reason, RomFileAccess access)>;
 
 // The opener of this platform.
-std::unique_ptr<RomFileHandle> OpenPlatformRomFile(const std::filesystem::path& path, std::string& reason);
+std::unique_ptr<RomFileHandle> OpenPlatformRomFile(const std::filesystem::path& path, std::string& reason,
+                                                   RomFileAccess access = RomFileAccess::ReadWriteWherePermitted);
 
 } // namespace zunk

@@ -53,16 +53,17 @@ WindowsRomFileHandle::~WindowsRomFileHandle()
     ::CloseHandle(static_cast<HANDLE>(m_handle));
 }
 
-std::unique_ptr<RomFileHandle> WindowsRomFileHandle::Open(const std::filesystem::path& path, std::string& reason)
+std::unique_ptr<RomFileHandle> WindowsRomFileHandle::Open(const std::filesystem::path& path, std::string& reason,
+                                                          RomFileAccess access)
 {
     if (path.empty()) {
         reason = "No file name was given.";
         return nullptr;
     }
-    bool writable = true;
-    std::string readOnlyReason;
-    HANDLE h = OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
-    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    bool writable = access == RomFileAccess::ReadWriteWherePermitted;
+    std::string readOnlyReason = writable ? std::string() : std::string("It was opened for reading only.");
+    HANDLE h = OpenExisting(path, writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ);
+    if (writable && h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
         readOnlyReason = LastErrorText();
         writable = false;
         h = OpenExisting(path, GENERIC_READ);
@@ -178,9 +179,10 @@ Status WindowsRomFileHandle::State(RomFileState& state)
     return Status::Ok();
 }
 
-std::unique_ptr<RomFileHandle> OpenPlatformRomFile(const std::filesystem::path& path, std::string& reason)
+std::unique_ptr<RomFileHandle> OpenPlatformRomFile(const std::filesystem::path& path, std::string& reason,
+                                                   RomFileAccess access)
 {
-    return WindowsRomFileHandle::Open(path, reason);
+    return WindowsRomFileHandle::Open(path, reason, access);
 }
 
 } // namespace zunk

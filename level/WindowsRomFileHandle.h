@@ -16,8 +16,9 @@ public:
     WindowsRomFileHandle(const WindowsRomFileHandle&) = delete;
     WindowsRomFileHandle& operator=(const WindowsRomFileHandle&) = delete;
 
-    // Opens path for reading and writing, or for reading alone when writing is refused.
-    static std::unique_ptr<RomFileHandle> Open(const std::filesystem::path& path, std::string& reason);
+    // Opens path for reading and writing, or for reading alone when writing is refused or not asked for.
+    static std::unique_ptr<RomFileHandle> Open(const std::filesystem::path& path, std::string& reason,
+                                               RomFileAccess access = RomFileAccess::ReadWriteWherePermitted);
 
     Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override;
     Status Reserve(std::uint64_t offset, std::size_t size) override;

@@ -15,9 +15,9 @@
 #include <io.h>
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "level/RegularInput.h"
 #endif
 
 #include "formats/FormatError.h"
@@ -119,37 +119,38 @@ QString ErrorText(int error)
     }
 }
 
-QString NotRegular(mode_t mode)
+QString NotAFile(NotRegular kind)
 {
-    if (S_ISDIR(mode))
+    switch (kind) {
+    case NotRegular::No:
+        return {};
+    case NotRegular::Folder:
         return QStringLiteral("it is a folder, not a file");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case NotRegular::Device:
         return QStringLiteral("it is a device, not a file");
-    if (S_ISFIFO(mode))
+    case NotRegular::Fifo:
         return QStringLiteral("it is a pipe, not a file");
-    if (S_ISSOCK(mode))
+    case NotRegular::Socket:
         return QStringLiteral("it is a socket, not a file");
-    return S_ISREG(mode) ? QString() : QStringLiteral("it is not a regular file");
+    case NotRegular::Other:
+        break;
+    }
+    return QStringLiteral("it is not a regular file");
 }
 
 QString RegularFile::Open(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // A device is not even opened (opening one can have effects); the open file decides.
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0)
-        return ErrorText(errno);
-    if (const QString why = NotRegular(st.st_mode); !why.isEmpty())
-        return why;
-    m_descriptor.fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (m_descriptor.fd < 0)
-        return ErrorText(errno);
-    if (::fstat(m_descriptor.fd, &st) != 0)
-        return ErrorText(errno);
-    if (const QString why = NotRegular(st.st_mode); !why.isEmpty())
-        return why;
-    m_identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    m_size = static_cast<qint64>(st.st_size);
+    // A device or FIFO is not even opened (opening one can block or have effects).
+    const RegularInput input = OpenRegularInput(QFile::encodeName(path).toStdString(), InputAccess::Read);
+    if (input.refused != NotRegular::No)
+        return NotAFile(input.refused);
+    if (input.replaced)
+        return QStringLiteral("it was replaced by another file while it was opened");
+    if (!input.Opened())
+        return ErrorText(input.error);
+    m_descriptor.fd = input.descriptor;
+    m_identity = input.identity;
+    m_size = static_cast<qint64>(input.size);
     return {};
 }
 

@@ -1072,9 +1072,9 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
                                                   << "game.nes: level 1 was not written: No space left on device";
     QTest::newRow("a level file that is a FIFO")
         << Files{{"level-001.txt", good}, {"level-005.txt", "@fifo"}} << folder << full << QString()
-        << "in/level-005.txt: is not a regular file (a FIFO, a device or a socket); a folder's level files must be";
+        << "in/level-005.txt: is a FIFO, not a regular file; a folder's level files must be regular files";
     QTest::newRow("a level file that is a device") << Files{{"level-005.bin", "@device"}} << folder << full << QString()
-                                                   << "in/level-005.bin: is not a regular file";
+                                                   << "in/level-005.bin: is a device, not a regular file";
     QTest::newRow("a level file that is the ROM")
         << Files{{"level-005.bin", "@hardlink:@rom"}} << folder << full << QString() << "in/level-005.bin: ";
     // A text exported from level 5 as it was then (its CRC32 is not the level's now) would undo

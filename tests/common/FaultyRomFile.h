@@ -97,13 +97,13 @@ class ScopedFaultyOpener {
 public:
     explicit ScopedFaultyOpener(RomFaults& faults)
     {
-        SetRomFileOpener(
-            [&faults](const std::filesystem::path& path, std::string& reason) -> std::unique_ptr<RomFileHandle> {
-                auto inner = OpenPlatformRomFile(path, reason);
-                if (!inner)
-                    return nullptr;
-                return std::make_unique<FaultyRomFileHandle>(std::move(inner), faults);
-            });
+        SetRomFileOpener([&faults](const std::filesystem::path& path, std::string& reason,
+                                   RomFileAccess access) -> std::unique_ptr<RomFileHandle> {
+            auto inner = OpenPlatformRomFile(path, reason, access);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<FaultyRomFileHandle>(std::move(inner), faults);
+        });
     }
     ~ScopedFaultyOpener() { SetRomFileOpener({}); }
     ScopedFaultyOpener(const ScopedFaultyOpener&) = delete;

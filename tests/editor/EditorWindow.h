@@ -113,14 +113,14 @@ public:
     EditorWindow()
     {
         LevelTiles.fill(0);
-        SetRomFileOpener(
-            [this](const std::filesystem::path& path, std::string& reason) -> std::unique_ptr<RomFileHandle> {
-                auto inner = OpenPlatformRomFile(path, reason);
-                if (!inner)
-                    return nullptr;
-                log << QStringLiteral("open file");
-                return std::make_unique<LoggedHandle>(std::move(inner), log);
-            });
+        SetRomFileOpener([this](const std::filesystem::path& path, std::string& reason,
+                                RomFileAccess access) -> std::unique_ptr<RomFileHandle> {
+            auto inner = OpenPlatformRomFile(path, reason, access);
+            if (!inner)
+                return nullptr;
+            log << QStringLiteral("open file");
+            return std::make_unique<LoggedHandle>(std::move(inner), log);
+        });
         w.SetEndProcess([this] {
             ++ends;
             log << QStringLiteral("end");

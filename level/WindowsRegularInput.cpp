@@ -1,0 +1,80 @@
+#include "level/RegularInput.h"
+
+#if defined(_WIN32)
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace zunk {
+
+namespace {
+
+NotRegular KindOf(std::filesystem::file_type type)
+{
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::directory:
+        return NotRegular::Folder;
+    case file_type::fifo:
+        return NotRegular::Fifo;
+    case file_type::character:
+    case file_type::block:
+        return NotRegular::Device;
+    case file_type::socket:
+        return NotRegular::Socket;
+    case file_type::regular:
+    case file_type::none:
+    case file_type::not_found:
+        return NotRegular::No;
+    default:
+        return NotRegular::Other;
+    }
+}
+
+} // namespace
+
+NotRegular NotRegularAt(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return KindOf(std::filesystem::status(path, error).type());
+}
+
+// The same steps with what Windows offers: its names hold no FIFO, and a device (NUL, CON, COM1)
+// is told apart by the open handle's type; the file's index is what tells one file from another.
+RegularInput OpenRegularInput(const std::filesystem::path& path, InputAccess access)
+{
+    RegularInput input;
+    if (input.refused = NotRegularAt(path); input.refused != NotRegular::No)
+        return input;
+    const int mode = (access == InputAccess::Read ? _O_RDONLY : _O_RDWR) | _O_BINARY | _O_NOINHERIT;
+    const int fd = ::_wopen(path.c_str(), mode);
+    if (fd < 0) {
+        input.error = errno;
+        return input;
+    }
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        input.refused = NotRegular::Other;
+        ::_close(fd);
+        return input;
+    }
+    input.descriptor = fd;
+    input.identity = {info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    input.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return input;
+}
+
+void CloseDescriptor(int descriptor)
+{
+    ::_close(descriptor);
+}
+
+} // namespace zunk
+
+#endif
