@@ -1,6 +1,7 @@
 // Fuzzes the IPS reader and applier: any input is refused with a PatchError or read; a patch that
 // reads applies to a small source without touching memory outside the result, gives exactly
-// the size it reports, and the writer's patch of the same pair gives the same result.
+// the size it reports, tells the ranges its records write, and the writer's patch of the same
+// pair gives the same result.
 
 #include <algorithm>
 #include <cstddef>
@@ -34,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    // The written ranges are the records' own, sorted and joined.
+    std::vector<zunk::ByteRange> records;
+    patch->ForEachRecord([&records](const zunk::IpsPatch::Record& r) { records.push_back({r.offset, r.length}); });
+    if (patch->WrittenRanges() != zunk::MergeRanges(std::move(records)))
+        std::abort();
     const std::uint64_t grown = std::max<std::uint64_t>(source.size(), patch->ReachedSize());
     if (result.size() != (patch->TruncatedSize() ? *patch->TruncatedSize() : grown))
         std::abort();
