@@ -67,13 +67,13 @@ constexpr QByteArrayView kBaseStart = "# level-base";
 constexpr char kBaseIntro[] =
     "# The level as exported, which an import merges the rows above with the ROM against (not for editing):\n";
 
-// 1 to 3 digits, as a level's number is written; 0 otherwise.
-int LevelNumber(QByteArrayView digits)
+// 1 to 3 digits, as a level's number is written: the number; nothing otherwise.
+std::optional<int> LevelNumber(QByteArrayView digits)
 {
     bool ok = !digits.isEmpty() && digits.size() <= 3;
     for (const char c : digits)
         ok = ok && c >= '0' && c <= '9';
-    return ok ? digits.toInt() : 0;
+    return ok ? std::optional<int>(digits.toInt()) : std::nullopt;
 }
 
 std::optional<LevelOrigin> ParseOrigin(QByteArrayView line)
@@ -84,11 +84,11 @@ std::optional<LevelOrigin> ParseOrigin(QByteArrayView line)
     if (line.size() <= 8 || !line.sliced(8).startsWith(kOriginMiddle))
         return std::nullopt;
     const auto crc = LevelOrigin::ParseCrc32(QString::fromLatin1(line.first(8)));
-    const int number = LevelNumber(line.sliced(8 + kOriginMiddle.size()));
-    if (!crc || number == 0)
+    const auto number = LevelNumber(line.sliced(8 + kOriginMiddle.size()));
+    if (!crc || !number)
         return std::nullopt;
     LevelOrigin origin;
-    origin.level = number;
+    origin.level = *number; // 0: it does not say
     origin.crc32 = crc;
     return origin;
 }
@@ -100,7 +100,7 @@ int HeaderLevel(QByteArrayView line)
         return 0;
     line = line.sliced(kHeaderStart.size());
     const qsizetype end = line.indexOf(' ');
-    return LevelNumber(end < 0 ? line : line.first(end));
+    return LevelNumber(end < 0 ? line : line.first(end)).value_or(0);
 }
 
 bool IsBaseRow(QByteArrayView line)
