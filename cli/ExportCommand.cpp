@@ -143,13 +143,14 @@ Present Look(const QString& path, qint64 limit)
     return present;
 }
 
-// Whether a level file in the folder holds nothing but what an export wrote: it reads as its
-// level, says it was made from that level, and its cells are still the ones its level-crc32 was
-// taken of, with nothing beside the level (another layer, objects) that replacing it would lose.
-// Bytes are not compared: Tiled rewrites a map it saves, unpainted or not. Otherwise `why` says
-// what tells it apart, and `edited` whether its cells were changed since.
-bool IsAsExported(const LevelFormat& format, int number, const QString& path, const QString& shown,
-                  const QByteArray& bytes, QString& why, bool& edited)
+// Whether a level file in the folder may be replaced by `now`, the level as this export writes it,
+// losing nothing: it reads as a level with nothing beside it (another layer, objects), and its
+// cells either are those of `now` already or are still the ones its level-crc32 was taken of
+// (exported from this level and not painted since). Bytes alone are not compared: Tiled rewrites
+// a map it saves, painted or not. `why` says which, or what tells it apart, and `edited` whether
+// the file says it was exported and was changed since.
+bool MayReplace(const LevelFormat& format, const Level& now, const QString& path, const QString& shown,
+                const QByteArray& bytes, QString& why, bool& edited)
 {
     edited = false;
     if (bytes.size() > format.MaxInputSize()) {
@@ -158,18 +159,28 @@ bool IsAsExported(const LevelFormat& format, int number, const QString& path, co
     }
     std::optional<LevelOrigin> origin;
     const ImportSource source{path, shown, bytes, nullptr, &origin};
-    Level level(number);
+    Level level(now.Number());
     FormatError error;
     QStringList notes;
     if (!format.Read(source, level, error, notes)) {
         why = QStringLiteral("it cannot be read as a level (%1)").arg(error.ToString());
         return false;
     }
+    const bool exported = origin && (origin->level == 0 || origin->level == now.Number());
+    if (!notes.isEmpty()) {
+        edited = exported;
+        why = QStringLiteral("it holds more than the level: ") + notes.first();
+        return false;
+    }
+    if (level.AllCells() == now.AllCells()) {
+        why = QStringLiteral("its cells are the level as the ROM holds it");
+        return true;
+    }
     if (!origin) {
         why = QStringLiteral("it does not say what it was exported from");
         return false;
     }
-    if (origin->level != 0 && origin->level != number) {
+    if (!exported) {
         why = QStringLiteral("it was exported from level %1").arg(origin->level);
         return false;
     }
@@ -178,20 +189,17 @@ bool IsAsExported(const LevelFormat& format, int number, const QString& path, co
         why = QStringLiteral("it was edited since it was exported (its cells differ from its level-crc32)");
         return false;
     }
-    if (!notes.isEmpty()) {
-        why = QStringLiteral("it holds more than the level: ") + notes.first();
-        return false;
-    }
+    why = QStringLiteral("as exported, not edited since");
     return true;
 }
 
 // The files of the export set against what the folder holds: a file whose bytes are there
-// already is left alone; a level file as exported (see IsAsExported) is replaced; the world file
+// already is left alone; a level file that loses nothing (see MayReplace) is replaced; the world file
 // is merged with the one there; anything else that differs is refused unless --force, and a level
 // file edited since its export unless --force-edited. Every refusal is told before nothing is written.
 OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned, OutputFiles files,
-                   const ExportRequest& request, const LevelFormat& format, const std::vector<TiledWorld::Map>& maps,
-                   QStringList& report)
+                   const ExportRequest& request, const LevelFormat& format, const std::vector<Level>& levels,
+                   const std::vector<TiledWorld::Map>& maps, QStringList& report)
 {
     int refused = 0;
     const auto refuse = [&](const QString& shown, const QString& why, const QString& flag) {
@@ -241,8 +249,10 @@ OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned,
                                                    : QStringLiteral("cannot be read: ") + present.unreadable;
         bool edited = false;
         if (plan.kind == Kind::Level && present.unreadable.isEmpty()) {
-            if (IsAsExported(format, plan.level, path, shown, present.bytes, why, edited)) {
-                report << QStringLiteral("replaced %1: as exported, not edited since").arg(escaped);
+            const auto now = std::find_if(levels.begin(), levels.end(),
+                                          [&](const Level& level) { return level.Number() == plan.level; });
+            if (MayReplace(format, *now, path, shown, present.bytes, why, edited)) {
+                report << QStringLiteral("replaced %1: %2").arg(escaped, why);
                 settled.Add(file, true);
                 continue;
             }
@@ -347,7 +357,7 @@ void Run(CommandContext& context, const ExportRequest& request)
                            Kind::Project, 0});
     }
     QStringList report;
-    const OutputFiles settled = Settle(context, planned, std::move(files), request, format, maps, report);
+    const OutputFiles settled = Settle(context, planned, std::move(files), request, format, levels, maps, report);
     settled.WriteAll(false, inputs);
     for (const QString& line : report)
         Print(context.out, line + QLatin1Char('\n'));

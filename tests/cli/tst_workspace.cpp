@@ -69,7 +69,7 @@ bool Paint(const QString& path)
 
 // What happens to the folder and the ROM between the two exports, each a letter:
 // r: level 5 changes in the ROM; p: level-005's first cell is painted; t: the tileset is edited;
-// l: an object layer is added to level-005.tmx (its cells untouched).
+// l: an object layer is added to level-005.tmx (its cells untouched); i: level-005 is imported.
 bool Change(const RomFixture& f, const QString& what, const QString& levelFile, QString& why)
 {
     if (what.contains(QLatin1Char('r'))) {
@@ -90,6 +90,11 @@ bool Change(const RomFixture& f, const QString& what, const QString& levelFile, 
         map.replace("</map>", " <objectgroup id=\"2\" name=\"notes\"/>\n</map>");
         if (!WriteFile(levelFile, map))
             return why = levelFile, false;
+    }
+    if (what.contains(QLatin1Char('i'))) {
+        const CliResult imported = RunCli({"import", f.Path(QStringLiteral("game.nes")), "5", levelFile});
+        if (imported.code != 0)
+            return why = imported.err, false;
     }
     return true;
 }
@@ -184,6 +189,12 @@ void TestWorkspace::exportIntoAnExport_data()
         << "5"
         << "r" << QStringList{"5"} << 0 << QStringList{"replaced @out/level-005.tmx: as exported, not edited since"}
         << "" << true;
+    // Its cells are the ROM's now: the new export takes a fresh base, and nothing is lost.
+    QTest::newRow("a map painted and imported is replaced")
+        << "tmx"
+        << "5"
+        << "pi" << QStringList{"5"} << 0
+        << QStringList{"replaced @out/level-005.tmx: its cells are the level as the ROM holds it"} << "" << true;
     QTest::newRow("a painted map is refused, its level changed or not")
         << "tmx"
         << "5"
@@ -199,7 +210,7 @@ void TestWorkspace::exportIntoAnExport_data()
         << "5-6"
         << "r" << QStringList{"5-6"} << 0
         << QStringList{"replaced @out/level-005.tmj: as exported, not edited since",
-                       "replaced @out/level-006.tmj: as exported, not edited since"}
+                       "replaced @out/level-006.tmj: its cells are the level as the ROM holds it"}
         << "" << true;
     QTest::newRow("JSON painted is refused")
         << "tmj"
