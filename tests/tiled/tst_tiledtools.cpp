@@ -702,6 +702,43 @@ private slots:
                  qPrintable(imported.Describe()));
     }
 
+    // A designer may add ZUNK's tileset of another look to a map and paint with it: its tiles are
+    // the same codes, so the import takes them, from the map as edited and from Tiled's own save.
+    void tilesOfAnotherLookImport()
+    {
+        const QString folder = NewFolder(QStringLiteral("looks"));
+        for (const QString& args : {QStringLiteral("5"), QStringLiteral("6 --look symbols")}) {
+            const Run exported =
+                Cli(QStringList{QStringLiteral("export"), m_rom} + args.split(QLatin1Char(' '))
+                    + QStringList{QStringLiteral("-f"), QStringLiteral("tmx"), QStringLiteral("-o"), folder});
+            QVERIFY2(exported.exitCode == 0, qPrintable(exported.Describe()));
+        }
+        const QString map = QDir(folder).filePath(MapName(5, QStringLiteral("tmx")));
+        QByteArray text = RomFixture::Read(map);
+        QVERIFY(text.contains("<tileset firstgid=\"1\" source=\"zunk-plain.tsx\"/>"));
+        text.replace("<tileset firstgid=\"1\" source=\"zunk-plain.tsx\"/>",
+                     "<tileset firstgid=\"1\" source=\"zunk-plain.tsx\"/>\n <tileset firstgid=\"17\" "
+                     "source=\"zunk-symbols.tsx\"/>");
+        QVERIFY(WriteFile(map, text));
+        QString why;
+        // Cells 0 and 29 from the symbols look: codes 0xE and 0x3.
+        QVERIFY2(EditLayer(map, {{0, 17 + 0xE}, {29, 17 + 0x3}}, why), qPrintable(why));
+        Level expected = LevelIn(m_romBytes, 5);
+        expected.SetCell(0, 0, 0xE);
+        expected.SetCell(1, 1, 0x3);
+        QVERIFY(expected.AllCells() != LevelIn(m_romBytes, 5).AllCells());
+        const QString resaved = QDir(folder).filePath(QStringLiteral("resaved-by-tiled.tmx"));
+        const Run saved = Execute(m_tiled, {QStringLiteral("--export-map"), QStringLiteral("tmx"), map, resaved});
+        QVERIFY2(saved.exitCode == 0, qPrintable(saved.Describe()));
+        QVERIFY(RomFixture::Read(resaved).contains("zunk-symbols.tsx"));
+        for (const QString& file : {map, resaved}) {
+            const QString rom = CopyOfRom();
+            const Run imported = Cli({QStringLiteral("import"), rom, QStringLiteral("5"), file});
+            QVERIFY2(imported.exitCode == 0, qPrintable(imported.Describe()));
+            QCOMPARE(LevelIn(RomFixture::Read(rom), 5).AllCells(), expected.AllCells());
+        }
+    }
+
     void mapSavedByTiledFollowsTheRom_data()
     {
         QTest::addColumn<QString>("target");
