@@ -30,9 +30,11 @@ struct FileLook {
 
 // Whether two regular files show the same size and modification time: only their bytes can
 // then tell them apart.
+// An empty file holds nothing that writing over it could lose, and two made in the same tick of
+// the clock would look alike: it is never taken for another.
 inline bool LookAlike(const FileLook& a, const FileLook& b)
 {
-    return a.regular && b.regular && a.size == b.size && a.modified == b.modified;
+    return a.regular && b.regular && a.size > 0 && a.size == b.size && a.modified == b.modified;
 }
 
 // The file path names now, links followed as a read follows them; none when it names none.

@@ -4,6 +4,7 @@
 
 #include "cli/CommandFailure.h"
 #include "cli/Interruptions.h"
+#include "cli/StreamAliases.h"
 
 #if defined(_WIN32)
 #include <filesystem>
@@ -149,9 +150,11 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             continue;
-        if (const auto look = LookAt(path))
+        if (const auto look = LookAt(path)) {
             if (const CommandInputs::Match match = inputs.FindAlias(*look, FilePlace{path}))
                 throw CommandFailure(Shown(file.name), SameFile(match));
+            RefuseStandardStreamAt(*look, FilePlace{path}, Shown(file.name));
+        }
         if (info.isSymLink() || !info.isFile())
             throw CommandFailure(Shown(file.name), QStringLiteral("is not a regular file; nothing was written "
                                                                   "(zunk-cli replaces only a regular file)"));
@@ -291,6 +294,7 @@ Existing Inspect(int folder, const QByteArray& name, const QString& path, const 
     }
     if (const CommandInputs::Match match = inputs.FindAlias(LookOf(st), FilePlace{path, false}))
         throw CommandFailure(shown, SameFile(match));
+    RefuseStandardStreamAt(LookOf(st), FilePlace{path, false}, shown);
     if (S_ISLNK(st.st_mode))
         throw CommandFailure(shown, QStringLiteral("is a symbolic link; nothing was written (zunk-cli replaces only "
                                                    "a regular file, and never writes through a link)"));

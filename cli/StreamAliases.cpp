@@ -25,6 +25,25 @@ void RefuseStandardStreamsAmong(const CommandInputs& files)
     }
 }
 
+void RefuseStandardStreamAt(const FileLook& look, const FilePlace& place, const QString& shown)
+{
+    for (const int stream : {2, 1}) {
+        const std::optional<FileLook> streamLook = LookAtStandardStream(stream);
+        if (!streamLook || !streamLook->regular)
+            continue;
+        CommandInputs streams;
+        FilePlace streamPlace;
+        streamPlace.stream = stream;
+        streams.Add(streamLook->identity, QString(), streamPlace);
+        if (!streams.FindAlias(look, place))
+            continue;
+        if (stream == 2)
+            throw StandardErrorIsAFile();
+        throw CommandFailure(shown, QStringLiteral("is this command's standard output; nothing was written (write "
+                                                   "to another file)"));
+    }
+}
+
 void RefuseStandardStreamsAmong(const QStringList& paths)
 {
     CommandInputs files;

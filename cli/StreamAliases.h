@@ -24,4 +24,10 @@ void RefuseStandardStreamsAmong(const QStringList& paths);
 // The same for files already identified.
 void RefuseStandardStreamsAmong(const CommandInputs& files);
 
+// Refuses to replace a file (`look`, read again at `place`) that is standard output or error:
+// what the command then writes to the stream would go into a file it replaced (and with
+// standard error, its message into the file it says it left alone). Throws CommandFailure naming
+// `shown`, or StandardErrorIsAFile.
+void RefuseStandardStreamAt(const FileLook& look, const FilePlace& place, const QString& shown);
+
 } // namespace zunk::cli

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A standard stream that is one of the command's own files is refused like any other name of it:
 # the report or a message would land in the ROM. Standard error being one ends the run with exit
-# status 2 and nothing written anywhere, as even the refusal would go into that file. The null
-# device, a pipe and another file are no files of the command.
+# status 2 and nothing written anywhere, as even the refusal would go into that file. A file to be
+# replaced that is a standard stream is refused too. The null device, a pipe and another file are
+# no files of the command.
 # Usage: tst_alias_streams.sh <zunk-cli>
 set -uo pipefail
 
@@ -17,7 +18,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-# The fixture: two synthetic ROMs, the patch between them and level 5 of b.nes as text.
+# The fixture: two synthetic ROMs, the patch between them, level 5 of b.nes as text and a file
+# to replace.
 fixture=$work/fixture
 mkdir "$fixture"
 rom() { { printf 'NES\032\010\010\000\000\000\000\000\000\000\000\000\000'; head -c 54528 /dev/urandom; } >"$1"; }
@@ -25,6 +27,7 @@ rom "$fixture/a.nes"
 rom "$fixture/b.nes"
 "$cli" patch create "$fixture/a.nes" "$fixture/b.nes" -o "$fixture/p.ips" >/dev/null || exit 1
 "$cli" export "$fixture/b.nes" 5 -o "$fixture/l5.txt" >/dev/null || exit 1
+echo "an old picture" >"$fixture/old.png"
 listing() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 before=$(listing "$fixture")
 
@@ -45,6 +48,9 @@ cases=(
     "render a.nes 1 -o pic.png|2<>a.nes|2|"
     "import a.nes 5 l5.txt --force|2>>a.nes|2|"
     "patch apply a.nes p.ips -o c.nes|2>>p.ips|2|"
+    "render a.nes 1 -o old.png --force|1<>old.png|2|old.png: is this command's standard output"
+    "export a.nes 5 -o l5.txt --force|>>l5.txt|2|l5.txt: is this command's standard output"
+    "patch apply a.nes p.ips -o old.png --force|2>>old.png|2|"
     "render a.nes 1 -o -|>/dev/null|0|"
     "render a.nes 1 -o -|>new.png|0|"
     "export a.nes 5 -o -|2>/dev/null >x.txt|0|"
