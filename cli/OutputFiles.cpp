@@ -44,6 +44,31 @@ QString Refusal()
     return QStringLiteral("already exists; nothing was written (--force replaces it)");
 }
 
+// The signal noted, taken up: its message says what became of the files.
+Interrupted InterruptedAt(const QString& place, const QString& outcome)
+{
+    const int signal = InterruptionHold::Take();
+    return Interrupted(signal,
+                       FormatError(place, QStringLiteral("interrupted by %1").arg(InterruptionName(signal)) + outcome));
+}
+
+// What became of the `written` files already given their names: all taken back, or those that
+// stay, each with why.
+QString TakenBack(std::size_t written, const QStringList& stayed)
+{
+    if (written == 0)
+        return kNothingWritten;
+    if (stayed.isEmpty())
+        return written == 1 ? QStringLiteral("; the file already given its name was taken back, so nothing was written")
+                            : QStringLiteral("; the %1 files already given their names were taken back, so nothing "
+                                             "was written")
+                                  .arg(written);
+    return QStringLiteral("; of %1 already given their names, %2 as written: %3")
+        .arg(written == 1 ? QStringLiteral("the file") : QStringLiteral("the %1 files").arg(written),
+             stayed.size() == 1 ? QStringLiteral("1 stays") : QStringLiteral("%1 stay").arg(stayed.size()),
+             stayed.join(QStringLiteral(", ")));
+}
+
 // Even with --force: no flag makes the command write over what it reads.
 QString SameFile(const CommandInputs::Match& match)
 {
@@ -114,6 +139,13 @@ QString OutputFiles::PathOf(const QString& name) const
     return m_folder + QLatin1Char('/') + name;
 }
 
+QString OutputFiles::InterruptedPlace() const
+{
+    if (m_files.size() == 1)
+        return Shown(m_files.front().name);
+    return ShownFolder().isEmpty() ? QStringLiteral(".") : ShownFolder();
+}
+
 QString OutputFiles::Shown(const QString& name) const
 {
     if (m_shownFolder.isEmpty() || m_shownFolder == QLatin1String("."))
@@ -171,6 +203,9 @@ std::optional<FileLook> OutputFiles::LookToReplace(const QString& path)
 void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
 {
     Check(replace, inputs);
+    // Ctrl+C, Ctrl+Break or the console closing is looked at between two files: those written are
+    // taken back, a new one removed, one that replaced a file listed (its old bytes are gone).
+    const InterruptionHold hold;
     // Each missing folder of the path in turn, removed again (innermost first) if the writing fails.
     std::vector<QString> made;
     struct Remover {
@@ -191,16 +226,44 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
             throw CommandFailure(prefix, QStringLiteral("could not be made") + kNothingWritten);
         made.push_back(prefix);
     }
-    int written = 0;
-    for (const OutputFile& file : m_files) {
-        QSaveFile out(m_folder + QLatin1Char('/') + file.name);
-        if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit()) {
-            QString message = out.errorString() + kNothingWritten;
-            if (written > 0)
-                message += QStringLiteral(" (%1 of %2 files were written before it)").arg(written).arg(m_files.size());
-            throw CommandFailure(Shown(file.name), message);
+    struct Written {
+        QString path;
+        QString shown;
+        bool replaced;
+    };
+    std::vector<Written> written;
+    const auto stopAndTakeBack = [&] {
+        if (InterruptionHold::Noted() == 0)
+            return;
+        QStringList stayed;
+        for (auto it = written.rbegin(); it != written.rend(); ++it)
+            if (it->replaced)
+                stayed.prepend(QStringLiteral("%1 (the file it replaced is gone)").arg(it->shown));
+            else if (!QFile::remove(it->path))
+                stayed.prepend(QStringLiteral("%1 (it could not be removed)").arg(it->shown));
+        throw InterruptedAt(InterruptedPlace(), TakenBack(written.size(), stayed));
+    };
+    try {
+        for (const OutputFile& file : m_files) {
+            stopAndTakeBack();
+            const QString path = m_folder + QLatin1Char('/') + file.name;
+            const bool replaced = QFileInfo::exists(path);
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit()) {
+                QString message = out.errorString() + kNothingWritten;
+                if (!written.empty())
+                    message += QStringLiteral(" (%1 of %2 files were written before it)")
+                                   .arg(written.size())
+                                   .arg(m_files.size());
+                throw CommandFailure(Shown(file.name), message);
+            }
+            written.push_back({path, Shown(file.name), replaced});
         }
-        ++written;
+        stopAndTakeBack();
+    } catch (const CommandFailure& failure) {
+        if (const int signal = InterruptionHold::Take())
+            throw Interrupted(signal, failure.Error());
+        throw;
     }
     made.clear();
 }
@@ -730,17 +793,9 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
     // From before the first folder is made until the last name is flushed, SIGINT, SIGTERM and
     // SIGHUP are looked at between the steps: the command then takes back all it did.
     const InterruptionHold hold;
-    const QString place = m_files.size() == 1       ? Shown(m_files.front().name)
-                          : ShownFolder().isEmpty() ? QStringLiteral(".")
-                                                    : ShownFolder();
-    const auto interrupted = [&place](const QString& outcome) {
-        const int signal = InterruptionHold::Take();
-        return Interrupted(
-            signal, FormatError(place, QStringLiteral("interrupted by %1").arg(InterruptionName(signal)) + outcome));
-    };
     const auto stopIfInterrupted = [&] {
         if (InterruptionHold::Noted() != 0)
-            throw interrupted(kNothingWritten);
+            throw InterruptedAt(InterruptedPlace(), kNothingWritten);
     };
     try {
         const QByteArray folderPath = QFile::encodeName(m_folder);
@@ -777,17 +832,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
                 return;
             const QStringList stayed = TakeBack(folder.Get(), pending);
             ::fsync(folder.Get());
-            const QString files =
-                written == 1 ? QStringLiteral("the file") : QStringLiteral("the %1 files").arg(written);
-            if (stayed.isEmpty())
-                throw interrupted(
-                    QStringLiteral("; %1 already given %2 were taken back, so nothing was written")
-                        .arg(files, written == 1 ? QStringLiteral("its name") : QStringLiteral("their names")));
-            throw interrupted(QStringLiteral("; of %1 already given their names, %2 stay%3 as written: %4")
-                                  .arg(files)
-                                  .arg(stayed.size())
-                                  .arg(stayed.size() == 1 ? QStringLiteral("s") : QString())
-                                  .arg(stayed.join(QStringLiteral(", "))));
+            throw InterruptedAt(InterruptedPlace(), TakenBack(written, stayed));
         };
         std::vector<Descriptor> replaced; // the files the names held, let go together at the end
         for (Pending& p : pending) {

@@ -60,6 +60,8 @@ public:
 
 private:
     QString ShownFolder() const;
+    // Where an interruption's message points: the one file, or the folder.
+    QString InterruptedPlace() const;
     bool Replaces(std::size_t index, bool replace) const { return replace || m_mayReplace[index]; }
 
     QString m_folder;

@@ -4,6 +4,7 @@
 # signals land inside them. Every run must be all or nothing: the ROM byte for byte as before or
 # wholly imported, the new folder absent or complete, the replaced set all old or all new, no
 # temporary file left, the exit status 0 or 128 + the signal, and an interrupted writer saying so.
+# Each signal is sent twice: the second must not stop the putting back that the first began.
 # Skipped, with one line, where strace is missing or may not trace.
 # usage: tst_signals.sh ZUNK_CLI
 set -euo pipefail
@@ -157,6 +158,9 @@ for round in 0 1 2 3 4; do
             (
                 until [[ -s $dir/pid ]]; do sleep 0.005; done
                 sleep "$(printf '%d.%03d' $((moment[$dir] / 1000)) $((moment[$dir] % 1000)))"
+                kill -s "$signal" "$(cat "$dir/pid")" 2>/dev/null || true
+                # Once more, most often while the import puts back: that must not stop it.
+                sleep 0.05
                 kill -s "$signal" "$(cat "$dir/pid")" 2>/dev/null || true
             ) &
         done
