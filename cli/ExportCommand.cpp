@@ -20,6 +20,8 @@
 #include "formats/LevelOrigin.h"
 #include "formats/tiled/TiledProject.h"
 #include "formats/tiled/TiledWorld.h"
+#include "level/RegularInput.h"
+#include "resources/FsPath.h"
 
 namespace zunk::cli {
 
@@ -135,11 +137,21 @@ Present Look(const QString& path, qint64 limit)
     present.regular = present.exists && info.isFile() && !info.isSymLink();
     if (!present.regular)
         return present;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened as an input is: should a FIFO or device take the name meanwhile, it is not opened.
+    const RegularInput input = OpenRegularInput(FsPath(path), InputAccess::Read);
+    if (!input.Opened()) {
+        present.regular = input.refused == NotRegular::No;
+        if (present.regular)
+            present.unreadable = QString::fromStdString(input.Reason());
+        return present;
+    }
+    QFile file;
+    if (!file.open(input.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        CloseDescriptor(input.descriptor);
         present.unreadable = file.errorString();
-    else
+    } else {
         present.bytes = file.read(limit + 1);
+    }
     return present;
 }
 
