@@ -14,6 +14,7 @@
 #include "formats/picture/LevelAtlas.h"
 #include "formats/picture/PalettePng.h"
 #include "formats/picture/PngFormat.h"
+#include "level/CellSize.h"
 
 namespace zunk::cli {
 
@@ -30,16 +31,39 @@ struct RenderRequest {
     std::string levels = "all";
     std::string output;
     int columns = 8;
-    int scale = 1;
+    std::string scale = "1";
+    bool grid = false;
     std::string look;
     bool symbols = false;
     bool force = false;
 };
 
+// --scale: a whole number enlarges the picture; 1/2 and 1/4 draw the cells alone at 8 or 4
+// pixels (0.5, 0.25 say the same), leaving the numbers and gaps as they are so that a thumbnail's
+// labels stay readable. The cell side of each: 0 for anything else.
+struct Scale {
+    int factor = 0;
+    int cellSide = 0;
+};
+
+Scale ParseScale(const std::string& text)
+{
+    if (text == "1/2" || text == "0.5")
+        return {1, 8};
+    if (text == "1/4" || text == "0.25")
+        return {1, 4};
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    const int factor = std::stoi(text);
+    return factor >= 1 && factor <= 16 ? Scale{factor, kCellSize} : Scale{};
+}
+
 void Run(CommandContext& context, const RenderRequest& request)
 {
     const std::vector<int> numbers = LevelsArgument(request.levels);
-    const LevelAtlas atlas(static_cast<int>(numbers.size()), request.columns, request.scale);
+    const Scale scale = ParseScale(request.scale);
+    const LevelAtlas atlas(static_cast<int>(numbers.size()), request.columns, scale.factor, scale.cellSide,
+                           request.grid);
     if (atlas.Width() > kMaxSide || atlas.Height() > kMaxSide || atlas.Width() * atlas.Height() > kMaxPixels)
         throw CommandFailure(QStringLiteral("--scale"),
                              QStringLiteral("the picture would be %1 x %2 pixels, more than zunk-cli draws "
@@ -116,8 +140,19 @@ void AddRenderCommand(CLI::App& app, CommandContext& context)
             "to standard output")
         ->required();
     command->add_option("--columns", request->columns, "levels per row (default 8)")->check(CLI::Range(1, 112));
-    command->add_option("--scale", request->scale, "enlarge every pixel to N x N, with hard edges (default 1)")
-        ->check(CLI::Range(1, 16));
+    command
+        ->add_option("--scale", request->scale,
+                     "enlarge every pixel to N x N (1 to 16), with hard edges (default 1); or 1/2 or 1/4 for "
+                     "thumbnails: cells of 8 or 4 pixels, each the mean of the pixels it stands for")
+        ->type_name("N|1/2|1/4")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return ParseScale(text).factor > 0 ? std::string()
+                                                   : "'" + text + "' is no scale: give 1 to 16, 1/2 or 1/4";
+            },
+            "N|1/2|1/4"));
+    command->add_flag("--grid", request->grid,
+                      "draw a white line, one pixel wide, between the cells of every level (for print-outs)");
     command
         ->add_option("--look", request->look,
                      "how the cells are drawn: plain (block or empty, the default), symbols (a symbol per code, as "
@@ -128,7 +163,9 @@ void AddRenderCommand(CLI::App& app, CommandContext& context)
     command->add_flag("--force", request->force, "replace the file if it exists (otherwise nothing is written)");
     command->footer("Each level is 448 x 384 pixels, as the editor shows it. Examples:\n"
                     "  zunk-cli render game.nes -o atlas.png\n"
-                    "  zunk-cli render game.nes 1-16 --look codes --columns 4 --scale 2 -o first16.png");
+                    "  zunk-cli render game.nes 1-16 --look codes --columns 4 --scale 2 -o first16.png\n"
+                    "  zunk-cli render game.nes --scale 1/4 --columns 16 -o thumbnails.png\n"
+                    "  zunk-cli render game.nes 5 --scale 2 --grid -o level5-print.png");
     command->callback([&context, request] { Run(context, *request); });
 }
 

@@ -27,7 +27,11 @@ public:
     int Height() const override { return m_height; }
     const QList<QRgb>& Palette() const override { return m_palette; }
     void Row(int y, std::uint8_t* indices) const override;
-    bool RepeatsRowAbove(int y) const override { return y % m_scale != 0; }
+    // A grid's line is a row of its own, and so is the row under it.
+    bool RepeatsRowAbove(int y) const override
+    {
+        return y % m_scale != 0 && !(m_layout.Grid() && (m_layout.GridRow(y) || m_layout.GridRow(y - 1)));
+    }
 
 private:
     std::uint8_t IndexOf(QRgb colour);
@@ -37,10 +41,11 @@ private:
     int m_width;
     int m_height;
     int m_count;
+    int m_cell; // a cell's side before scaling
     bool m_fits = true;
     QList<QRgb> m_palette;
-    // Each tile picture's rows already enlarged: row r of code c is the kCellSize * scale
-    // indices from (c * kCellSize + r) * kCellSize * scale.
+    // Each tile picture's rows already enlarged: row r of code c is the m_cell * scale indices
+    // from (c * m_cell + r) * m_cell * scale.
     std::vector<std::uint8_t> m_tiles;
     std::vector<Level> m_levels;
 };

@@ -8,6 +8,7 @@
 
 #include "formats/Level.h"
 #include "formats/picture/LevelPicture.h"
+#include "level/CellSize.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -15,6 +16,8 @@ namespace zunk {
 // Several levels in one picture: a grid of `columns` levels a row, in the order given, each drawn
 // as the editor's view shows it under a strip with its number, on a dark background with a gap
 // around every level. The whole picture is enlarged by an integer factor with hard pixel edges.
+// For a thumbnail, the cells alone can be drawn smaller (8 or 4 pixels a side instead of 16);
+// for a print-out, a grid of lines can go between the cells.
 class LevelAtlas {
 public:
     static constexpr int kGap = 4;          // pixels around each level, before scaling
@@ -23,21 +26,37 @@ public:
     static constexpr int kLabelPixel = 2;   // the size of a font pixel
     static constexpr QRgb kBackground = 0xFF303030;
     static constexpr QRgb kLabelColour = 0xFFE0E0E0;
-    // A level's place in the grid, before scaling: its strip, its picture and the gap after them.
-    static constexpr int kSlotWidth = LevelPicture::kWidth + kGap;
-    static constexpr int kSlotHeight = kLabelHeight + LevelPicture::kHeight + kGap;
+    // The grid's lines: the brightest colour, in no look, so they stand out on the dark and the
+    // green tiles alike, and print as a thin gap between cells.
+    static constexpr QRgb kGridColour = 0xFFFFFFFF;
 
-    LevelAtlas(int count, int columns, int scale);
+    // `cellSide` is 16 (a cell as the editor shows it), 8 or 4, before scaling.
+    LevelAtlas(int count, int columns, int scale, int cellSide = kCellSize, bool grid = false);
 
     int Count() const { return m_count; }
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }
     int Scale() const { return m_scale; }
+    int CellSide() const { return m_cellSide; }
+    bool Grid() const { return m_grid; }
+    // A level's place in the grid, before scaling: its strip, its picture and the gap after them.
+    int SlotWidth() const { return kColumns * m_cellSide + kGap; }
+    int SlotHeight() const { return kLabelHeight + kRows * m_cellSide + kGap; }
     // The picture's size in pixels; 64-bit, as a request can ask for more than any image holds.
     std::int64_t Width() const;
     std::int64_t Height() const;
-    // Where the index-th level's 448 x 384 picture (times the scale) lies.
+    // Where the index-th level's picture (448 x 384 at full size, times the scale) lies.
     QRect LevelRect(int index) const;
+
+    // The picture of a code in a look at `side` pixels a side: each pixel the mean of the square
+    // of the full picture's pixels it stands for, rounded, so a thumbnail keeps each cell's tone
+    // where picking one pixel of each square could miss a symbol's thin lines altogether.
+    static QImage TileImage(int code, TileLook look, int side);
+
+    // Whether the grid has a line on picture row y (in pixels, scaled): a level's rows between its
+    // cells, and its top and bottom edges. Lines are one pixel wide at any scale, on each cell's
+    // first row and column, and just past the last cell's on the level's bottom and right.
+    bool GridRow(std::int64_t y) const;
 
     // The picture of the levels, or a null image when it cannot be had (not enough memory). Held
     // whole at four bytes a pixel: AtlasRows makes the same picture a row at a time.
@@ -48,6 +67,8 @@ private:
     int m_columns;
     int m_rows;
     int m_scale;
+    int m_cellSide;
+    bool m_grid;
 };
 
 } // namespace zunk

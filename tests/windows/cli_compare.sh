@@ -112,6 +112,9 @@ bad: a level changed since its file was made	import rom.nes 5 old/level-005.txt
 bad: dry run of a folder of levels changed since	import rom.nes old --dry-run
 render all	render rom.nes -o atlas.png
 render to standard output	render rom.nes 1-16 --symbols --columns 4 --scale 2 -o -
+render thumbnails	render rom.nes 1-16 --symbols --scale 1/4 -o -
+render a grid	render rom.nes 5 --scale 2 --grid -o -
+bad: render at a scale that is none	render rom.nes 1 --scale 3/4 -o -
 diff, different	diff rom.nes other.nes
 diff, some levels	diff rom.nes other.nes 1-4
 diff, equal	diff rom.nes 'Ürün 字.nes'
