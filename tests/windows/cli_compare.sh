@@ -59,6 +59,8 @@ unicode='Ürün 字.nes'
     head -c 20 fix.bps | zunk_wine_as tee bad/cut.bps >/dev/null
     printf 'PATCH\0\0\x10\0\x05zz' | zunk_wine_as tee bad/cut.ips >/dev/null
     zunk_wine_as "$linux_cli" export rom.nes 1 -o taken/
+    # Edited since: export leaves a file as it exported it alone, and refuses to replace this one.
+    zunk_wine_as sed -i '8{s/^0/1/;t;s/^./0/;}' taken/level-001.txt
     # Look-alikes of rom.nes: the same size and time, the same bytes or one byte apart.
     zunk_wine_as cp -p rom.nes twin.nes
     zunk_wine_as cp rom.nes near.nes
@@ -134,7 +136,7 @@ bad: an argument with an escape sequence	info rom.nes $'\e]0;title\a'
 bad: a ROM that is not there	info none.nes
 bad: level out of range	export rom.nes 1-200 -o out/
 bad: level past the end of the ROM	export short.nes 1-112 -o out/
-bad: a file exists	export rom.nes 1 -o taken/
+bad: an edited file exists	export rom.nes 1 -o taken/
 bad: unknown format	export rom.nes 1 -f gif -o out/
 bad: a bad cell in a text level	import rom.nes 5 bad/level-005.txt
 bad: a bad file in a folder	import rom.nes 5 bad
