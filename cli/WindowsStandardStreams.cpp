@@ -22,7 +22,11 @@ bool OpenClosedStandardStreams()
     for (const Stream& stream : {Stream{STD_INPUT_HANDLE, stdin, "rb"}, Stream{STD_OUTPUT_HANDLE, stdout, "wb"},
                                  Stream{STD_ERROR_HANDLE, stderr, "wb"}}) {
         const HANDLE handle = ::GetStdHandle(stream.which);
-        if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        // As the C runtime tells a usable handle: one whose type cannot be had is none.
+        ::SetLastError(NO_ERROR);
+        const bool missing = handle == nullptr || handle == INVALID_HANDLE_VALUE
+                             || (::GetFileType(handle) == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR);
+        if (missing)
             (void)std::freopen("NUL", stream.mode, stream.file);
     }
     return true;
