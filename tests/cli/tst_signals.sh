@@ -13,6 +13,8 @@ if ! command -v strace >/dev/null || ! strace -f -o /dev/null true 2>/dev/null; 
     echo "Skipped: strace is not installed or may not trace here, so no signal can be aimed at the writes"
     exit 77
 fi
+# LeakSanitizer cannot look for leaks in a traced process (a sanitizer build's runs would all fail).
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
