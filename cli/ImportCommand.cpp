@@ -398,8 +398,12 @@ void Run(CommandContext& context, const ImportRequest& request)
         if (!level.conflicts.empty() && !request.force) {
             conflictLevels.push_back(one.level.Number());
             for (const CellConflict& conflict : level.conflicts)
-                if (conflictCount++ < kListedConflicts)
-                    PrintError(context.err, FormatError(one.shownName, ConflictText(one.level.Number(), conflict)));
+                if (conflictCount++ < kListedConflicts) {
+                    const auto [line, column] =
+                        one.origin->cellPlace ? one.origin->cellPlace(conflict.cell) : std::pair<int, int>();
+                    PrintError(context.err,
+                               FormatError(one.shownName, ConflictText(one.level.Number(), conflict), line, column));
+                }
         }
         // A level that stays as it is needs no write.
         if (level.changed > 0)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include <QString>
 #include <QStringView>
@@ -23,6 +25,9 @@ struct LevelOrigin {
     std::optional<std::uint32_t> crc32;
     // Checked by the reader against crc32: a base that is here is the level as it was exported.
     std::optional<Level> base;
+    // Where the file holds a cell (row * 28 + column): its line and column, 0 where not known;
+    // set with the base, for messages about single cells.
+    std::function<std::pair<int, int>(int cell)> cellPlace;
 
     bool SaysAnything() const { return level != 0 || crc32 || base; }
 

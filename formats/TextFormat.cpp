@@ -1,6 +1,7 @@
 #include "formats/TextFormat.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QByteArrayView>
 
@@ -307,6 +308,7 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
     std::optional<LevelOrigin> origin;
     int headerLevel = 0;
     int headerLine = 0;
+    std::array<int, kRows> rowLines{};
     BaseRows base;
     while (!text.isEmpty()) {
         ++lineNumber;
@@ -338,6 +340,7 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
                 firstExtraLine = lineNumber;
             continue;
         }
+        rowLines[static_cast<std::size_t>(rows - 1)] = lineNumber;
         for (qsizetype i = 0; i < line.size(); ++i) {
             const int value = HexValue(line[i]);
             if (value < 0) {
@@ -395,6 +398,10 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
     }
     if (!base.Check(source.shownName, origin, error))
         return false;
+    if (origin && origin->base)
+        origin->cellPlace = [rowLines](int cell) {
+            return std::pair<int, int>(rowLines[static_cast<std::size_t>(cell / kColumns)], cell % kColumns + 1);
+        };
     level = read;
     if (source.origin)
         *source.origin = origin;

@@ -1,5 +1,7 @@
 #include "formats/tiled/TiledLevelRules.h"
 
+#include <memory>
+
 #include "formats/tiled/TiledGidResolver.h"
 
 namespace zunk {
@@ -269,6 +271,16 @@ std::optional<LevelOrigin> TiledLevelRules::Origin(const TiledMap& map)
         if (const auto mismatch = LevelOrigin::BaseMismatch(base, *origin.crc32))
             throw At(map, map.levelBase->place, *mismatch);
         origin.base = base;
+        // The level's layer, as Judge chose it, for the place of each cell.
+        const auto layer = std::make_shared<const TiledTileLayer>(ChooseLayer(map));
+        origin.cellPlace = [layer, json = map.jsonText](int cell) {
+            const TiledPlace place = CellPlace(*layer, cell);
+            int line = place.line;
+            int column = place.column;
+            if (place.path && !TiledJsonPlace::Find(json, *place.path, line, column))
+                line = column = 0;
+            return std::pair<int, int>(line, column);
+        };
     }
     if (!origin.SaysAnything())
         return std::nullopt;

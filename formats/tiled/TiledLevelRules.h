@@ -24,7 +24,8 @@ public:
     // layers a level ignores (object, image and empty tile layers) are told in `notes`.
     static void Judge(const TiledMap& map, Level& level, QStringList& notes);
 
-    // What the map's properties say it was made from, when they say it; a level-crc32 that is
+    // What the map's properties say it was made from, when they say it (asked after Judge, whose
+    // level layer gives a base's cells their places); a level-crc32 that is
     // no CRC32, a level-base that is no level or does not match the level-crc32 is thrown at its
     // place, as a guard that cannot be read.
     static std::optional<LevelOrigin> Origin(const TiledMap& map);

@@ -634,8 +634,9 @@ void TestCommands::mergedCellByCell_data()
     QTest::addColumn<QString>("err");    // contained
     QTest::addColumn<QString>("result"); // the level's cells after, from the export's
 
-    const QString conflict = QStringLiteral("in/level-005.txt: level 5, row 0, column 0: {0+0} -> {0+2} in the ROM, "
-                                            "{0+0} -> {0+1} in the file\n");
+    const QString conflict =
+        QStringLiteral("in/level-005.txt:8:1: level 5, row 0, column 0: {0+0} -> {0+2} in the ROM, "
+                       "{0+0} -> {0+1} in the file\n");
     const QString refused = QStringLiteral("zunk-cli: level 5 has 1 conflict (cells changed in both the ROM and the "
                                            "file, to different codes; --force takes the file's codes for them); "
                                            "nothing was written\n");
@@ -852,11 +853,12 @@ void TestCommands::folderWithConflicts()
     for (const QStringList& extra : {QStringList(), QStringList{"-n"}}) {
         const CliResult run = RunCli(Args(QStringList{"import", "@rom", "@dir"} + extra, f));
         QCOMPARE(run.code, 2);
-        QVERIFY2(run.err.startsWith(Codes(QStringLiteral("zunk-cli: %1: level 3, row 0, column 5: {5+0} -> {5+2} in "
-                                                         "the ROM, {5+0} -> {5+1} in the file\n")
-                                              .arg(f.Path(QStringLiteral("in/level-003.txt"))),
-                                          original, 3)),
-                 qPrintable(run.err));
+        QVERIFY2(
+            run.err.startsWith(Codes(QStringLiteral("zunk-cli: %1:8:6: level 3, row 0, column 5: {5+0} -> {5+2} in "
+                                                    "the ROM, {5+0} -> {5+1} in the file\n")
+                                         .arg(f.Path(QStringLiteral("in/level-003.txt"))),
+                                     original, 3)),
+            qPrintable(run.err));
         QVERIFY2(run.err.endsWith(refused), qPrintable(run.err));
         QCOMPARE(run.err.count(QLatin1Char('\n')),
                  std::min(2 * cells - (cells == 1 ? 1 : 0), 100) + (cells > 50 ? 2 : 1));

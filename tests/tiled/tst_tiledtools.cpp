@@ -847,18 +847,27 @@ private slots:
         gids = {{3, static_cast<quint32>(mine) + 1}};
         QVERIFY2(EditLayer(saved, gids, why), qPrintable(why));
         const QByteArray before = RomFixture::Read(rom);
-        const QString conflict =
-            QStringLiteral("zunk-cli: %1: level %2, row 0, column 3: %3 -> %4 in the ROM, %3 -> %5 "
+        // Named at the cell's place in Tiled's file: the line and column of its tile number.
+        const QRegularExpression conflict(
+            QStringLiteral("^zunk-cli: %1:(\\d+):(\\d+): level %2, row 0, column 3: %3 -> %4 in the ROM, %3 -> %5 "
                            "in the file\n")
-                .arg(saved)
+                .arg(QRegularExpression::escape(saved))
                 .arg(level)
                 .arg(QString::number(base, 16).toUpper(), QString::number(theirs, 16).toUpper(),
-                     QString::number(mine, 16).toUpper());
+                     QString::number(mine, 16).toUpper()));
+        const QStringList savedLines = QString::fromUtf8(RomFixture::Read(saved)).split(QLatin1Char('\n'));
         for (const QStringList& extra : {QStringList(), QStringList{QStringLiteral("--dry-run")}}) {
             const Run refused = Cli(import + extra);
             QCOMPARE(refused.exitCode, 2);
             const QString err = QString::fromUtf8(refused.err);
-            QVERIFY2(err.startsWith(conflict), qPrintable(err));
+            const auto match = conflict.match(err);
+            QVERIFY2(match.hasMatch(), qPrintable(err));
+            const int line = match.captured(1).toInt();
+            const int column = match.captured(2).toInt();
+            QVERIFY2(line >= 1 && line <= savedLines.size(), qPrintable(err));
+            const QString at = savedLines[line - 1].mid(column - 1);
+            QVERIFY2(QRegularExpression(QStringLiteral("^,?%1(\\D|$)").arg(mine + 1)).match(at).hasMatch(),
+                     qPrintable(at.left(20)));
             QVERIFY2(err.endsWith(QStringLiteral("zunk-cli: level %1 has 1 conflict (cells changed in both the ROM "
                                                  "and the file, to different codes; --force takes the file's codes "
                                                  "for them); nothing was written\n")
