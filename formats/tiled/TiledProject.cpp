@@ -45,9 +45,10 @@ QByteArray TiledProject::Write(const QString& rom, const QString& romFolder)
     const QString romName = QFileInfo(rom).fileName();
     // The ROM's path stays as it was given, so the working folder is the one it was given in,
     // found from the project's own folder: the project works wherever the two are moved together.
-    const QString folder = romFolder.isEmpty() || romFolder == QLatin1String(".")
-                               ? QStringLiteral("%projectpath")
-                               : QStringLiteral("%projectpath/") + romFolder;
+    // (A folder on another drive has no way there from the project: it is named as it is.)
+    const QString folder = romFolder.isEmpty() || romFolder == QLatin1String(".") ? QStringLiteral("%projectpath")
+                           : QFileInfo(romFolder).isAbsolute()                    ? romFolder
+                                                               : QStringLiteral("%projectpath/") + romFolder;
     const QString importing = QStringLiteral("import ") + Quoted(rom) + QStringLiteral(" %mapfile");
     const QJsonObject project{
         {QStringLiteral("automappingRulesFile"), QString()},

@@ -20,7 +20,8 @@ zunk_wine_as mkdir "$fixture"
 # The fixture: synthetic ROMs (one with a name outside ASCII), level files made from another ROM
 # by the Linux program (so putting their cells into rom.nes takes --as-level), the same without
 # their base (old/, held back by the level-crc32 check), a text edited beside a teammate's ROM
-# (merge/, and conflict/ where both changed one cell), patches between two ROMs, and inputs
+# (merge/, and conflict/ where both changed one cell), a workspace of maps (ws/, and wsedit/
+# with a map painted), patches between two ROMs, and inputs
 # that are bad in one place each.
 unicode='Ürün 字.nes'
 (
@@ -61,6 +62,11 @@ unicode='Ürün 字.nes'
     zunk_wine_as "$linux_cli" export rom.nes 1 -o taken/
     # Edited since: export leaves a file as it exported it alone, and refuses to replace this one.
     zunk_wine_as sed -i '8{s/^0/1/;t;s/^./0/;}' taken/level-001.txt
+    printf 'mine\n' | zunk_wine_as tee taken/level-002.txt >/dev/null
+    # A workspace: maps of rom.nes, and one of them painted in wsedit/.
+    zunk_wine_as "$linux_cli" export rom.nes 5-6 -f tmx -o ws/
+    zunk_wine_as "$linux_cli" export rom.nes 5 -f tmx -o wsedit/
+    zunk_wine_as sed -i '/<data encoding="csv">/{n;s/^1,/2,/;t;s/^[0-9]*,/1,/;}' wsedit/level-005.tmx
     # Look-alikes of rom.nes: the same size and time, the same bytes or one byte apart.
     zunk_wine_as cp -p rom.nes twin.nes
     zunk_wine_as cp rom.nes near.nes
@@ -92,6 +98,9 @@ export tmx zstd	export rom.nes 2 -f tmx --encoding zstd -o out/
 export tmx xml	export rom.nes 2 -f tmx --encoding xml -o out/
 export tmj csv	export rom.nes 4 -f tmj -o out/
 export tmj zstd, symbols, tileset embedded	export rom.nes 4 -f tmj --encoding zstd --symbols --embed-tileset -o out/
+export into an export: files left, maps replaced	export other.nes 5-6 -f tmx -o ws/
+export into an export: the world merged, a project	export rom.nes 7-8 -f tmx -o ws/ --project
+import a map given alone	import rom.nes intmx/level-005.tmx --as-level
 import txt	import rom.nes 5 intxt/level-005.txt --as-level
 import bin	import rom.nes 5 inbin/level-005.bin
 import tmx	import rom.nes 5 intmx/level-005.tmx --as-level
@@ -137,6 +146,8 @@ bad: a ROM that is not there	info none.nes
 bad: level out of range	export rom.nes 1-200 -o out/
 bad: level past the end of the ROM	export short.nes 1-112 -o out/
 bad: an edited file exists	export rom.nes 1 -o taken/
+bad: a file made by hand exists	export rom.nes 2 -o taken/
+bad: export over a painted map	export other.nes 5 -f tmx -o wsedit/
 bad: unknown format	export rom.nes 1 -f gif -o out/
 bad: a bad cell in a text level	import rom.nes 5 bad/level-005.txt
 bad: a bad file in a folder	import rom.nes 5 bad
