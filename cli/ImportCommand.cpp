@@ -38,7 +38,7 @@ struct ReadLevel {
     Level level;
     QString shownName;
     std::optional<LevelOrigin> origin;
-    bool fromFolder = false;
+    bool levelFromName = false; // level-NNN in a folder, or named alone without a level
 };
 
 std::vector<LevelInput> FindInputs(const ImportRequest& request)
@@ -50,8 +50,11 @@ std::vector<LevelInput> FindInputs(const ImportRequest& request)
         if (!QFileInfo::exists(folder) && ParseLevelList(request.first, levels, error))
             throw CommandFailure(QString(),
                                  QStringLiteral("levels %1 need the FILE or FOLDER to import them from").arg(folder));
-        if (QFileInfo(folder).isFile())
-            return {NamedFileInput(folder)};
+        if (QFileInfo(folder).isFile()) {
+            LevelInput input = NamedFileInput(folder);
+            input.levelFromName = true;
+            return {input};
+        }
         return FindFolderInputs(folder, {});
     }
     const std::vector<int> levels = LevelsArgument(request.first);
@@ -96,7 +99,7 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
         for (const QString& note : notes)
             PrintMessage(context.err, note); // a note names its own place: file:line:column
         level.SetNumber(input.level);
-        levels.push_back({level, input.shownName, origin, input.fromFolder});
+        levels.push_back({level, input.shownName, origin, input.fromFolder || input.levelFromName});
     }
     // A map's tilesets are inputs too: the ROM may not be one of them.
     for (const auto& file : tilesets.FilesRead())
@@ -248,7 +251,7 @@ FormatError LevelMismatch(const ReadLevel& read)
     const int says = read.origin->level;
     const int into = read.level.Number();
     const QString message =
-        read.fromFolder
+        read.levelFromName
             ? QStringLiteral("is named for level %1 but says it holds level %2; rename it, or --as-level imports it "
                              "as level %1 all the same")
                   .arg(into)
@@ -518,12 +521,14 @@ void AddImportCommand(CLI::App& app, CommandContext& context)
     command->add_flag("-v,--verbose", request->verbose, "list the levels that do not change too");
     command->footer(
         "Forms: import ROM LEVEL FILE, import ROM LEVELS FOLDER, import ROM FOLDER, import ROM level-NNN.EXT. Every "
-        "input is read and "
-        "checked first; nothing is written unless all are sound and every level lies inside the ROM. Then "
-        "each changed level's 336 bytes are written in place, and a line per level says how many cells "
-        "changed. A file exported by zunk-cli names the CRC32 of the level it was made from; when that level "
-        "has changed in the ROM since, and the file would change it, the import is refused (exit 2, nothing "
-        "written), saying how many cells it would change, unless --force is given. Examples:\n"
+        "input is read and checked first; nothing is written unless all are sound and every level lies inside "
+        "the ROM. A file exported by zunk-cli keeps the level as exported (its level-base): the cells the file "
+        "changed from it are written, the cells changed in the ROM since are kept, and a cell changed in both "
+        "to different codes is a conflict, which refuses the whole import (exit 2, nothing written, each "
+        "listed) unless --force gives it the file's code. A file that says it holds another level is refused "
+        "unless --as-level. A file with only a level-crc32 is refused when its level changed since and it "
+        "would change it, unless --force. Each changed level's 336 bytes are written in place, and a line per "
+        "changed level says how many cells changed (-v lists the others). Examples:\n"
         "  zunk-cli import game.nes 5 level-005.txt\n"
         "  zunk-cli import game.nes levels --dry-run\n"
         "  zunk-cli import game.nes 1-16 levels");

@@ -19,6 +19,8 @@ struct LevelInput {
     const LevelFormat* format = nullptr;
     // Found in a folder (its refusal then says that a folder's level files must be regular files).
     bool fromFolder = false;
+    // Its level is the one its name says (level-NNN), in a folder or named alone.
+    bool levelFromName = false;
 };
 
 // The bytes of an input, read whole within its format's limit, and the file they came from. Only

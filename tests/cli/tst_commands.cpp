@@ -898,15 +898,27 @@ void TestCommands::folderWithConflicts()
 void TestCommands::copyIntoAnotherLevel_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<bool>("folder");     // renamed into a folder, rather than named alone
+    QTest::addColumn<QString>("form");    // "alone": import ROM 14 FILE; "folder": renamed into one; "named": alone
     QTest::addColumn<QString>("message"); // a regular expression
     const QString alone = QStringLiteral("says it holds level 13, not level 14; import it as level 13, or "
                                          "--as-level imports it as level 14 all the same");
-    QTest::newRow("txt") << "txt" << false << "in/level-013\\.txt:1:14: " + alone;
-    QTest::newRow("tmx") << "tmx" << false << "in/level-013\\.tmx:\\d+:\\d+: " + alone;
-    QTest::newRow("tmj") << "tmj" << false << "in/level-013\\.tmj:\\d+:\\d+: " + alone;
+    QTest::newRow("txt") << "txt"
+                         << "alone"
+                         << "in/level-013\\.txt:1:14: " + alone;
+    QTest::newRow("tmx") << "tmx"
+                         << "alone"
+                         << "in/level-013\\.tmx:\\d+:\\d+: " + alone;
+    QTest::newRow("tmj") << "tmj"
+                         << "alone"
+                         << "in/level-013\\.tmj:\\d+:\\d+: " + alone;
+    QTest::newRow("txt renamed, its level told by its name")
+        << "txt"
+        << "named"
+        << "in/level-014\\.txt:1:14: is named for level 14 but says it holds level 13; rename it, or "
+           "--as-level imports it as level 14 all the same";
     QTest::newRow("tmj renamed in a folder")
-        << "tmj" << true
+        << "tmj"
+        << "folder"
         << "in/level-014\\.tmj:\\d+:\\d+: is named for level 14 but says it holds level 13; rename it, or "
            "--as-level imports it as level 14 all the same";
 }
@@ -916,18 +928,20 @@ void TestCommands::copyIntoAnotherLevel_data()
 void TestCommands::copyIntoAnotherLevel()
 {
     QFETCH(QString, format);
-    QFETCH(bool, folder);
+    QFETCH(QString, form);
     QFETCH(QString, message);
     RomFixture f;
     const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 44);
     const QByteArray original = RomFixture::Read(rom);
     QCOMPARE(RunCli(Args({"export", "@rom", "13", "-f", format, "-o", "@dir/"}, f)).code, 0);
     const QString name = QStringLiteral("in/level-013.") + format;
-    if (folder)
-        QVERIFY(QFile::rename(f.Path(name), f.Path(QStringLiteral("in/level-014.") + format)));
+    const QString renamed = QStringLiteral("in/level-014.") + format;
+    if (form != QLatin1String("alone"))
+        QVERIFY(QFile::rename(f.Path(name), f.Path(renamed)));
     QDir::setCurrent(f.Path(QString()));
-    const QStringList args =
-        folder ? QStringList{"import", "game.nes", "in"} : QStringList{"import", "game.nes", "14", name};
+    const QStringList args = form == QLatin1String("folder")  ? QStringList{"import", "game.nes", "in"}
+                             : form == QLatin1String("named") ? QStringList{"import", "game.nes", renamed}
+                                                              : QStringList{"import", "game.nes", "14", name};
 
     const CliResult refused = RunCli(args);
     QCOMPARE(refused.code, 2);
