@@ -602,15 +602,14 @@ private slots:
                 QTest::qWait(250);
         }
         QVERIFY2(!window.isEmpty(), "Tiled showed no window of level-005.tmx");
-        QTest::qWait(3000); // the project and its commands load after the window shows
         // No window manager: the window is given the keyboard, and the pointer rests on the map.
         QCOMPARE(x({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).exitCode, 0);
         QCOMPARE(x({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("700"),
                     QStringLiteral("400")})
                      .exitCode,
                  0);
-        const auto waitForCalls = [&](int count) {
-            for (int i = 0; i < 120; ++i) {
+        const auto waitForCalls = [&](int count, int quarters) {
+            for (int i = 0; i < quarters; ++i) {
                 const QList<QByteArray> lines = RomFixture::Read(calls).split('\n');
                 if (lines.size() > 2 * count)
                     return lines;
@@ -619,18 +618,26 @@ private slots:
             return RomFixture::Read(calls).split('\n');
         };
         const QString map = QDir(maps).filePath(MapName(5, QStringLiteral("tmx")));
-        QCOMPARE(x({QStringLiteral("key"), QStringLiteral("shift+F5")}).exitCode, 0);
-        QList<QByteArray> lines = waitForCalls(1);
-        QTest::qWait(1000); // the dry run's own end
+        // The project and its commands load a moment after the window shows: the dry run's key is
+        // pressed until it runs (a second dry run is no harm).
+        QList<QByteArray> lines;
+        for (int attempt = 0; attempt < 30 && lines.size() <= 2; ++attempt) {
+            QCOMPARE(x({QStringLiteral("key"), QStringLiteral("shift+F5")}).exitCode, 0);
+            lines = waitForCalls(1, 4);
+        }
         QVERIFY2(lines.size() > 2, "Shift+F5 ran no command");
+        QTest::qWait(1500); // the dry run's own end, and any second one
+        lines = RomFixture::Read(calls).split('\n');
+        QVERIFY(lines.size() % 2 == 1);
         QCOMPARE(QString::fromUtf8(lines[0]), work);
         QCOMPARE(QString::fromUtf8(lines[1]), QStringLiteral("[import][my game.nes][%1][--dry-run]").arg(map));
+        const int dryRuns = static_cast<int>(lines.size() / 2);
         QCOMPARE(RomFixture::Read(rom), m_romBytes);
 
         QCOMPARE(x({QStringLiteral("key"), QStringLiteral("F5")}).exitCode, 0);
-        lines = waitForCalls(2);
-        QVERIFY2(lines.size() > 4, "F5 ran no command");
-        QCOMPARE(QString::fromUtf8(lines[3]), QStringLiteral("[import][my game.nes][%1]").arg(map));
+        lines = waitForCalls(dryRuns + 1, 120);
+        QVERIFY2(lines.size() > 2 * (dryRuns + 1), "F5 ran no command");
+        QCOMPARE(QString::fromUtf8(lines[2 * dryRuns + 1]), QStringLiteral("[import][my game.nes][%1]").arg(map));
         QByteArray now;
         for (int i = 0; i < 40 && (now = RomFixture::Read(rom)) == m_romBytes; ++i)
             QTest::qWait(250);
