@@ -1,11 +1,14 @@
 #include "cli/CommandLine.h"
 
+#include <vector>
+
 #include <CLI/CLI.hpp>
 
 #include "cli/CommandFailure.h"
 #include "cli/Commands.h"
 #include "cli/Interruptions.h"
 #include "cli/Messages.h"
+#include "cli/PathSyntax.h"
 #include "cli/StreamAliases.h"
 
 #ifndef ZUNK_VERSION
@@ -46,8 +49,14 @@ QString HelpFor(const CLI::App& app)
 
 } // namespace
 
-int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
+int RunCommandLine(int argc, const char* const* givenArgv, CommandContext& context)
 {
+    // The system's own way of asking for help ("/?" on Windows) is --help, wherever it is.
+    std::vector<const char*> arguments(givenArgv, givenArgv + argc);
+    for (const char*& argument : arguments)
+        if (IsSystemHelpSwitch(argument))
+            argument = "--help";
+    const char* const* argv = arguments.data();
     CLI::App app(std::string(), "zunk-cli");
     app.set_version_flag("--version", "zunk-cli " ZUNK_VERSION);
     app.require_subcommand(1);
@@ -58,9 +67,10 @@ int RunCommandLine(int argc, const char* const* argv, CommandContext& context)
     app.footer(
         "Results go to standard output, messages to standard error. Exit status: 0 success (diff: the files "
         "are equal), 1 diff found differences, 2 trouble. Output paths: -o - is standard output and - as an input "
-        "file standard input; a PATH that is a folder, ends in /, or (for one level) lacks the format's extension "
-        "is a folder for level-NNN files, otherwise the one output file; missing folders on the way are made. "
-        "'zunk-cli COMMAND --help' tells more of each command.");
+        "file standard input; a PATH that is a folder, "
+        + std::string(FolderPathEnding())
+        + ", or (for one level) lacks the format's extension is a folder for level-NNN files, otherwise the one "
+          "output file; missing folders on the way are made. 'zunk-cli COMMAND --help' tells more of each command.");
     if (argc > 1 && argv[1][0] != '-') {
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({}))

@@ -14,6 +14,7 @@
 #include "cli/CommandInputs.h"
 #include "cli/Messages.h"
 #include "cli/OutputFiles.h"
+#include "cli/PathSyntax.h"
 #include "cli/RomImage.h"
 #include "cli/StreamAliases.h"
 #include "formats/FormatRegistry.h"
@@ -105,7 +106,7 @@ void WriteToStandardOutput(CommandContext& context, const LevelFormat& format, c
 // "maps" without extension whose tileset lands beside it).
 bool IsOneFile(const QString& output, const LevelFormat& format, std::size_t levelCount)
 {
-    const QString name = output.mid(output.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = output.mid(LastPartStart(output));
     const QString extension = QLatin1Char('.') + format.Extension();
     return levelCount == 1 && name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive)
            && !QFileInfo(output).isDir();
@@ -363,7 +364,7 @@ void Run(CommandContext& context, const ExportRequest& request)
     if (format.HasTileset() && !toOneFile && (levels.size() > 1 || QFileInfo(files.PathOf(worldName)).isFile()))
         planned.push_back({OutputFile{worldName, TiledWorld::Write(maps)}, Kind::World, 0});
     if (request.project) {
-        const QString folder = toOneFile ? QFileInfo(output).path() : (output.isEmpty() ? QStringLiteral(".") : output);
+        const QString folder = toOneFile ? FolderOfLastPart(output) : (output.isEmpty() ? QStringLiteral(".") : output);
         planned.push_back({OutputFile{QString::fromLatin1(TiledProject::kFileName),
                                       TiledProject::Write(romPath, RomFolderFromProject(romPath, folder))},
                            Kind::Project, 0});
@@ -403,8 +404,9 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
         "-o,--output", request->output,
         "where the files go (default: the current folder): - is standard output (txt: any number of levels, one "
         "after another, each under a comment with its number; other formats: one level); a PATH that is a folder, "
-        "ends in /, or (for one level) does not end in the format's extension (.txt, .png, ...) is the folder of "
-        "the level-NNN files; otherwise it is the one level's file. Missing folders on the way are made.");
+            + std::string(FolderPathEnding())
+            + ", or (for one level) does not end in the format's extension (.txt, .png, ...) is the folder of "
+              "the level-NNN files; otherwise it is the one level's file. Missing folders on the way are made.");
     const std::string looks = WritableFormatsThat(&LevelFormat::HasLook);
     const std::string tilesets = WritableFormatsThat(&LevelFormat::HasTileset);
     command

@@ -10,6 +10,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/PathSyntax.h"
 #include "formats/FormatRegistry.h"
 #include "level/LevelLayout.h"
 #include "level/RegularInput.h"
@@ -43,7 +44,7 @@ const QRegularExpression& LevelFileName()
 
 QString InFolder(const QString& folder, const QString& name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return JoinPath(folder, name);
 }
 
 } // namespace

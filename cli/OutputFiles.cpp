@@ -1,9 +1,12 @@
 #include "cli/OutputFiles.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include "cli/CommandFailure.h"
 #include "cli/Interruptions.h"
+#include "cli/PathSyntax.h"
 #include "cli/StreamAliases.h"
 
 #if defined(_WIN32)
@@ -16,7 +19,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #else
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -69,6 +71,21 @@ QString TakenBack(std::size_t written, const QStringList& stayed)
              stayed.join(QStringLiteral(", ")));
 }
 
+// A file no one may write (no write permission bit; on Windows, the read-only attribute) was made
+// so on purpose, and replacing it could not be taken back: it stays, --force or not.
+QString ReadOnlyRefusal()
+{
+    return QStringLiteral("is read-only; nothing was written (zunk-cli does not replace a read-only file, even with "
+                          "--force: make it writable first)");
+}
+
+// What a device named as an output is told, as a file of /dev or a Windows device name.
+QString DeviceRefusal()
+{
+    return QStringLiteral("is a device; nothing was written (zunk-cli replaces only a regular file; -o - writes to "
+                          "standard output)");
+}
+
 // Even with --force: no flag makes the command write over what it reads.
 QString SameFile(const CommandInputs::Match& match)
 {
@@ -85,7 +102,7 @@ QString SameFile(const CommandInputs::Match& match)
 bool IsPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/'));
+           && std::none_of(name.begin(), name.end(), IsPathSeparator);
 }
 
 } // namespace
@@ -96,14 +113,11 @@ OutputFiles::OutputFiles(QString folder, QString shownFolder)
 
 OutputFiles OutputFiles::ForFolderOf(const QString& path, QString& name)
 {
-    // Split as the bytes are, not cleaned: "x/../rom.nes" is rom.nes in the folder x/.., which the
-    // system resolves as it would for any other program.
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    name = path.mid(slash + 1);
-    return OutputFiles(slash < 0    ? QStringLiteral(".")
-                       : slash == 0 ? QStringLiteral("/")
-                                    : path.left(slash),
-                       path.left(slash + 1));
+    // Split as the characters are, not cleaned: "x/../rom.nes" is rom.nes in the folder x/.., which
+    // the system resolves as it would for any other program.
+    const qsizetype start = LastPartStart(path);
+    name = path.mid(start);
+    return OutputFiles(FolderOfLastPart(path), path.left(start));
 }
 
 OutputFiles OutputFiles::ForFile(const QString& path, const QByteArray& bytes)
@@ -130,13 +144,12 @@ void OutputFiles::Add(const OutputFile& file, bool mayReplace)
 
 QString OutputFiles::ShownFolder() const
 {
-    return m_shownFolder.size() > 1 && m_shownFolder.endsWith(QLatin1Char('/')) ? m_shownFolder.chopped(1)
-                                                                                : m_shownFolder;
+    return WithoutTrailingSeparator(m_shownFolder);
 }
 
 QString OutputFiles::PathOf(const QString& name) const
 {
-    return m_folder + QLatin1Char('/') + name;
+    return JoinPath(m_folder, name);
 }
 
 QString OutputFiles::InterruptedPlace() const
@@ -150,7 +163,7 @@ QString OutputFiles::Shown(const QString& name) const
 {
     if (m_shownFolder.isEmpty() || m_shownFolder == QLatin1String("."))
         return name;
-    return m_shownFolder.endsWith(QLatin1Char('/')) ? m_shownFolder + name : m_shownFolder + QLatin1Char('/') + name;
+    return JoinPath(m_shownFolder, name);
 }
 
 #if defined(_WIN32)
@@ -168,17 +181,22 @@ std::optional<FileLook> LookAt(const QString& path)
 
 void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
 {
-    for (const OutputFile& file : m_files)
+    for (const OutputFile& file : m_files) {
         if (!IsPlainName(file.name))
             throw CommandFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
+        // A device name is the device in every folder, whatever the folder holds.
+        if (NamesDevice(file.name))
+            throw CommandFailure(Shown(file.name), DeviceRefusal());
+    }
+    const QString folderPath = WithoutTrailingSeparator(m_folder);
     const QFileInfo folder(m_folder);
-    if (folder.exists() && !folder.isDir())
+    if (NamesDevice(folderPath.mid(LastPartStart(folderPath))) || (folder.exists() && !folder.isDir()))
         throw CommandFailure(ShownFolder(), QStringLiteral("is not a folder") + kNothingWritten);
     if (!folder.exists())
         return; // a new folder holds nothing yet
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         const OutputFile& file = m_files[i];
-        const QString path = m_folder + QLatin1Char('/') + file.name;
+        const QString path = PathOf(file.name);
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             continue;
@@ -190,6 +208,10 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
         if (info.isSymLink() || !info.isFile())
             throw CommandFailure(Shown(file.name), QStringLiteral("is not a regular file; nothing was written "
                                                                   "(zunk-cli replaces only a regular file)"));
+        constexpr auto kWritable =
+            QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (!(info.permissions() & kWritable))
+            throw CommandFailure(Shown(file.name), ReadOnlyRefusal());
         if (!Replaces(i, replace))
             throw CommandFailure(Shown(file.name), Refusal());
     }
@@ -216,8 +238,8 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
                 QDir().rmdir(*it);
         }
     } remover{made};
-    for (qsizetype end = 0; end <= m_folder.size(); ++end) {
-        if (end < m_folder.size() && m_folder[end] != QLatin1Char('/') && m_folder[end] != QLatin1Char('\\'))
+    for (qsizetype end = PathRootLength(m_folder); end <= m_folder.size(); ++end) {
+        if (end < m_folder.size() && !IsPathSeparator(m_folder[end]))
             continue;
         const QString prefix = m_folder.left(end);
         if (prefix.isEmpty() || QFileInfo(prefix).isDir())
@@ -246,7 +268,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
     try {
         for (const OutputFile& file : m_files) {
             stopAndTakeBack();
-            const QString path = m_folder + QLatin1Char('/') + file.name;
+            const QString path = PathOf(file.name);
             const bool replaced = QFileInfo::exists(path);
             QSaveFile out(path);
             if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit()) {
@@ -364,14 +386,17 @@ Existing Inspect(int folder, const QByteArray& name, const QString& path, const 
     if (S_ISDIR(st.st_mode))
         throw CommandFailure(shown, QStringLiteral("is a folder") + kNothingWritten);
     if (!S_ISREG(st.st_mode)) {
-        const QString kind = S_ISFIFO(st.st_mode)                         ? QStringLiteral("a FIFO")
-                             : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("a device")
-                             : S_ISSOCK(st.st_mode)                       ? QStringLiteral("a socket")
-                                                                          : QStringLiteral("not a regular file");
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            throw CommandFailure(shown, DeviceRefusal());
+        const QString kind = S_ISFIFO(st.st_mode)   ? QStringLiteral("a FIFO")
+                             : S_ISSOCK(st.st_mode) ? QStringLiteral("a socket")
+                                                    : QStringLiteral("not a regular file");
         throw CommandFailure(shown, QStringLiteral("is %1; nothing was written (zunk-cli replaces only a regular file; "
                                                    "-o - writes to standard output)")
                                         .arg(kind));
     }
+    if ((st.st_mode & 0222) == 0)
+        throw CommandFailure(shown, ReadOnlyRefusal());
     if (!replace)
         throw CommandFailure(shown, Refusal());
     return Existing{true, st.st_uid == ::geteuid() ? static_cast<mode_t>(st.st_mode & 0777) : newFileMode};

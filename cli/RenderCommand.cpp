@@ -8,6 +8,7 @@
 #include "cli/CommandFailure.h"
 #include "cli/CommandInputs.h"
 #include "cli/OutputFiles.h"
+#include "cli/PathSyntax.h"
 #include "cli/RomImage.h"
 #include "cli/StreamAliases.h"
 #include "formats/picture/AtlasRows.h"
@@ -80,7 +81,7 @@ void Run(CommandContext& context, const RenderRequest& request)
     // Said before the drawing, which takes the most time; the writing checks again.
     if (toFile) {
         // The picture is one file, so a PATH is its name whatever it ends in; only a folder is refused.
-        if (output.endsWith(QLatin1Char('/')) || QFileInfo(output).isDir())
+        if (EndsInPathSeparator(output) || QFileInfo(output).isDir())
             throw CommandFailure(output, QStringLiteral("is a folder; -o names the picture file (atlas.png, for "
                                                         "example); nothing was written"));
         OutputFiles::ForFile(output, QByteArray()).Check(request.force, inputs);

@@ -139,6 +139,10 @@ bool MakeEntry(const RomFixture& f, const QString& relative, const QByteArray& w
         ::close(fd);
         return bound;
     }
+    if (what.startsWith("@readonly:")) {
+        f.Write(relative, what.mid(10));
+        return ::chmod(name.constData(), 0444) == 0;
+    }
     if (what.startsWith("@link:"))
         return ::symlink(QFile::encodeName(Arg(QString::fromUtf8(what.mid(6)), f)).constData(), name.constData()) == 0;
     if (what.startsWith("@hardlink:"))
@@ -1423,6 +1427,19 @@ void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
     QTest::newRow("a socket") << Files{{"s.png", "@socket"}}
                               << QStringList{"render", "@rom", "1", "-o", "@out/s.png", "--force"} << full << 2
                               << "out/s.png: is a socket; " + notRegular << QStringList{"s.png"};
+    // A file no one may write stays, as it does on Windows, also for root, who could write it.
+    const QString readOnly = QStringLiteral("is read-only; nothing was written (zunk-cli does not replace a read-only "
+                                            "file, even with --force: make it writable first)");
+    QTest::newRow("render over a read-only file")
+        << Files{{"a.png", "@readonly:old"}} << QStringList{"render", "@rom", "1", "-o", "@out/a.png", "--force"}
+        << full << 2 << "out/a.png: " + readOnly << QStringList{"a.png"};
+    QTest::newRow("export over a read-only level file")
+        << Files{{"level-002.txt", "@readonly:old"}} << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"}
+        << full << 2 << "out/level-002.txt: " + readOnly << QStringList{"level-002.txt"};
+    QTest::newRow("patch apply over a read-only file, not forced")
+        << Files{{"fix.ips", ips}, {"g.nes", "@readonly:old"}}
+        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/g.nes"} << full << 2
+        << "out/g.nes: " + readOnly << QStringList{"fix.ips", "g.nes"};
     QTest::newRow("a level file that is a folder")
         << Files{{"level-002.txt", "@folder"}} << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full
         << 2 << "out/level-002.txt: is a folder; nothing was written" << QStringList{};

@@ -72,6 +72,9 @@ unicode='Ürün 字.nes'
     zunk_wine_as cp rom.nes near.nes
     printf 'Z' | zunk_wine_as dd of=near.nes bs=1 seek=100 conv=notrunc status=none
     zunk_wine_as touch -r rom.nes near.nes
+    # A read-only file where an export is to go (another ROM's level, so --force would replace it).
+    zunk_wine_as "$linux_cli" export far.nes 7 -f bin -o ro/seven.bin
+    zunk_wine_as chmod 444 ro/seven.bin
     # NES 2.0 sizes in exponent form, 2^63 x 7 and 2^63 x 5: past 64 bits once added up.
     { printf 'NES\x1a\xff\xfe\0\x08\0\xff\0\0\0\0\0\0'; tail -c +17 rom.nes; } | zunk_wine_as tee exp.nes >/dev/null
 ) >>"$wine_log" 2>&1
@@ -163,6 +166,51 @@ bad: info of a cut patch	patch info bad/cut.bps
 bad: patch onto the ROM itself	patch apply rom.nes fix.ips -o rom.nes --force
 bad: render over a copy of the ROM with its time	render rom.nes 1 -o twin.nes --force
 patch apply over a look-alike of other bytes	patch apply rom.nes fix.ips -o near.nes --force
+bad: a read-only file, --force	export rom.nes 7 -f bin -o ro/seven.bin --force
+EOF
+)
+
+# Every kind of output written the Windows way: a name, a tab, the arguments on Linux, a tab, the
+# same with the path as a Windows user writes it. The files must land where the Linux spelling
+# puts them, byte for byte; the messages show the path as written (compared with each separator
+# read as '/', and the whole folder of the copy as the Linux one). $L is the Linux copy's folder,
+# $W the Windows copy's on Wine's drive Z:, $R the same from the root of the current drive.
+windows_spelled=$(cat <<'EOF'
+export txt, one file in new folders	export rom.nes 5 -o new/deep/l5.txt	export rom.nes 5 -o 'new\deep\l5.txt'
+export tmx, its tileset beside it in a new folder	export rom.nes 5 -f tmx -o tm2/level-005.tmx	export rom.nes 5 -f tmx -o 'tm2\level-005.tmx'
+export tmj with its project, in a folder	export rom.nes 5 -f tmj --project -o tj/l.tmj	export rom.nes 5 -f tmj --project -o 'tj\l.tmj'
+export tmx, a folder with a separator at its end	export rom.nes 2-3 -f tmx -o maps/	export rom.nes 2-3 -f tmx -o 'maps\'
+export txt, a new folder in a new folder	export rom.nes 1-2 -o a/b	export rom.nes 1-2 -o 'a\b'
+export png, a whole path with the drive	export rom.nes 7 -f png -o "$L/abs/seven.png"	export rom.nes 7 -f png -o "$W"'\abs\seven.png'
+export txt, a folder from the root	export rom.nes 3-4 -o "$L/root/"	export rom.nes 3-4 -o "$R"'\root\'
+export txt, the drive's current folder	export rom.nes 6 -o dr/l6.txt	export rom.nes 6 -o 'Z:dr\l6.txt'
+export bin, through ..	export rom.nes 1 -f bin -o intxt/../up/l1.bin	export rom.nes 1 -f bin -o 'intxt\..\up\l1.bin'
+export tmx into an export, maps replaced	export rom.nes 5 -f tmx -o ./intmx/	export rom.nes 5 -f tmx -o '.\intmx\'
+render into a new folder	render rom.nes 1-4 -o pics/atlas.png	render rom.nes 1-4 -o 'pics\atlas.png'
+render, a whole path with the drive	render rom.nes 1 -o "$L/r1.png"	render rom.nes 1 -o "$W"'\r1.png'
+patch create into a new folder from the root	patch create rom.nes other.nes -o "$L/p/new.bps"	patch create rom.nes other.nes -o "$R"'\p\new.bps'
+patch create, a whole path with the drive	patch create rom.nes other.nes -o "$L/q/new.ips"	patch create rom.nes other.nes -o "$W"'/q\new.ips'
+patch apply into a new folder	patch apply rom.nes fix.ips -o roms/out.nes	patch apply rom.nes fix.ips -o 'roms\out.nes'
+import a map written with backslashes	import rom.nes 5 intmx/level-005.tmx --as-level	import rom.nes 5 'intmx\level-005.tmx' --as-level
+bad: a file exists, its folder with a backslash	export rom.nes 1 -o taken/	export rom.nes 1 -o 'taken\'
+bad: render to a folder with a backslash	render rom.nes 1 -o taken/	render rom.nes 1 -o 'taken\'
+bad: a read-only file in a folder, --force	export rom.nes 7 -f bin -o ro/seven.bin --force	export rom.nes 7 -f bin -o 'ro\seven.bin' --force
+bad: patch onto the ROM, through .\	patch apply rom.nes fix.ips -o ./rom.nes --force	patch apply rom.nes fix.ips -o '.\rom.nes' --force
+EOF
+)
+
+# What only Windows has: a name, a tab, the arguments, a tab, and either what standard error must
+# say (the status 2, nothing on standard output, nothing written) or "=" and other arguments whose
+# output and status must be the same.
+windows_only=$(cat <<'EOF'
+bad: the device CON	render rom.nes 1 -o CON	zunk-cli: CON: is a device; nothing was written (zunk-cli replaces only a regular file; -o - writes to standard output)
+bad: the device NUL with an extension	patch create rom.nes other.nes -o NUL.ips	zunk-cli: NUL.ips: is a device; nothing was written (zunk-cli replaces only a regular file; -o - writes to standard output)
+bad: com1.txt at the end of a longer path	export rom.nes 5 -o 'out\com1.txt'	zunk-cli: out\com1.txt: is a device; nothing was written (zunk-cli replaces only a regular file; -o - writes to standard output)
+bad: a device in capitals and small letters	patch apply rom.nes fix.ips -o 'sub/Lpt9.nes' --force	zunk-cli: sub/Lpt9.nes: is a device; nothing was written (zunk-cli replaces only a regular file; -o - writes to standard output)
+bad: a device as the folder of levels	export rom.nes 1-3 -o aux	zunk-cli: aux: is not a folder; nothing was written
+/? is --help	/?	=--help
+/? after a command	export /?	=export --help
+/? after a command's command	patch create /?	=patch create --help
 EOF
 )
 
@@ -181,9 +229,17 @@ original=$(manifest "$fixture")
 failures=0
 count=0
 args=()
-while IFS=$'\t' read -r name line; do
+windows_args=()
+L=$wine_work/linux
+W="Z:${wine_work//\//\\}\\windows"
+R="${wine_work//\//\\}\\windows"
+
+# run_case <name> <Linux arguments> [<Windows arguments>]: both programs in copies of the fixture.
+run_case() {
+    local name=$1 line=$2 windows_line=${3:-$2}
     count=$((count + 1))
     eval "args=($line)"
+    eval "windows_args=($windows_line)"
     for side in linux windows; do
         zunk_wine_as cp -a "$fixture" "$wine_work/$side"
     done
@@ -191,10 +247,21 @@ while IFS=$'\t' read -r name line; do
     (cd "$wine_work/linux" && zunk_wine_as timeout -k 5 60 "$linux_cli" "${args[@]}" \
         </dev/null >"$wine_work/linux.out" 2>"$wine_work/linux.err")
     linux_status=$?
-    (cd "$wine_work/windows" && zunk_wine_exec "$windows_dir/zunk-cli.exe" "${args[@]}" \
+    (cd "$wine_work/windows" && zunk_wine_exec "$windows_dir/zunk-cli.exe" "${windows_args[@]}" \
         </dev/null >"$wine_work/windows.out" 2>"$wine_work/windows.err")
     windows_status=$?
     set -e
+    if [ $# -eq 3 ]; then
+        # The paths as written, read as the Linux spelling: the copy's folder, then each separator.
+        local stream text
+        for stream in out err; do
+            text=$(cat "$wine_work/windows.$stream"; echo x)
+            text=${text//"$W"/"$L"}
+            text=${text//"$R"/"$L"}
+            text=${text//\\//}
+            printf '%s' "${text%x}" >"$wine_work/windows.$stream"
+        done
+    fi
     problems=()
     [ "$linux_status" -eq "$windows_status" ] \
         || problems+=("exit status $windows_status under Wine, $linux_status on Linux")
@@ -229,11 +296,63 @@ while IFS=$'\t' read -r name line; do
         echo "ok   $name (exit $linux_status)$system_words"
     else
         failures=$((failures + 1))
-        echo "FAIL $name: zunk-cli $line"
+        echo "FAIL $name: zunk-cli $windows_line"
         printf '     %s\n' "${problems[@]}"
     fi
     rm -rf "$wine_work/linux" "$wine_work/windows"
+}
+
+while IFS=$'\t' read -r name line; do
+    run_case "$name" "$line"
 done <<<"$cases"
+while IFS=$'\t' read -r name line windows_line; do
+    run_case "$name (Windows spelling)" "$line" "$windows_line"
+done <<<"$windows_spelled"
+
+# run_windows <arguments...>: zunk-cli.exe alone in a copy of the fixture; sets windows_status.
+run_windows() {
+    zunk_wine_as cp -a "$fixture" "$wine_work/windows"
+    set +e
+    (cd "$wine_work/windows" && zunk_wine_exec "$windows_dir/zunk-cli.exe" "$@" \
+        </dev/null >"$wine_work/windows.out" 2>"$wine_work/windows.err")
+    windows_status=$?
+    set -e
+}
+
+while IFS=$'\t' read -r name line expected; do
+    count=$((count + 1))
+    eval "windows_args=($line)"
+    problems=()
+    if [[ $expected == =* ]]; then
+        eval "args=(${expected#=})"
+        run_windows "${args[@]}"
+        mv "$wine_work/windows.out" "$wine_work/same.out"
+        same_status=$windows_status
+        rm -rf "$wine_work/windows"
+        run_windows "${windows_args[@]}"
+        [ "$windows_status" -eq "$same_status" ] || problems+=("exit status $windows_status, not $same_status")
+        [ -s "$wine_work/same.out" ] || problems+=("zunk-cli ${expected#=} wrote nothing")
+        cmp -s "$wine_work/same.out" "$wine_work/windows.out" \
+            || problems+=("standard output differs from zunk-cli ${expected#=}")
+    else
+        run_windows "${windows_args[@]}"
+        [ "$windows_status" -eq 2 ] || problems+=("exit status $windows_status, not 2")
+        [ ! -s "$wine_work/windows.out" ] || problems+=("standard output: $(head -c 200 "$wine_work/windows.out")")
+        [ "$(cat "$wine_work/windows.err")" = "$expected" ] \
+            || problems+=("standard error:" "$(first_differences "$expected" "$(cat "$wine_work/windows.err")")")
+        windows_files=$(manifest "$wine_work/windows")
+        [ "$windows_files" = "$original" ] \
+            || problems+=("it failed but changed the folder:" "$(first_differences "$original" "$windows_files")")
+    fi
+    if [ ${#problems[@]} -eq 0 ]; then
+        echo "ok   $name (Windows only, exit $windows_status)"
+    else
+        failures=$((failures + 1))
+        echo "FAIL $name: zunk-cli $line"
+        printf '     %s\n' "${problems[@]}"
+    fi
+    rm -rf "$wine_work/windows"
+done <<<"$windows_only"
 
 echo "$((count - failures)) of $count cases the same under Wine as on Linux, after $((SECONDS - wine_start)) s"
 [ "$failures" -eq 0 ]
