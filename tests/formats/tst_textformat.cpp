@@ -169,6 +169,7 @@ private slots:
         QTest::addColumn<QString>("message"); // empty: read, and its base is the level's
         QTest::newRow("as exported") << QByteArray() << QByteArray() << QString();
         QTest::newRow("base in lower case") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("CR LF, as an editor on Windows saves it") << QByteArray() << QByteArray() << QString();
         QTest::newRow("a digit that is not") << QByteArray("# level-base 3") << QByteArray("# level-base G")
                                              << "level-005.txt:33:14: level-base: 'G' is not a hexadecimal digit";
         QTest::newRow("a short row") << QByteArray("3\n# level-base 6") << QByteArray("\n# level-base 6")
@@ -204,7 +205,9 @@ private slots:
         QByteArray text = TextFormat::Text(level, options);
         const qsizetype at = text.indexOf(from);
         QVERIFY(at >= 0);
-        if (QByteArray(QTest::currentDataTag()) == "base in lower case")
+        if (QByteArray(QTest::currentDataTag()).startsWith("CR LF"))
+            text.replace("\n", "\r\n");
+        else if (QByteArray(QTest::currentDataTag()) == "base in lower case")
             for (qsizetype i = text.indexOf("# level-base "); i >= 0 && i < text.size(); ++i)
                 text[i] = text[i] >= 'A' && text[i] <= 'F' ? char(text[i] - 'A' + 'a') : text[i];
         else if (!from.isEmpty())
