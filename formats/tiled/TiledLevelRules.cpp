@@ -309,10 +309,11 @@ void TiledLevelRules::Judge(const TiledMap& map, Level& level, QStringList& note
     if (layer.chunks)
         throw At(map, *layer.chunks, prefix + QStringLiteral("the layer's data is in chunks, as an infinite map's"));
     if (!layer.dataFaults.empty()) {
-        FormatError error = At(map, layer.dataFaults.front().place, layer.dataFaults.front().message);
-        for (std::size_t i = 1; i < layer.dataFaults.size(); ++i)
-            error.Add(At(map, layer.dataFaults[i].place, layer.dataFaults[i].message));
-        throw error;
+        // A CSV's rows of the wrong length, each told (the first 100) where it is.
+        Faults rows(map);
+        for (const auto& fault : layer.dataFaults)
+            rows.Add(fault.place, fault.message);
+        rows.ThrowIfAny();
     }
     if (layer.gids.size() != static_cast<std::size_t>(kCellCount))
         throw At(map, layer.dataPlace,

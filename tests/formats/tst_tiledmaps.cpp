@@ -1508,6 +1508,17 @@ private slots:
         QTest::newRow("csv rows short and long")
             << tmx(rows(gids, {{0, 26}, {23, 29}}))
             << QStringList{"^a.tmx:6:1: row 0 has 26 values", "^a.tmx:29:\\d+: row 23 has 29 values"};
+        QStringList rowsTold;
+        for (int row = 0; row < 100; ++row)
+            rowsTold
+                << QStringLiteral("^a.tmx:%1:1: row %2 has 27 values; a row has 28$").arg(6 + 2 * row).arg(2 * row);
+        QTest::newRow("csv 200 rows of 28 and 130 of 27: 100 listed") << tmx([&] {
+            QStringList lines;
+            for (int row = 0; row < 330; ++row)
+                lines << QStringLiteral("1,").repeated(row % 2 == 0 && row < 260 ? 27 : 28).chopped(1);
+            return QStringLiteral("<data encoding=\"csv\">\n") + lines.join(QStringLiteral(",\n"))
+                   + QStringLiteral("\n</data>");
+        }()) << (rowsTold << "^a.tmx: 30 more faults, not listed$");
         QTest::newRow("csv a row missing")
             << tmx(rows(gids).replace(QRegularExpression("\n[^\n]*\n</data>"), "\n</data>"))
             << QStringList{"^a.tmx:\\d+:\\d+: the layer has 644 cells, a level has 672$"};
