@@ -29,9 +29,8 @@ struct FileLook {
 };
 
 // Whether two regular files show the same size and modification time: only their bytes can
-// then tell them apart.
-// An empty file holds nothing that writing over it could lose, and two made in the same tick of
-// the clock would look alike: it is never taken for another.
+// then tell them apart. Never for empty files: one holds nothing that writing over it could
+// lose, and any two made in the same tick of the clock would look alike.
 inline bool LookAlike(const FileLook& a, const FileLook& b)
 {
     return a.regular && b.regular && a.size > 0 && a.size == b.size && a.modified == b.modified;
