@@ -373,7 +373,7 @@ void Run(CommandContext& context, const ExportRequest& request)
     const OutputFiles settled = Settle(context, planned, std::move(files), request, format, levels, maps, report);
     settled.WriteAll(false, inputs);
     for (const QString& line : report)
-        Print(context.out, line + QLatin1Char('\n'));
+        Print(context.out, FormatError::Escaped(line) + QLatin1Char('\n')); // a reason may quote a file
 }
 
 // "png, tmx, tmj": the formats export writes that take an option, as --help names them.

@@ -62,10 +62,8 @@ bool LevelOrigin::ParseBase(QStringView text, Level& cells, QString& reason, qsi
             const QChar c = text[i];
             reason = c.isPrint() && c != QLatin1Char(' ')
                          ? QStringLiteral("'%1' (digit %2: row %3, column %4) is not a hexadecimal digit")
-                               .arg(c)
-                               .arg(i + 1)
-                               .arg(i / kColumns)
-                               .arg(i % kColumns)
+                               .arg(QString(c), QString::number(i + 1), QString::number(i / kColumns),
+                                    QString::number(i % kColumns))
                          : QStringLiteral("character U+%1 (digit %2: row %3, column %4) is not a hexadecimal digit")
                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
                                .arg(i + 1)
