@@ -186,12 +186,15 @@ export txt, a folder from the root	export rom.nes 3-4 -o "$L/root/"	export rom.n
 export txt, the drive's current folder	export rom.nes 6 -o dr/l6.txt	export rom.nes 6 -o 'Z:dr\l6.txt'
 export bin, through ..	export rom.nes 1 -f bin -o intxt/../up/l1.bin	export rom.nes 1 -f bin -o 'intxt\..\up\l1.bin'
 export tmx into an export, maps replaced	export rom.nes 5 -f tmx -o ./intmx/	export rom.nes 5 -f tmx -o '.\intmx\'
+export bin, through a new folder and ..	export rom.nes 1 -f bin -o made/../l1.bin	export rom.nes 1 -f bin -o 'made\..\l1.bin'
+export png, one level into a folder without extension	export rom.nes 7 -f png -o lv/seven	export rom.nes 7 -f png -o 'lv\seven'
 render into a new folder	render rom.nes 1-4 -o pics/atlas.png	render rom.nes 1-4 -o 'pics\atlas.png'
 render, a whole path with the drive	render rom.nes 1 -o "$L/r1.png"	render rom.nes 1 -o "$W"'\r1.png'
 patch create into a new folder from the root	patch create rom.nes other.nes -o "$L/p/new.bps"	patch create rom.nes other.nes -o "$R"'\p\new.bps'
 patch create, a whole path with the drive	patch create rom.nes other.nes -o "$L/q/new.ips"	patch create rom.nes other.nes -o "$W"'/q\new.ips'
 patch apply into a new folder	patch apply rom.nes fix.ips -o roms/out.nes	patch apply rom.nes fix.ips -o 'roms\out.nes'
 import a map written with backslashes	import rom.nes 5 intmx/level-005.tmx --as-level	import rom.nes 5 'intmx\level-005.tmx' --as-level
+bad: patch apply to a name ending in a backslash	patch apply rom.nes fix.ips -o new/	patch apply rom.nes fix.ips -o 'new\'
 bad: a file exists, its folder with a backslash	export rom.nes 1 -o taken/	export rom.nes 1 -o 'taken\'
 bad: render to a folder with a backslash	render rom.nes 1 -o taken/	render rom.nes 1 -o 'taken\'
 bad: a read-only file in a folder, --force	export rom.nes 7 -f bin -o ro/seven.bin --force	export rom.nes 7 -f bin -o 'ro\seven.bin' --force
