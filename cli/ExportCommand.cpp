@@ -253,7 +253,7 @@ OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned,
             report << QStringLiteral("left %1: already as this export writes it").arg(escaped);
             continue;
         }
-        if (plan.kind == Kind::World) {
+        if (plan.kind == Kind::World && present.unreadable.isEmpty()) {
             report << QStringLiteral("replaced %1: the new levels added").arg(escaped);
             settled.Add(file, true);
             continue;

@@ -69,7 +69,8 @@ bool Paint(const QString& path)
 
 // What happens to the folder and the ROM between the two exports, each a letter:
 // r: level 5 changes in the ROM; p: level-005's first cell is painted; t: the tileset is edited;
-// l: an object layer is added to level-005.tmx (its cells untouched); i: level-005 is imported.
+// l: an object layer is added to level-005.tmx (its cells untouched), e: one named with an
+// escape sequence to level-005.tmj; i: level-005 is imported.
 bool Change(const RomFixture& f, const QString& what, const QString& levelFile, QString& why)
 {
     if (what.contains(QLatin1Char('r'))) {
@@ -88,6 +89,16 @@ bool Change(const RomFixture& f, const QString& what, const QString& levelFile, 
     if (what.contains(QLatin1Char('l'))) {
         QByteArray map = RomFixture::Read(levelFile);
         map.replace("</map>", " <objectgroup id=\"2\" name=\"notes\"/>\n</map>");
+        if (!WriteFile(levelFile, map))
+            return why = levelFile, false;
+    }
+    if (what.contains(QLatin1Char('e'))) {
+        QByteArray map = RomFixture::Read(levelFile);
+        const qsizetype layers = map.indexOf("\"layers\": [");
+        if (layers < 0)
+            return why = QStringLiteral("no layers in ") + levelFile, false;
+        map.insert(layers + 11, R"( {"type": "objectgroup", "id": 2, "name": "\u001b[31mred", "objects": [],
+            "opacity": 1, "visible": true, "x": 0, "y": 0},)");
         if (!WriteFile(levelFile, map))
             return why = levelFile, false;
     }
@@ -204,6 +215,13 @@ void TestWorkspace::exportIntoAnExport_data()
         << "5"
         << "rl" << QStringList{"5"} << 2 << QStringList{}
         << "@out/level-005.tmx: already exists and it holds more than the level: " << false;
+    // The reason quotes the layer's name, escaped as every name a message quotes.
+    QTest::newRow("--force-edited over another layer, its name escaped")
+        << "tmj"
+        << "5"
+        << "re" << QStringList{"5", "--force-edited"} << 0
+        << QStringList{"replaced @out/level-005.tmj (--force-edited): it holds more than the level: ", "\\x1B[31mred"}
+        << "" << true;
     // Every map names the whole ROM's CRC32: a change anywhere in it makes every map follow.
     QTest::newRow("JSON as exported follows the ROM")
         << "tmj"
@@ -262,6 +280,7 @@ void TestWorkspace::exportIntoAnExport()
         QCOMPARE(result.err, QString());
     else
         QVERIFY2(result.err.contains(Arg(err, f)), qPrintable(result.err));
+    QVERIFY(!result.out.contains('\x1b') && !result.err.contains(QLatin1Char('\x1b')));
     const QStringList lines = QString::fromUtf8(result.out).split(QLatin1Char('\n'));
     for (const QString& line : out)
         QVERIFY2(lines.contains(Arg(line, f)) || result.out.contains(Arg(line, f).toUtf8()),
