@@ -273,6 +273,19 @@ void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows)
             Row(std::string("zunk-cli render ") + levels + " --scale " + scale, std::string("Cli/RenderScale") + scale,
                 {cli, "render", f.Path("rom.nes"), levels, "--scale", scale, "-o", f.Path("out-render.png"), "--force"},
                 "floor: start and exit", {floor}, std::nullopt, 15)));
+    // A thumbnail's cells are averaged once per look, then copied as full ones are: no slower
+    // than the full picture of sixteen times its cells' pixels. The grid's lines are a few
+    // stores a row on top of it.
+    const std::vector<std::string> full{
+        cli, "render", f.Path("rom.nes"), "all", "-o", f.Path("out-render-full.png"), "--force"};
+    rows.push_back(AddCommandRow(Row("zunk-cli render all --scale 1/4", "Cli/RenderQuarter",
+                                     {cli, "render", f.Path("rom.nes"), "all", "--scale", "1/4", "--look", "symbols",
+                                      "-o", f.Path("out-render-quarter.png"), "--force"},
+                                     "zunk-cli render all, full size", full, 1.0, 15)));
+    rows.push_back(AddCommandRow(
+        Row("zunk-cli render all --grid", "Cli/RenderGrid",
+            {cli, "render", f.Path("rom.nes"), "all", "--grid", "-o", f.Path("out-render-grid.png"), "--force"},
+            "zunk-cli render all, no grid", full, 1.25, 15)));
 
     benchmark::RegisterBenchmark(kMemoryBenchmark, MeasureMemory)->Iterations(1);
     for (const auto& [side, figure] :
