@@ -26,7 +26,8 @@ public:
     OutputFiles(QString folder, QString shownFolder);
 
     // One file of these bytes at path: "a/b/c.nes" is c.nes in the folder a/b, "c.nes" is in the
-    // current folder. Messages name it as path.
+    // current folder, the path split as the system writes it (PathSyntax: also "a\b\c.nes" and
+    // "C:c.nes" on Windows). Messages name it as path.
     static OutputFiles ForFile(const QString& path, const QByteArray& bytes);
     // No files yet, in the folder of path as ForFile takes it; `name` is the last part of path.
     static OutputFiles ForFolderOf(const QString& path, QString& name);
@@ -47,8 +48,9 @@ public:
     bool IsEmpty() const { return m_files.empty(); }
 
     // Throws CommandFailure when the files could not all be written: the folder is no folder; a
-    // name is a link, a folder, a FIFO, a device or a socket; a file exists and `replace` is not
-    // set; a file is one of `inputs`. A folder that does not exist yet passes: it will be made.
+    // name is a link, a folder, a FIFO, a device (on Windows also by its name: CON, nul.txt) or a
+    // socket; a file exists and `replace` is not set, or is read-only whatever `replace` says; a
+    // file is one of `inputs`. A folder that does not exist yet passes: it will be made.
     void Check(bool replace, const CommandInputs& inputs) const;
 
     // Checks, makes the missing folders of the path, then writes every file whole: each into a
