@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVarLengthArray>
+#include <QtMath>
 
 #include "editor/FastLabelAccessible.h"
 
@@ -47,7 +48,7 @@ void FastLabel::setText(const QString& text)
     if (text == m_text)
         return;
     // Hidden (lblTime gets 672 texts a redraw) or due a rebuild anyway: drawing waits for the paint.
-    if (m_stale || !isVisible()) {
+    if (m_stale || !isVisible() || devicePixelRatioF() != m_dpr) {
         m_text = text;
         m_stale = true;
         // Qt ignores an update of a hidden widget, but only after a few calls: 672 a redraw.
@@ -69,11 +70,11 @@ void FastLabel::setText(const QString& text)
         if (IsPrintableAscii(was) && IsPrintableAscii(is))
             from = std::mismatch(was.begin(), was.begin() + std::min(was.size(), is.size()), is.begin()).first
                    - was.begin();
-        const int clearTo = IsPrintableAscii(was) ? Width(was, was.size()) : m_image.width();
+        const int clearTo = IsPrintableAscii(was) ? qRound(Advance(was, was.size())) : m_image.width();
         changed |= DrawLine(int(row), is, from, clearTo);
     }
     m_text = text;
-    update(changed);
+    update(LogicalRect(changed));
     TellScreenReader();
 }
 
@@ -117,10 +118,14 @@ void FastLabel::TellScreenReader()
 
 void FastLabel::paintEvent(QPaintEvent* event)
 {
-    if (m_stale)
+    if (m_stale || devicePixelRatioF() != m_dpr)
         Rebuild();
     QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), m_image, event->rect());
+    // The image holds device pixels: the part under the event's rectangle, put back pixel for pixel.
+    const QRect source =
+        QRectF(QRectF(event->rect()).topLeft() * m_dpr, QSizeF(event->rect().size()) * m_dpr).toAlignedRect()
+        & m_image.rect();
+    painter.drawImage(QRectF(QPointF(source.topLeft()) / m_dpr, QSizeF(source.size()) / m_dpr), m_image, source);
 }
 
 void FastLabel::resizeEvent(QResizeEvent* event)
@@ -142,9 +147,10 @@ void FastLabel::changeEvent(QEvent* event)
 
 void FastLabel::PrepareGlyphs()
 {
-    const QFontMetrics metrics(font());
-    m_ascent = metrics.ascent();
-    m_lineSpacing = std::max(1, metrics.lineSpacing());
+    // In device pixels, rounded as QFontMetrics rounds logical ones (so at a ratio of 1 the same).
+    const QFontMetricsF metrics(font());
+    m_ascent = qRound(metrics.ascent() * m_dpr);
+    m_lineSpacing = std::max(1, qRound(metrics.lineSpacing() * m_dpr));
     // What QLabel shows: the window's background under the window's text colour.
     m_background = palette().color(QPalette::Window).rgb();
     m_advances.fill(-1);
@@ -159,30 +165,48 @@ std::size_t FastLabel::Glyph(QChar c)
     if (m_advances[i] >= 0)
         return i;
     const QString text(c);
-    const int advance = std::max(0, qRound(QFontMetricsF(font()).horizontalAdvance(text)));
+    const qreal advance = std::max(qreal(0), QFontMetricsF(font()).horizontalAdvance(text) * m_dpr);
     m_advances[i] = advance;
-    if (advance == 0)
+    const int width = qCeil(advance);
+    if (width == 0)
         return i;
     QImage& glyph = m_glyphs[i];
-    glyph = QImage(advance, m_lineSpacing, QImage::Format_RGB32);
+    glyph = QImage(width, m_lineSpacing, QImage::Format_RGB32);
     glyph.fill(m_background);
+    // Drawn at the screen's resolution, so each glyph starts on a whole device pixel.
+    glyph.setDevicePixelRatio(m_dpr);
     QPainter painter(&glyph);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QPoint(0, m_ascent), text);
+    painter.drawText(QPointF(0, m_ascent / m_dpr), text);
     return i;
 }
 
 void FastLabel::Rebuild()
 {
+    const qreal dpr = devicePixelRatioF();
+    if (dpr != m_dpr) {
+        m_dpr = dpr;
+        m_glyphsReady = false;
+    }
     if (!m_glyphsReady)
         PrepareGlyphs();
-    m_image = QImage(size(), QImage::Format_RGB32);
+    // At 125 % or 150 % a logical-sized image would be scaled up on the way to the screen, blurring
+    // the glyphs and spacing them unevenly; this one has a pixel for every device pixel.
+    m_image = QImage(qCeil(width() * m_dpr), qCeil(height() * m_dpr), QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(m_dpr);
     m_image.fill(m_background);
     const auto lines = SplitLines(m_text);
     for (qsizetype row = 0; row < lines.size(); ++row)
         DrawLine(int(row), lines[row], 0, 0);
     m_stale = false;
+}
+
+QRect FastLabel::LogicalRect(const QRect& device) const
+{
+    if (m_dpr == 1)
+        return device;
+    return QRectF(QPointF(device.topLeft()) / m_dpr, QSizeF(device.size()) / m_dpr).toAlignedRect();
 }
 
 bool FastLabel::IsPrintableAscii(QStringView line)
@@ -191,12 +215,12 @@ bool FastLabel::IsPrintableAscii(QStringView line)
                        [](QChar c) { return c.unicode() >= kFirstGlyph && c.unicode() <= kLastGlyph; });
 }
 
-int FastLabel::Width(QStringView line, qsizetype count)
+qreal FastLabel::Advance(QStringView line, qsizetype count)
 {
-    int width = 0;
+    qreal advance = 0;
     for (qsizetype i = 0; i < count; ++i)
-        width += m_advances[Glyph(line[i])];
-    return width;
+        advance += m_advances[Glyph(line[i])];
+    return advance;
 }
 
 QRect FastLabel::DrawLine(int row, QStringView line, qsizetype from, int clearTo)
@@ -204,8 +228,9 @@ QRect FastLabel::DrawLine(int row, QStringView line, qsizetype from, int clearTo
     const int top = row * m_lineSpacing;
     const bool ascii = IsPrintableAscii(line);
     // drawText may put pixels anywhere along its line: such a line is cleared and drawn whole.
-    int x = ascii ? Width(line, from) : 0;
-    const int right = ascii ? std::max(clearTo, Width(line, line.size())) : m_image.width();
+    qreal pen = ascii ? Advance(line, from) : 0;
+    int x = qRound(pen);
+    const int right = ascii ? std::max(clearTo, qRound(Advance(line, line.size()))) : m_image.width();
     const QRect band = QRect(x, top, right - x, m_lineSpacing) & m_image.rect();
     if (band.isEmpty())
         return {};
@@ -216,16 +241,21 @@ QRect FastLabel::DrawLine(int row, QStringView line, qsizetype from, int clearTo
         std::fill_n(pixels + y * stride + band.left(), band.width(), m_background);
     if (!ascii) {
         QPainter painter(&m_image);
-        painter.setClipRect(band);
+        painter.setClipRect(QRectF(QPointF(band.topLeft()) / m_dpr, QSizeF(band.size()) / m_dpr));
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPoint(0, top + m_ascent), line.toString());
+        painter.drawText(QPointF(0, (top + m_ascent) / m_dpr), line.toString());
         return band;
     }
-    // Each glyph is a block of opaque rows, copied as they are.
+    // Each glyph is a block of opaque rows, copied as they are into its cell: from the pen's
+    // position to the next one's, each rounded to a whole device pixel, so rounding never adds up
+    // along a line (advances are fractional, 5.6 pixels at 150 % say).
     for (qsizetype i = from; i < line.size() && x <= band.right(); ++i) {
-        const QImage& glyph = m_glyphs[Glyph(line[i])];
-        const QRect to = QRect(QPoint(x, top), glyph.size()) & band;
+        const std::size_t g = Glyph(line[i]);
+        const QImage& glyph = m_glyphs[g];
+        pen += m_advances[g];
+        const int next = qRound(pen);
+        const QRect to = QRect(x, top, std::min(next - x, glyph.width()), glyph.height()) & band;
         if (!to.isEmpty()) {
             const qsizetype glyphStride = glyph.bytesPerLine() / qsizetype(sizeof(QRgb));
             const QRgb* source = reinterpret_cast<const QRgb*>(glyph.constBits()) + (to.left() - x);
@@ -233,7 +263,7 @@ QRect FastLabel::DrawLine(int row, QStringView line, qsizetype from, int clearTo
                 std::memcpy(pixels + y * stride + to.left(), source + (y - top) * glyphStride,
                             std::size_t(to.width()) * sizeof(QRgb));
         }
-        x += glyph.width();
+        x = next;
     }
     return band;
 }

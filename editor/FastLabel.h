@@ -10,8 +10,9 @@
 // A label whose text changes often. Its pixels live in an image of its own size: setting the text
 // redraws there only the characters from each line's first change on and repaints just those
 // pixels, with none of QLabel's layout work. Lines are split at line feeds (a CR before one is
-// dropped). Printable ASCII is copied from glyphs rendered once per font and palette, set at
-// whole-pixel advances; a line with any other character is drawn by drawText.
+// dropped). Printable ASCII is copied from glyphs rendered once per font, palette and device pixel
+// ratio, each set at its pen position rounded to a whole device pixel; a line with any other character is drawn by
+// drawText. The image, the glyphs and every measure below are in device pixels.
 class FastLabel : public QWidget {
     Q_OBJECT
 
@@ -47,11 +48,13 @@ private:
     // Draws the whole text into a fresh image.
     void Rebuild();
     static bool IsPrintableAscii(QStringView line);
-    // Width of the first `count` characters of a printable ASCII line.
-    int Width(QStringView line, qsizetype count);
+    // Advance of the first `count` characters of a printable ASCII line, in device pixels.
+    qreal Advance(QStringView line, qsizetype count);
     // Redraws line `row` from character `from` on, clearing at least up to column `clearTo`;
     // returns the pixels that may have changed.
     QRect DrawLine(int row, QStringView line, qsizetype from, int clearTo);
+    // The widget's rectangle that covers a rectangle of the image.
+    QRect LogicalRect(const QRect& device) const;
 
     QString m_text;
     QImage m_image;
@@ -59,9 +62,11 @@ private:
     bool m_stale = true;
     bool m_glyphsReady = false;
     QRgb m_background = 0;
+    // The device pixel ratio the image and the glyphs were made for.
+    qreal m_dpr = 1;
     int m_ascent = 0;
     int m_lineSpacing = 1;
     std::array<QImage, kGlyphCount> m_glyphs;
-    // -1 for a glyph not made yet.
-    std::array<int, kGlyphCount> m_advances{};
+    // In device pixels, -1 for a glyph not made yet.
+    std::array<qreal, kGlyphCount> m_advances{};
 };

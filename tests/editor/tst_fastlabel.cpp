@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPalette>
 #include <QStringList>
 #include <QTest>
@@ -55,6 +56,27 @@ int InkIn(const QImage& image, int top, int bottom, QRgb background)
         for (int x = 0; x < image.width(); ++x)
             ink += image.pixel(x, y) != background ? 1 : 0;
     return ink;
+}
+
+// The ink of each line of text in an image: the bounding box of the pixels unlike the background
+// in each band of rows between blank rows.
+QList<QRect> InkLines(const QImage& image, QRgb background)
+{
+    QList<QRect> lines;
+    QRect line;
+    for (int y = 0; y <= image.height(); ++y) {
+        QRect row;
+        for (int x = 0; y < image.height() && x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                row |= QRect(x, y, 1, 1);
+        if (!row.isEmpty()) {
+            line |= row;
+        } else if (!line.isEmpty()) {
+            lines.append(line);
+            line = QRect();
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -177,12 +199,82 @@ private slots:
         QVERIFY(shown.Show());
         shown.label->setText(QStringLiteral("X:32 Y:16\r\nX:37 Y:21"));
         const QImage image = Rendering(*shown.label);
-        QCOMPARE(image.size(), kBox);
+        const qreal dpr = shown.label->devicePixelRatioF();
+        QCOMPARE(image.size(), (QSizeF(kBox) * dpr).toSize());
         const QRgb background = shown.label->palette().color(QPalette::Window).rgb();
-        const int spacing = QFontMetrics(ReadoutFont()).lineSpacing();
-        QVERIFY2(2 * spacing <= kBox.height() + 1, qPrintable(QString::number(spacing)));
+        // The readout's characters stand on the baseline: the second one must lie in the box.
+        const QFontMetricsF metrics(ReadoutFont());
+        const int spacing = qRound(metrics.lineSpacing() * dpr);
+        QVERIFY2(spacing + qRound(metrics.ascent() * dpr) <= image.height(), qPrintable(QString::number(spacing)));
         QVERIFY(InkIn(image, 0, spacing, background) > 0);
-        QVERIFY(InkIn(image, spacing, kBox.height(), background) > 0);
+        QVERIFY(InkIn(image, spacing, image.height(), background) > 0);
+    }
+
+    // At any scale (ctest runs this at 125 %, 150 % and 200 % too) the label draws the text where a
+    // QLabel of its font draws it, glyph for glyph at the screen's resolution: not a smaller image
+    // scaled up, and not spaced out by advances rounded to whole logical pixels.
+    void drawsTheTextAsAQLabelDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("readout") << QStringLiteral("X:32 Y:16\r\nX:37 Y:21");
+        QTest::newRow("fractions") << QStringLiteral("X:-40.75 Y:5.125");
+        QTest::newRow("letters") << QStringLiteral("Selected: Load");
+    }
+
+    void drawsTheTextAsAQLabelDoes()
+    {
+        QFETCH(QString, text);
+        LabelWindow shown;
+        QVERIFY(shown.Show());
+        shown.label->setText(QStringLiteral("X:0 Y:0"));
+        QCoreApplication::processEvents();
+        shown.label->setText(text);
+        QCoreApplication::processEvents();
+        const QImage drawn = Rendering(*shown.label);
+
+        // The label sets each glyph at the sum of the advances before it, with no pair kerning.
+        QFont unkerned = ReadoutFont();
+        unkerned.setKerning(false);
+        QWidget window;
+        window.setFont(unkerned);
+        auto* reference = new QLabel(QString(text).remove(QLatin1Char('\r')), &window);
+        reference->setGeometry(QRect(QPoint(5, 5), kBox));
+        reference->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QImage expected = reference->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), expected.size());
+
+        const QRgb background = shown.label->palette().color(QPalette::Window).rgb();
+        const QList<QRect> lines = InkLines(drawn, background);
+        const QList<QRect> expectedLines = InkLines(expected, background);
+        QCOMPARE(lines.size(), expectedLines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString where = QStringLiteral("line %1: %2,%3 %4x%5, a QLabel's %6,%7 %8x%9")
+                                      .arg(i)
+                                      .arg(lines[i].x())
+                                      .arg(lines[i].y())
+                                      .arg(lines[i].width())
+                                      .arg(lines[i].height())
+                                      .arg(expectedLines[i].x())
+                                      .arg(expectedLines[i].y())
+                                      .arg(expectedLines[i].width())
+                                      .arg(expectedLines[i].height());
+            // A pixel either way for rounding; a drift of a pixel a glyph would be many.
+            QVERIFY2(std::abs(lines[i].left() - expectedLines[i].left()) <= 1, qPrintable(where));
+            QVERIFY2(std::abs(lines[i].right() - expectedLines[i].right()) <= 1, qPrintable(where));
+            QVERIFY2(std::abs(lines[i].top() - expectedLines[i].top()) <= 1, qPrintable(where));
+            QVERIFY2(std::abs(lines[i].bottom() - expectedLines[i].bottom()) <= 1, qPrintable(where));
+        }
+        // Drawn at the screen's resolution, the glyphs differ from a QLabel's only by antialiasing at
+        // their edges (its pens fall between pixels). Scaled up from logical pixels each edge smears
+        // over more pixels: then more pixels differ than the reference has ink.
+        int differing = 0;
+        int ink = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                ink += expected.pixel(x, y) != background ? 1 : 0;
+                differing += drawn.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            }
+        QVERIFY2(differing < ink, qPrintable(QStringLiteral("%1 pixels differ, %2 of ink").arg(differing).arg(ink)));
     }
 
     // A screen reader reads the label as a QLabel: static text named by what it shows, on every path
