@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows proofs under Wine, run by scripts/test after scripts/windows: zunk-cli.exe against
-# the Linux zunk-cli, the editor's real window, and the installer. Each one skips itself with one
-# line when a tool it needs is missing; the status is 1 when any of them fails.
+# the Linux zunk-cli, the Windows half of its path syntax, the editor's real window, and the
+# installer. Each one skips itself with one line when a tool it needs is missing; the status is 1
+# when any of them fails.
 # Usage: run.sh <Linux build dir> <Windows build dir>
 set -uo pipefail
 
@@ -42,6 +43,13 @@ fi
 rm -rf "$unzipped"
 run_part "zunk-cli.exe under Wine, compared with zunk-cli" \
     bash "$here/cli_compare.sh" "$root" "$linux/zunk-cli" "$portable"
+# The Qt the Windows build used: the first of its roots.
+qt_windows=$(sed -n 's/^ZUNK_WINDOWS_ROOTS:[A-Z]*=\([^;]*\).*/\1/p' "$windows/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$qt_windows" ] && [ -d "$qt_windows/include/QtCore" ]; then
+    run_part "zunk-cli's Windows path syntax under Wine" bash "$here/path_syntax.sh" "$root" "$portable" "$qt_windows"
+else
+    echo "Skipped: zunk-cli's Windows path syntax under Wine: no Qt for Windows named in $windows/CMakeCache.txt"
+fi
 run_part "the installer in a fresh Wine prefix" \
     bash "$here/installer.sh" "$root" "$windows/zunk-$version-setup.exe" "$version"
 # The window test's probe: a Win32 program that reads the window as Windows has it.
