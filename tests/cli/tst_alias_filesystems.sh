@@ -39,7 +39,9 @@ tested=0
 # changed, and an IPS patch of one byte.
 { printf 'NES\032\010\010\000\000\000\000\000\000\000\000\000\000'; head -c 54528 /dev/urandom; } >rom.bin
 cp rom.bin other.nes
-printf '\377' | dd of=other.nes bs=1 seek=100 conv=notrunc status=none
+# One byte other than the ROM's, whatever the random byte there is.
+byte=$(od -An -tu1 -j100 -N1 rom.bin | tr -d ' ')
+printf '%b' "\\$(printf '%03o' $((255 - byte)))" | dd of=other.nes bs=1 seek=100 conv=notrunc status=none
 printf 'PATCH\000\000\020\000\001\102EOF' >one.ips
 
 # Each check says why it fails: a tool that is missing, a step that did not work.
