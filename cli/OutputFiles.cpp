@@ -54,21 +54,35 @@ Interrupted InterruptedAt(const QString& place, const QString& outcome)
                        FormatError(place, QStringLiteral("interrupted by %1").arg(InterruptionName(signal)) + outcome));
 }
 
-// What became of the `written` files already given their names: all taken back, or those that
-// stay, each with why.
-QString TakenBack(std::size_t written, const QStringList& stayed)
+// The files an interruption could not take back, in the order they were written: those that
+// replaced a file the file system could not keep, and those that failed, each with why.
+struct Stayed {
+    QStringList replaced;
+    QStringList failed;
+};
+
+// What became of the `written` files already given their names: all taken back, or which stay.
+QString TakenBack(std::size_t written, const Stayed& stayed)
 {
     if (written == 0)
         return kNothingWritten;
-    if (stayed.isEmpty())
+    if (stayed.replaced.isEmpty() && stayed.failed.isEmpty())
         return written == 1 ? QStringLiteral("; the file already given its name was taken back, so nothing was written")
                             : QStringLiteral("; the %1 files already given their names were taken back, so nothing "
                                              "was written")
                                   .arg(written);
-    return QStringLiteral("; of %1 already given their names, %2 as written: %3")
+    QStringList parts;
+    if (!stayed.replaced.isEmpty())
+        parts << QStringLiteral("%1 as written, as this file system could not keep the files they replaced: %2")
+                     .arg(stayed.replaced.size() == 1 ? QStringLiteral("1 stays")
+                                                      : QStringLiteral("%1 stay").arg(stayed.replaced.size()),
+                          stayed.replaced.join(QStringLiteral(", ")));
+    if (!stayed.failed.isEmpty())
+        parts << QStringLiteral("%1 could not be taken back: %2")
+                     .arg(QString::number(stayed.failed.size()), stayed.failed.join(QStringLiteral(", ")));
+    return QStringLiteral("; of %1 already given their names, %2")
         .arg(written == 1 ? QStringLiteral("the file") : QStringLiteral("the %1 files").arg(written),
-             stayed.size() == 1 ? QStringLiteral("1 stays") : QStringLiteral("%1 stay").arg(stayed.size()),
-             stayed.join(QStringLiteral(", ")));
+             parts.join(QStringLiteral("; ")));
 }
 
 // A file no one may write (no write permission bit; on Windows, the read-only attribute) was made
@@ -257,12 +271,12 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
     const auto stopAndTakeBack = [&] {
         if (InterruptionHold::Noted() == 0)
             return;
-        QStringList stayed;
+        Stayed stayed;
         for (auto it = written.rbegin(); it != written.rend(); ++it)
             if (it->replaced)
-                stayed.prepend(QStringLiteral("%1 (the file it replaced is gone)").arg(it->shown));
+                stayed.replaced.prepend(it->shown);
             else if (!QFile::remove(it->path))
-                stayed.prepend(QStringLiteral("%1 (it could not be removed)").arg(it->shown));
+                stayed.failed.prepend(QStringLiteral("%1 (it could not be removed)").arg(it->shown));
         throw InterruptedAt(InterruptedPlace(), TakenBack(written.size(), stayed));
     };
     try {
@@ -686,9 +700,9 @@ int MoveIntoPlace(int folder, Pending& p, bool replace, bool exists)
 // Takes back, the last first, what giving the files their names did: a new name goes (while it
 // still holds the file written here), a replaced file gets its name back. Returns what stays as
 // it was written, each with why.
-QStringList TakeBack(int folder, std::vector<Pending>& pending)
+Stayed TakeBack(int folder, std::vector<Pending>& pending)
 {
-    QStringList stayed;
+    Stayed stayed;
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
         Pending& p = *it;
         switch (std::exchange(p.placed, Pending::Placed::No)) {
@@ -700,7 +714,7 @@ QStringList TakeBack(int folder, std::vector<Pending>& pending)
             if (::fstat(p.fd.Get(), &ours) == 0
                 && ::fstatat(folder, p.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
                 && LookOf(ours).identity == LookOf(there).identity && ::unlinkat(folder, p.name.constData(), 0) != 0)
-                stayed << QStringLiteral("%1 (%2)").arg(p.shown, ErrnoText(errno));
+                stayed.failed.prepend(QStringLiteral("%1 (%2)").arg(p.shown, ErrnoText(errno)));
             break;
         }
         case Pending::Placed::Exchanged:
@@ -708,13 +722,13 @@ QStringList TakeBack(int folder, std::vector<Pending>& pending)
                 p.temporary.Forget();
             } else {
                 // The replaced file's bytes are kept under the temporary name, which then stays.
-                stayed << QStringLiteral("%1 (%2; the file it replaced is %3)")
-                              .arg(p.shown, ErrnoText(errno), QFile::decodeName(p.temporary.Name()));
+                stayed.failed.prepend(QStringLiteral("%1 (%2; the file it replaced is %3)")
+                                          .arg(p.shown, ErrnoText(errno), QFile::decodeName(p.temporary.Name())));
                 p.temporary.Forget();
             }
             break;
         case Pending::Placed::Replaced:
-            stayed << QStringLiteral("%1 (the file it replaced is gone: this file system cannot keep it)").arg(p.shown);
+            stayed.replaced.prepend(p.shown);
             break;
         }
     }
@@ -855,7 +869,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
         const auto stopAndTakeBack = [&] {
             if (InterruptionHold::Noted() == 0)
                 return;
-            const QStringList stayed = TakeBack(folder.Get(), pending);
+            const Stayed stayed = TakeBack(folder.Get(), pending);
             ::fsync(folder.Get());
             throw InterruptedAt(InterruptedPlace(), TakenBack(written, stayed));
         };
