@@ -188,6 +188,7 @@ export bin, through ..	export rom.nes 1 -f bin -o intxt/../up/l1.bin	export rom.
 export tmx into an export, maps replaced	export rom.nes 5 -f tmx -o ./intmx/	export rom.nes 5 -f tmx -o '.\intmx\'
 export bin, through a new folder and ..	export rom.nes 1 -f bin -o made/../l1.bin	export rom.nes 1 -f bin -o 'made\..\l1.bin'
 export png, one level into a folder without extension	export rom.nes 7 -f png -o lv/seven	export rom.nes 7 -f png -o 'lv\seven'
+render into the drive's current folder	render rom.nes 1 -o r1.png	render rom.nes 1 -o 'Z:r1.png'
 render into a new folder	render rom.nes 1-4 -o pics/atlas.png	render rom.nes 1-4 -o 'pics\atlas.png'
 render, a whole path with the drive	render rom.nes 1 -o "$L/r1.png"	render rom.nes 1 -o "$W"'\r1.png'
 patch create into a new folder from the root	patch create rom.nes other.nes -o "$L/p/new.bps"	patch create rom.nes other.nes -o "$R"'\p\new.bps'
