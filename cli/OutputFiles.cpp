@@ -689,12 +689,24 @@ int MoveIntoPlace(int folder, Pending& p, bool replace, bool exists)
     }
 #endif
     // A hard link refuses an existing name too; the temporary name then goes.
-    if (::linkat(folder, p.temporary.Name(), folder, p.name.constData(), 0) != 0) {
-        p.placed = Pending::Placed::No;
-        return -1;
+    if (::linkat(folder, p.temporary.Name(), folder, p.name.constData(), 0) == 0) {
+        p.temporary.Remove();
+        return 0;
     }
-    p.temporary.Remove();
-    return 0;
+    // FAT, also through FUSE, has neither hard links nor a rename that refuses a taken name: the
+    // name is looked at and then taken by a rename. Only a file another program makes under the
+    // same name in that instant could be replaced.
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+        struct stat there {};
+        if (::fstatat(folder, p.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+        } else if (errno == ENOENT && ::renameat(folder, p.temporary.Name(), folder, p.name.constData()) == 0) {
+            p.temporary.Forget();
+            return 0;
+        }
+    }
+    p.placed = Pending::Placed::No;
+    return -1;
 }
 
 // Takes back, the last first, what giving the files their names did: a new name goes (while it

@@ -152,8 +152,14 @@ for fs in exfat vfat bindfs overlay; do
     "$cli" patch apply "$in/game.nes" one.ips -o "$out/twin.nes" --force >/dev/null 2>err.txt ||
         fail "$fs: a look-alike of other bytes was refused: $(cat err.txt)"
     cmp -s rom.bin "$out/game.nes" || fail "$fs: the ROM changed beside"
+    # New names are taken there too, where the file system has no hard links (FAT).
+    "$cli" export "$in/game.nes" 5-6 -o "$out/fresh" >/dev/null 2>err.txt ||
+        fail "$fs: export into a new folder: $(cat err.txt)"
+    if [ ! -f "$out/fresh/level-005.txt" ] || [ ! -f "$out/fresh/level-006.txt" ]; then
+        fail "$fs: export into a new folder left $(ls "$out/fresh" 2>&1)"
+    fi
 done
 
 [ "$failures" -eq 0 ] || exit 1
 [ "$tested" -gt 0 ] || exit 77
-echo "aliases refused on $tested file systems"
+echo "aliases refused and new names taken on $tested file systems"
