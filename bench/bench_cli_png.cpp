@@ -20,6 +20,7 @@
 #include "formats/picture/LevelAtlas.h"
 #include "formats/picture/PalettePng.h"
 #include "formats/picture/PngFormat.h"
+#include "tests/common/PixelsImage.h"
 
 namespace zunk::bench {
 
@@ -31,9 +32,11 @@ constexpr int kAtlasColumns = 8;
 // the rows zunk-cli's writer makes.
 struct Atlas {
     Atlas(const LevelAtlas& layout, const std::vector<Level>& levels)
-        : picture(layout.Draw(levels, TileLook::Plain)), rows(layout, levels, TileLook::Plain)
+        : drawn(layout.Draw(levels, TileLook::Plain)), picture(test::ToQImage(drawn)),
+          rows(layout, levels, TileLook::Plain)
     {}
 
+    Pixels drawn;
     QImage picture;
     AtlasRows rows;
 };
@@ -99,10 +102,10 @@ const std::vector<Encoding>& Encodings()
         {"rows-z6", "zunk-cli's writer, zlib level 6", [](A a, B b) { return WriteRows(a.rows, 6, b); }},
         {"rows-m8", "zunk-cli's writer, zlib memory level 8 (zlib's default)",
          [](A a, B b) { return WriteRows(a.rows, 2, b, 8); }},
-        {"few-colours", "Qt, 8-bit palette found in the picture",
+        {"few-colours", "8-bit palette found in the drawn picture",
          [](A a, B b) {
              QString reason;
-             return PngFormat::EncodeFewColours(a.picture, b, reason);
+             return PngFormat::EncodeFewColours(a.drawn, b, reason);
          }},
         {"rgb32", "RGB32, zlib level 6 (Qt's default)", [](A a, B b) { return Write(a.picture, -1, b); }},
         {"rgb32-z1", "RGB32, zlib level 1", [](A a, B b) { return Write(a.picture, 1, b); }},

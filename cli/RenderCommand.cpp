@@ -24,7 +24,7 @@ namespace {
 // A picture larger than this is refused before it is made: zunk-cli writes it a row at a time,
 // but whoever opens it holds it at four bytes a pixel, 512 MiB.
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 27;
-// PNG and QImage keep each side within 2^31; well below it, and far beyond any screen.
+// PNG keeps each side within 2^31; well below it, and far beyond any screen.
 constexpr std::int64_t kMaxSide = 65535;
 
 struct RenderRequest {
@@ -107,8 +107,8 @@ void Run(CommandContext& context, const RenderRequest& request)
             throw CommandFailure(
                 output, QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
     } else {
-        const QImage picture = atlas.Draw(levels, look);
-        if (picture.isNull())
+        const Pixels picture = atlas.Draw(levels, look);
+        if (picture.IsNull())
             throw CommandFailure(
                 output, QStringLiteral("not enough memory for a picture of %1 x %2 pixels; nothing was written")
                             .arg(atlas.Width())

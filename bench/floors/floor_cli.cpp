@@ -1,4 +1,4 @@
-// The floor of zunk-cli's whole-process figures: linked with the same libraries (Qt Core and Gui,
+// The floor of zunk-cli's whole-process figures: linked with the same libraries (Qt Core,
 // zlib, Zstandard, CLI11, the level and formats libraries), it reads its command line with CLI11
 // as the tool does, touches each library once so every one is loaded and bound, and exits.
 // Whatever a command costs beyond this is its own work.
@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QImage>
 
 #include <zlib.h>
 #include <zstd.h>
@@ -39,7 +38,6 @@ int main(int argc, char** argv)
     const zunk::Level level(1);
     const zunk::Level::Packed packed = level.ToPacked();
     const uLong crc = crc32(0L, packed.data(), static_cast<uInt>(packed.size()));
-    const QImage image(1, 1, QImage::Format_RGB32);
     const QByteArray bytes = QByteArray::number(static_cast<qulonglong>(crc) + ZSTD_versionNumber() + read);
-    return image.isNull() || bytes.isEmpty() ? 2 : exitCode;
+    return bytes.isEmpty() ? 2 : exitCode;
 }

@@ -30,17 +30,11 @@ AtlasRows::AtlasRows(const LevelAtlas& layout, const std::vector<Level>& levels,
         m_palette.push_back(LevelAtlas::kGridColour);
     const int cell = m_cell;
     for (int code = 0; code < kTileCodeCount; ++code) {
-        const QImage tile = LevelAtlas::TileImage(code, look, cell).convertToFormat(QImage::Format_RGB32);
-        // The pictures are all of a cell's size; one that is not is left to LevelAtlas::Draw,
-        // which scales it as it is.
-        if (tile.width() != cell || tile.height() != cell) {
-            m_fits = false;
-            return;
-        }
+        const Pixels tile = LevelAtlas::TileImage(code, look, cell);
         // Widened once here, so that a row is made of whole tile rows copied at any scale.
         const auto lineSize = static_cast<std::size_t>(cell * m_scale);
         for (int y = 0; y < cell; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
+            const Rgb* line = tile.Row(y);
             std::uint8_t* to = m_tiles.data() + static_cast<std::size_t>(code * cell + y) * lineSize;
             for (int x = 0; x < cell; ++x)
                 std::memset(to + static_cast<std::ptrdiff_t>(x) * m_scale, IndexOf(line[x]),
@@ -49,9 +43,9 @@ AtlasRows::AtlasRows(const LevelAtlas& layout, const std::vector<Level>& levels,
     }
 }
 
-std::uint8_t AtlasRows::IndexOf(QRgb colour)
+std::uint8_t AtlasRows::IndexOf(Rgb colour)
 {
-    // An RGB32 pixel's top byte means nothing: every pixel of the picture is opaque.
+    // Every pixel of the picture is opaque, whatever a top byte says.
     colour |= 0xFF000000u;
     const qsizetype at = m_palette.indexOf(colour);
     if (at >= 0)

@@ -25,7 +25,7 @@ public:
 
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
-    const QList<QRgb>& Palette() const override { return m_palette; }
+    const QList<Rgb>& Palette() const override { return m_palette; }
     void Row(int y, std::uint8_t* indices) const override;
     // A grid's line is a row of its own, and so is the row under it.
     bool RepeatsRowAbove(int y) const override
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    std::uint8_t IndexOf(QRgb colour);
+    std::uint8_t IndexOf(Rgb colour);
 
     LevelAtlas m_layout;
     int m_scale;
@@ -43,7 +43,7 @@ private:
     int m_count;
     int m_cell; // a cell's side before scaling
     bool m_fits = true;
-    QList<QRgb> m_palette;
+    QList<Rgb> m_palette;
     // Each tile picture's rows already enlarged: row r of code c is the m_cell * scale indices
     // from (c * m_cell + r) * m_cell * scale.
     std::vector<std::uint8_t> m_tiles;

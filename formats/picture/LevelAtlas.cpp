@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 
 #include "formats/picture/LevelLabel.h"
@@ -32,34 +33,30 @@ QRect LevelAtlas::LevelRect(int index) const
     return QRect(left * m_scale, top * m_scale, kColumns * m_cellSide * m_scale, kRows * m_cellSide * m_scale);
 }
 
-QImage LevelAtlas::TileImage(int code, TileLook look, int side)
+Pixels LevelAtlas::TileImage(int code, TileLook look, int side)
 {
-    const QImage& full = LevelPicture::TileImage(code, look);
-    if (side == full.width() && side == full.height())
+    const Pixels& full = LevelPicture::TileImage(code, look);
+    if (side != 8 && side != 4)
         return full;
-    // Only squares of whole pixels are averaged; any other picture is scaled as Qt scales it.
-    if (side <= 0 || full.width() != kCellSize || full.height() != kCellSize || kCellSize % side != 0)
-        return full.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_RGB32);
     const int block = kCellSize / side;
     const int count = block * block;
-    QImage tile(side, side, QImage::Format_RGB32);
+    Pixels tile(side, side);
     for (int y = 0; y < side; ++y) {
-        auto* to = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        Rgb* to = tile.Row(y);
         for (int x = 0; x < side; ++x) {
             int red = 0;
             int green = 0;
             int blue = 0;
             for (int dy = 0; dy < block; ++dy) {
-                const auto* line = reinterpret_cast<const QRgb*>(full.constScanLine(y * block + dy));
+                const Rgb* line = full.Row(y * block + dy);
                 for (int dx = 0; dx < block; ++dx) {
-                    const QRgb pixel = line[x * block + dx];
-                    red += qRed(pixel);
-                    green += qGreen(pixel);
-                    blue += qBlue(pixel);
+                    const Rgb pixel = line[x * block + dx];
+                    red += RedOf(pixel);
+                    green += GreenOf(pixel);
+                    blue += BlueOf(pixel);
                 }
             }
-            to[x] = qRgb((red + count / 2) / count, (green + count / 2) / count, (blue + count / 2) / count);
+            to[x] = OpaqueRgb((red + count / 2) / count, (green + count / 2) / count, (blue + count / 2) / count);
         }
     }
     return tile;
@@ -77,19 +74,25 @@ bool LevelAtlas::GridRow(std::int64_t y) const
     return slot < m_rows && within >= 0 && within <= std::int64_t{kRows} * m_cellSide && within % m_cellSide == 0;
 }
 
-QImage LevelAtlas::Draw(const std::vector<Level>& levels, TileLook look) const
+Pixels LevelAtlas::Draw(const std::vector<Level>& levels, TileLook look) const
 {
-    QImage image(static_cast<int>(Width()), static_cast<int>(Height()), QImage::Format_RGB32);
-    if (image.isNull())
+    if (Width() > INT_MAX || Height() > INT_MAX)
+        return {};
+    Pixels image(static_cast<int>(Width()), static_cast<int>(Height()), kBackground);
+    if (image.IsNull())
         return image;
-    image.fill(kBackground);
 
-    // Each code's picture enlarged once, so every cell is whole rows copied.
+    // Each code's picture enlarged once, with hard edges, so every cell is whole rows copied.
     const int cell = m_cellSide * m_scale;
-    std::array<QImage, kTileCodeCount> tiles;
-    for (int code = 0; code < kTileCodeCount; ++code)
-        tiles[static_cast<std::size_t>(code)] =
-            TileImage(code, look, m_cellSide).scaled(cell, cell, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    std::array<Pixels, kTileCodeCount> tiles;
+    for (int code = 0; code < kTileCodeCount; ++code) {
+        const Pixels small = TileImage(code, look, m_cellSide);
+        Pixels& tile = tiles[static_cast<std::size_t>(code)];
+        tile = Pixels(cell, cell);
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x)
+                tile.Row(y)[x] = small.At(x / m_scale, y / m_scale);
+    }
 
     const int count = std::min(m_count, static_cast<int>(levels.size()));
     for (int index = 0; index < count; ++index) {
@@ -97,29 +100,25 @@ QImage LevelAtlas::Draw(const std::vector<Level>& levels, TileLook look) const
         const QRect rect = LevelRect(index);
         LevelLabel::Draw(image, rect.left(), rect.top() - (kLabelHeight - kLabelTop) * m_scale, level.Number(),
                          kLabelPixel * m_scale, kLabelColour);
-        const std::size_t rowBytes = static_cast<std::size_t>(cell) * sizeof(QRgb);
-        // scanLine() of a writable image checks for sharing on every call: take the bits once.
-        uchar* const bits = image.bits();
-        const qsizetype stride = image.bytesPerLine();
+        const std::size_t rowBytes = static_cast<std::size_t>(cell) * sizeof(Rgb);
         for (int row = 0; row < kRows; ++row) {
             for (int column = 0; column < kColumns; ++column) {
-                const QImage& tile = tiles[static_cast<std::size_t>(level.Cell(row, column))];
+                const Pixels& tile = tiles[static_cast<std::size_t>(level.Cell(row, column))];
                 const int x = rect.left() + column * cell;
                 const int y = rect.top() + row * cell;
                 for (int line = 0; line < cell; ++line)
-                    std::memcpy(bits + stride * (y + line) + static_cast<std::size_t>(x) * sizeof(QRgb),
-                                tile.constScanLine(line), rowBytes);
+                    std::memcpy(image.Row(y + line) + x, tile.Row(line), rowBytes);
             }
         }
         if (!m_grid)
             continue;
         // Lines 1 pixel wide at any scale, the last ones in the gap past the level.
         for (int k = 0; k <= kRows; ++k) {
-            auto* line = reinterpret_cast<QRgb*>(bits + stride * (rect.top() + k * cell));
+            Rgb* line = image.Row(rect.top() + k * cell);
             std::fill(line + rect.left(), line + rect.left() + kColumns * cell + 1, kGridColour);
         }
         for (int y = rect.top(); y <= rect.top() + kRows * cell; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+            Rgb* line = image.Row(y);
             for (int k = 0; k <= kColumns; ++k)
                 line[rect.left() + k * cell] = kGridColour;
         }

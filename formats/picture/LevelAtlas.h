@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include <QImage>
 #include <QRect>
 
 #include "formats/Level.h"
 #include "formats/picture/LevelPicture.h"
 #include "level/CellSize.h"
+#include "resources/Pixels.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -24,11 +24,11 @@ public:
     static constexpr int kLabelHeight = 18; // the strip over each level that holds its number
     static constexpr int kLabelTop = 2;     // the number's first row in its strip
     static constexpr int kLabelPixel = 2;   // the size of a font pixel
-    static constexpr QRgb kBackground = 0xFF303030;
-    static constexpr QRgb kLabelColour = 0xFFE0E0E0;
+    static constexpr Rgb kBackground = 0xFF303030;
+    static constexpr Rgb kLabelColour = 0xFFE0E0E0;
     // The grid's lines: the brightest colour, in no look, so they stand out on the dark and the
     // green tiles alike, and print as a thin gap between cells.
-    static constexpr QRgb kGridColour = 0xFFFFFFFF;
+    static constexpr Rgb kGridColour = 0xFFFFFFFF;
 
     // `cellSide` is 16 (a cell as the editor shows it), 8 or 4, before scaling.
     LevelAtlas(int count, int columns, int scale, int cellSide = kCellSize, bool grid = false);
@@ -50,8 +50,9 @@ public:
 
     // The picture of a code in a look at `side` pixels a side: each pixel the mean of the square
     // of the full picture's pixels it stands for, rounded, so a thumbnail keeps each cell's tone
-    // where picking one pixel of each square could miss a symbol's thin lines altogether.
-    static QImage TileImage(int code, TileLook look, int side);
+    // where picking one pixel of each square could miss a symbol's thin lines altogether. `side`
+    // is 16, 8 or 4; any other gives the full picture.
+    static Pixels TileImage(int code, TileLook look, int side);
 
     // Whether the grid has a line on picture row y (in pixels, scaled): a level's rows between its
     // cells, and its top and bottom edges. Lines are one pixel wide at any scale, on each cell's
@@ -60,7 +61,7 @@ public:
 
     // The picture of the levels, or a null image when it cannot be had (not enough memory). Held
     // whole at four bytes a pixel: AtlasRows makes the same picture a row at a time.
-    QImage Draw(const std::vector<Level>& levels, TileLook look) const;
+    Pixels Draw(const std::vector<Level>& levels, TileLook look) const;
 
 private:
     int m_count;

@@ -57,7 +57,7 @@ bool LevelLabel::DigitLit(int digit, int column, int row)
     return (kGlyphs[static_cast<std::size_t>(digit)][static_cast<std::size_t>(row)] & (0x10 >> column)) != 0;
 }
 
-void LevelLabel::Draw(QImage& target, int x, int y, int number, int size, QRgb colour)
+void LevelLabel::Draw(Pixels& target, int x, int y, int number, int size, Rgb colour)
 {
     const int columns = Width(number, 1);
     for (int row = 0; row < kDigitHeight; ++row) {
@@ -65,11 +65,11 @@ void LevelLabel::Draw(QImage& target, int x, int y, int number, int size, QRgb c
             if (!Lit(number, column, row))
                 continue;
             for (int py = y + row * size; py < y + (row + 1) * size; ++py) {
-                if (py < 0 || py >= target.height())
+                if (py < 0 || py >= target.Height())
                     continue;
-                auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
+                Rgb* line = target.Row(py);
                 for (int px = x + column * size; px < x + (column + 1) * size; ++px)
-                    if (px >= 0 && px < target.width())
+                    if (px >= 0 && px < target.Width())
                         line[px] = colour;
             }
         }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QImage>
-#include <QRgb>
+#include "resources/Pixels.h"
 
 namespace zunk {
 
@@ -22,8 +21,8 @@ public:
     static bool Lit(int number, int column, int row);
     // Whether the font pixel in `column` and `row` of the glyph of digit 0..15 (A..F from 10) is drawn.
     static bool DigitLit(int digit, int column, int row);
-    // Draws the number's digits with their top-left corner at (x, y) of target (RGB32), clipped to it.
-    static void Draw(QImage& target, int x, int y, int number, int size, QRgb colour);
+    // Draws the number's digits with their top-left corner at (x, y) of target, clipped to it.
+    static void Draw(Pixels& target, int x, int y, int number, int size, Rgb colour);
 };
 
 } // namespace zunk

@@ -4,19 +4,19 @@
 #include <cstring>
 
 #include "formats/picture/LevelLabel.h"
-#include "resources/TileImage.h"
+#include "resources/TilePixels.h"
 
 namespace zunk {
 
 namespace {
 
-using TileSet = std::array<QImage, kTileCodeCount>;
+using TileSet = std::array<Pixels, kTileCodeCount>;
 
 TileSet LoadTiles(TileLook look)
 {
     TileSet tiles;
     for (int code = 0; code < kTileCodeCount; ++code)
-        tiles[static_cast<std::size_t>(code)] = LoadTileCell(QString::fromLatin1(TileImagePath(code, look)));
+        tiles[static_cast<std::size_t>(code)] = LoadTilePixels(TileImagePath(code, look));
     return tiles;
 }
 
@@ -24,16 +24,16 @@ TileSet LoadTiles(TileLook look)
 // Both colours are the symbols' own, so a level's picture keeps its few colours and its palette.
 TileSet CodeTiles(const TileSet& symbols)
 {
-    constexpr QRgb kBox = 0xFF000000;
-    constexpr QRgb kDigit = 0xFFFFFF00;
+    constexpr Rgb kBox = 0xFF000000;
+    constexpr Rgb kDigit = 0xFFFFFF00;
     constexpr int kLeft = kCellSize - LevelLabel::kDigitWidth - 2;
     constexpr int kTop = kCellSize - LevelLabel::kDigitHeight - 2;
     TileSet tiles = symbols;
     for (int code = 0; code < kTileCodeCount; ++code) {
-        QImage& tile = tiles[static_cast<std::size_t>(code)];
-        for (int y = kTop; y < kCellSize && y < tile.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
-            for (int x = kLeft; x < kCellSize && x < tile.width(); ++x)
+        Pixels& tile = tiles[static_cast<std::size_t>(code)];
+        for (int y = kTop; y < kCellSize; ++y) {
+            Rgb* line = tile.Row(y);
+            for (int x = kLeft; x < kCellSize; ++x)
                 line[x] = LevelLabel::DigitLit(code, x - kLeft - 1, y - kTop - 1) ? kDigit : kBox;
         }
     }
@@ -42,7 +42,7 @@ TileSet CodeTiles(const TileSet& symbols)
 
 } // namespace
 
-const QImage& LevelPicture::TileImage(int code, TileLook look)
+const Pixels& LevelPicture::TileImage(int code, TileLook look)
 {
     static const TileSet plain = LoadTiles(TileLook::Plain);
     static const TileSet symbols = LoadTiles(TileLook::Symbols);
@@ -51,24 +51,23 @@ const QImage& LevelPicture::TileImage(int code, TileLook look)
     return set[static_cast<std::size_t>(code & 0x0F)];
 }
 
-void LevelPicture::DrawInto(QImage& target, int x, int y, const Level& level, TileLook look)
+void LevelPicture::DrawInto(Pixels& target, int x, int y, const Level& level, TileLook look)
 {
-    constexpr std::size_t kRowBytes = kCellSize * sizeof(QRgb);
+    constexpr std::size_t kRowBytes = kCellSize * sizeof(Rgb);
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
-            const QImage& tile = TileImage(level.Cell(row, column), look);
+            const Pixels& tile = TileImage(level.Cell(row, column), look);
             const int left = x + column * kCellSize;
             const int top = y + row * kCellSize;
-            for (int line = 0; line < kCellSize && line < tile.height(); ++line)
-                std::memcpy(target.scanLine(top + line) + left * static_cast<int>(sizeof(QRgb)),
-                            tile.constScanLine(line), kRowBytes);
+            for (int line = 0; line < kCellSize; ++line)
+                std::memcpy(target.Row(top + line) + left, tile.Row(line), kRowBytes);
         }
     }
 }
 
-QImage LevelPicture::Draw(const Level& level, TileLook look)
+Pixels LevelPicture::Draw(const Level& level, TileLook look)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    Pixels image(kWidth, kHeight);
     DrawInto(image, 0, 0, level, look);
     return image;
 }

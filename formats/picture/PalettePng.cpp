@@ -289,7 +289,7 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
     bytes.clear();
     const int width = rows.Width();
     const int height = rows.Height();
-    const QList<QRgb>& palette = rows.Palette();
+    const QList<Rgb>& palette = rows.Palette();
     if (width <= 0 || height <= 0) {
         reason = QStringLiteral("the picture is empty");
         return false;
@@ -364,10 +364,10 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
     header.append(3, '\0');
     AppendChunk(bytes, "IHDR", {header});
     QByteArray colours;
-    for (const QRgb colour : palette) {
-        colours.append(static_cast<char>(qRed(colour)));
-        colours.append(static_cast<char>(qGreen(colour)));
-        colours.append(static_cast<char>(qBlue(colour)));
+    for (const Rgb colour : palette) {
+        colours.append(static_cast<char>(RedOf(colour)));
+        colours.append(static_cast<char>(GreenOf(colour)));
+        colours.append(static_cast<char>(BlueOf(colour)));
     }
     AppendChunk(bytes, "PLTE", {colours});
     // One IDAT a band: the stream's header goes before the first, its Adler-32 after the last.

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include <QList>
-#include <QRgb>
+
+#include "resources/Pixels.h"
 
 namespace zunk {
 
@@ -16,7 +17,7 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     // The colours the indices stand for, opaque; at most 256.
-    virtual const QList<QRgb>& Palette() const = 0;
+    virtual const QList<Rgb>& Palette() const = 0;
     // Writes the Width() indices of row y (0 at the top), each below Palette().size().
     virtual void Row(int y, std::uint8_t* indices) const = 0;
     // True when row y (above 0) is row y - 1 again, as the rows of an enlarged picture are: the

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QImage>
-
 #include "formats/LevelFormat.h"
+#include "resources/Pixels.h"
 
 namespace zunk {
 
@@ -18,13 +17,14 @@ public:
     bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
                FormatError& error) const override;
 
-    // PNG bytes of any picture; false when Qt's writer fails.
-    static bool Encode(const QImage& image, QByteArray& bytes, QString& reason);
-    // The same for a large RGB32 picture of few colours, drawn whole (zunk-cli render draws its
-    // atlas so only when AtlasRows cannot make it): a palette PNG while it has at most 256
-    // colours, which is exact, about four times faster to write and smaller than RGB at the same
+    // PNG bytes of any picture, 8-bit RGB: the bytes every earlier ZUNK wrote for the level's and
+    // the tileset's pictures (see PngFormat.cpp); false for a null picture or when zlib fails.
+    static bool Encode(const Pixels& image, QByteArray& bytes, QString& reason);
+    // The same for a large picture of few colours, drawn whole (zunk-cli render draws its atlas
+    // so only when AtlasRows cannot make it): a palette PNG while it has at most 256 colours,
+    // which is exact, about four times faster to write and smaller than RGB at the same
     // compression; any other picture as Encode does.
-    static bool EncodeFewColours(const QImage& image, QByteArray& bytes, QString& reason);
+    static bool EncodeFewColours(const Pixels& image, QByteArray& bytes, QString& reason);
 };
 
 } // namespace zunk

@@ -36,16 +36,15 @@ QString ZunkTileset::FileName(const QString& extension) const
     return Name() + QLatin1Char('.') + extension;
 }
 
-QImage ZunkTileset::Image() const
+Pixels ZunkTileset::Image() const
 {
-    QImage image(kCellSize * kTileCount, kCellSize, QImage::Format_RGB32);
-    image.fill(Qt::black);
+    Pixels image(kCellSize * kTileCount, kCellSize);
     // The pictures the level's PNG export and the editor draw, row for row: no scaling or
     // blending may touch a pixel, or Tiled's rendering would differ from ours.
     for (int code = 0; code < kTileCount; ++code) {
-        const QImage& tile = LevelPicture::TileImage(code, m_look);
-        for (int y = 0; y < kCellSize && y < tile.height(); ++y)
-            std::memcpy(image.scanLine(y) + code * kCellSize * 4, tile.constScanLine(y), kCellSize * 4);
+        const Pixels& tile = LevelPicture::TileImage(code, m_look);
+        for (int y = 0; y < kCellSize; ++y)
+            std::memcpy(image.Row(y) + code * kCellSize, tile.Row(y), kCellSize * sizeof(Rgb));
     }
     return image;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 #include "level/CellSize.h"
 #include "level/LevelLayout.h"
+#include "resources/Pixels.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -27,7 +27,7 @@ public:
     QString FileName(const QString& extension) const; // zunk-plain.tsx, zunk-plain.tsj
 
     // The 16 pictures of the look side by side (256 x 16), from the shared images.
-    QImage Image() const;
+    Pixels Image() const;
     // That picture as PNG, encoded on first use in the process and kept.
     bool ImagePng(QByteArray& bytes, QString& reason) const;
 

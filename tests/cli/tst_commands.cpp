@@ -27,6 +27,7 @@
 
 #include "CliRun.h"
 #include "FaultyRomFile.h"
+#include "PixelsImage.h"
 #include "RomFixture.h"
 #include "cli/LevelList.h"
 #include "formats/picture/LevelAtlas.h"
@@ -1964,12 +1965,14 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
                               level.scaled(level.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         }
     }
+    zunk::Pixels labelled = zunk::test::FromQImage(expected);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const QRect rect = layout.LevelRect(static_cast<int>(i));
-        zunk::LevelLabel::Draw(expected, rect.left(),
+        zunk::LevelLabel::Draw(labelled, rect.left(),
                                rect.top() - (zunk::LevelAtlas::kLabelHeight - zunk::LevelAtlas::kLabelTop) * scale,
                                numbers[i], zunk::LevelAtlas::kLabelPixel * scale, zunk::LevelAtlas::kLabelColour);
     }
+    expected = zunk::test::ToQImage(labelled);
     QCOMPARE(atlas.size(), expected.size());
     QVERIFY(atlas == expected);
 }

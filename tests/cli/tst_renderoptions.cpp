@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "CliRun.h"
+#include "PixelsImage.h"
 #include "RomFixture.h"
 #include "formats/Level.h"
 #include "formats/picture/LevelAtlas.h"
@@ -30,7 +31,7 @@ Level LevelIn(const QByteArray& rom, int number)
 // The mean of the side x side square of a code's full picture at (x, y) of the thumbnail's cell.
 QRgb MeanOf(int code, TileLook look, int side, int x, int y)
 {
-    const QImage tile = LevelPicture::TileImage(code, look).convertToFormat(QImage::Format_RGB32);
+    const QImage tile = zunk::test::ToQImage(LevelPicture::TileImage(code, look));
     const int block = zunk::kCellSize / side;
     int sums[3] = {0, 0, 0};
     for (int dy = 0; dy < block; ++dy)

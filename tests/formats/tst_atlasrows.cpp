@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "PixelsImage.h"
 #include "formats/picture/AtlasRows.h"
 #include "formats/picture/LevelAtlas.h"
 
@@ -75,7 +76,7 @@ void TestAtlasRows::rowsAreTheDrawnAtlas()
 
     const std::vector<zunk::Level> levels = SeededLevels(numbers, 3);
     const zunk::LevelAtlas layout(static_cast<int>(numbers.size()), columns, scale, cellSide, grid);
-    const QImage drawn = layout.Draw(levels, look);
+    const QImage drawn = zunk::test::ToQImage(layout.Draw(levels, look));
     const zunk::AtlasRows rows(layout, levels, look);
     QVERIFY(rows.Fits());
     QCOMPARE(QSize(rows.Width(), rows.Height()), drawn.size());

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include "PixelsImage.h"
 #include "formats/picture/LevelPicture.h"
 #include "level/CellSize.h"
 
@@ -15,7 +16,7 @@ QSet<QRgb> Colours(TileLook look)
 {
     QSet<QRgb> colours;
     for (int code = 0; code < zunk::kTileCodeCount; ++code) {
-        const QImage& tile = LevelPicture::TileImage(code, look);
+        const QImage tile = zunk::test::ToQImage(LevelPicture::TileImage(code, look));
         for (int y = 0; y < tile.height(); ++y)
             for (int x = 0; x < tile.width(); ++x)
                 colours.insert(tile.pixel(x, y));
@@ -32,10 +33,10 @@ private slots:
     void codesLookTellsEveryCodeApart()
     {
         for (int a = 0; a < zunk::kTileCodeCount; ++a) {
-            const QImage& tile = LevelPicture::TileImage(a, TileLook::Codes);
+            const QImage tile = zunk::test::ToQImage(LevelPicture::TileImage(a, TileLook::Codes));
             QCOMPARE(tile.size(), QSize(zunk::kCellSize, zunk::kCellSize));
             for (int b = a + 1; b < zunk::kTileCodeCount; ++b)
-                QVERIFY2(tile != LevelPicture::TileImage(b, TileLook::Codes),
+                QVERIFY2(tile != zunk::test::ToQImage(LevelPicture::TileImage(b, TileLook::Codes)),
                          qPrintable(QStringLiteral("codes %1 and %2 look the same").arg(a).arg(b)));
         }
     }
@@ -44,8 +45,8 @@ private slots:
     void codesLookKeepsTheSymbol()
     {
         for (int code = 0; code < zunk::kTileCodeCount; ++code) {
-            const QImage& codes = LevelPicture::TileImage(code, TileLook::Codes);
-            const QImage& symbol = LevelPicture::TileImage(code, TileLook::Symbols);
+            const QImage codes = zunk::test::ToQImage(LevelPicture::TileImage(code, TileLook::Codes));
+            const QImage symbol = zunk::test::ToQImage(LevelPicture::TileImage(code, TileLook::Symbols));
             QCOMPARE(codes.copy(0, 0, zunk::kCellSize, 7), symbol.copy(0, 0, zunk::kCellSize, 7));
             QCOMPARE(codes.copy(0, 0, 9, zunk::kCellSize), symbol.copy(0, 0, 9, zunk::kCellSize));
             QVERIFY(codes != symbol);
