@@ -124,6 +124,16 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     const std::vector<std::string> diff = {cli, "diff", f.Path("rom.nes"), f.Path("edited.nes")};
 
     std::vector<CommandRow> rows;
+    // Beside a C program that starts, reads the ROM and exits: what zunk-cli's libraries and its
+    // start-up cost, as git's textconv pays it once per ROM per diff.
+    const std::string startRead = ZUNK_START_READ_FLOOR;
+    const std::string startReadLabel = "C floor: start, read the ROM, exit";
+    rows.push_back(Row("zunk-cli start and exit (--version)", "Cli/StartC", {cli, "--version"}, startReadLabel,
+                       {startRead, f.Path("rom.nes")}, 2.5));
+    rows.push_back(Row("zunk-cli info", "Cli/InfoC", {cli, "info", f.Path("rom.nes")}, startReadLabel,
+                       {startRead, f.Path("rom.nes")}, 2.5));
+    rows.push_back(Row("zunk-cli export 5 -o -", "Cli/ExportC", {cli, "export", f.Path("rom.nes"), level, "-o", "-"},
+                       startReadLabel, {startRead, f.Path("rom.nes")}, 2.5));
     rows.push_back(Row("zunk-cli info", "Cli/Info", {cli, "info", f.Path("rom.nes")}, floorLabel, {floor}, 1.5));
     // To standard output, as git's textconv runs it; to a file, the file and its folder are
     // flushed to the disk, which costs what the disk makes it cost, so that row has no target.
@@ -142,7 +152,7 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     rows.push_back(Row(
         "zunk-cli diff, one level edited, to a file", "Cli/DiffCmp", diffToFile, "cmp -l of the same files, to a file",
         {launch, f.Path("out/cmp.rss"), f.Path("out/cmp.txt"), "cmp", "-l", f.Path("rom.nes"), f.Path("edited.nes")},
-        std::nullopt));
+        2.5));
     rows.back().expectedExit = 1;
     rows.push_back(Row("zunk-cli render all", "Cli/Render", render, floorLabel, {floor}, 3.0, 15));
     rows.push_back(Row("zunk-cli render all (112 levels)", "Cli/RenderTiled", render, "tmxrasterizer, one level's map",

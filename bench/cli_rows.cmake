@@ -6,6 +6,11 @@ add_executable(zunk_floor_cli floors/floor_cli.cpp)
 target_link_libraries(zunk_floor_cli PRIVATE zunk_formats CLI11::CLI11 zstd::libzstd_shared)
 target_include_directories(zunk_floor_cli PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(zunk_floor_cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# Starts, reads a ROM, computes its CRC-32 and exits, in C with no other library: the physical
+# floor of the small commands, beside which zunk-cli's start-up shows.
+enable_language(C)
+add_executable(zunk_floor_start_read floors/floor_start_read.c)
+set_target_properties(zunk_floor_start_read PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 # Puts the import figure's ROM back before each run of it and of its floor.
 add_executable(zunk_restore_then floors/restore_then.cpp)
 set_target_properties(zunk_restore_then PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -25,7 +30,9 @@ target_link_libraries(zunk_bench PRIVATE zunk_formats)
 target_compile_definitions(zunk_bench PRIVATE
     ZUNK_CLI_BINARY="$<TARGET_FILE:zunk-cli>"
     ZUNK_CLI_FLOOR="$<TARGET_FILE:zunk_floor_cli>"
+    ZUNK_START_READ_FLOOR="$<TARGET_FILE:zunk_floor_start_read>"
     ZUNK_RESTORE_THEN="$<TARGET_FILE:zunk_restore_then>"
     ZUNK_PEAK_RSS="$<TARGET_FILE:zunk_peak_rss>"
     ZUNK_BENCH_BUILD_DIR="${PROJECT_BINARY_DIR}")
 add_dependencies(zunk_bench zunk-cli zunk_floor_cli zunk_restore_then zunk_peak_rss)
+add_dependencies(zunk_bench zunk_floor_start_read)
