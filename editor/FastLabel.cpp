@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 #include <QtMath>
 
+#include "editor/DeviceFont.h"
 #include "editor/FastLabelAccessible.h"
 
 namespace {
@@ -78,6 +79,15 @@ void FastLabel::setText(const QString& text)
     TellScreenReader();
 }
 
+void FastLabel::setFittedLines(int lines, const QString& sample)
+{
+    m_fittedLines = lines;
+    m_fittedSample = sample;
+    m_glyphsReady = false;
+    m_stale = true;
+    update();
+}
+
 void FastLabel::setText(QLatin1String text)
 {
     if (!m_stale && isVisible()) {
@@ -131,6 +141,8 @@ void FastLabel::paintEvent(QPaintEvent* event)
 void FastLabel::resizeEvent(QResizeEvent* event)
 {
     m_stale = true;
+    if (m_fittedLines > 0)
+        m_glyphsReady = false;
     QWidget::resizeEvent(event);
 }
 
@@ -147,10 +159,26 @@ void FastLabel::changeEvent(QEvent* event)
 
 void FastLabel::PrepareGlyphs()
 {
-    // In device pixels, rounded as QFontMetrics rounds logical ones (so at a ratio of 1 the same).
-    const QFontMetricsF metrics(font());
-    m_ascent = qRound(metrics.ascent() * m_dpr);
-    m_lineSpacing = std::max(1, qRound(metrics.lineSpacing() * m_dpr));
+    // Everything in device pixels: the font at the device's size (see DeviceFont), so its
+    // advances are those of the glyphs drawn.
+    m_deviceFont = m_dpr == 1 ? font() : DeviceFont(font(), m_dpr, logicalDpiY());
+    if (m_fittedLines > 0) {
+        // Shrunk a pixel at a time until the lines stand whole in the label: the last one's
+        // baseline, and the ink of the characters it is fitted for below it (round digits' feet
+        // dip under it when antialiased), lie inside.
+        const int room = qFloor(height() * m_dpr);
+        const auto fits = [this, room](const QFontMetricsF& metrics) {
+            const int below = std::max(0, qCeil(metrics.tightBoundingRect(m_fittedSample).bottom()));
+            return qRound(metrics.lineSpacing()) * (m_fittedLines - 1) + qRound(metrics.ascent()) + below <= room;
+        };
+        if (m_deviceFont.pixelSize() <= 0)
+            m_deviceFont = DeviceFont(m_deviceFont, 1, logicalDpiY());
+        while (m_deviceFont.pixelSize() > 1 && !fits(QFontMetricsF(m_deviceFont)))
+            m_deviceFont.setPixelSize(m_deviceFont.pixelSize() - 1);
+    }
+    const QFontMetricsF metrics(m_deviceFont);
+    m_ascent = qRound(metrics.ascent());
+    m_lineSpacing = std::max(1, qRound(metrics.lineSpacing()));
     // What QLabel shows: the window's background under the window's text colour.
     m_background = palette().color(QPalette::Window).rgb();
     m_advances.fill(-1);
@@ -165,7 +193,7 @@ std::size_t FastLabel::Glyph(QChar c)
     if (m_advances[i] >= 0)
         return i;
     const QString text(c);
-    const qreal advance = std::max(qreal(0), QFontMetricsF(font()).horizontalAdvance(text) * m_dpr);
+    const qreal advance = std::max(qreal(0), QFontMetricsF(m_deviceFont).horizontalAdvance(text));
     m_advances[i] = advance;
     const int width = qCeil(advance);
     if (width == 0)
@@ -173,12 +201,10 @@ std::size_t FastLabel::Glyph(QChar c)
     QImage& glyph = m_glyphs[i];
     glyph = QImage(width, m_lineSpacing, QImage::Format_RGB32);
     glyph.fill(m_background);
-    // Drawn at the screen's resolution, so each glyph starts on a whole device pixel.
-    glyph.setDevicePixelRatio(m_dpr);
     QPainter painter(&glyph);
-    painter.setFont(font());
+    painter.setFont(m_deviceFont);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QPointF(0, m_ascent / m_dpr), text);
+    painter.drawText(QPoint(0, m_ascent), text);
     return i;
 }
 
@@ -241,10 +267,12 @@ QRect FastLabel::DrawLine(int row, QStringView line, qsizetype from, int clearTo
         std::fill_n(pixels + y * stride + band.left(), band.width(), m_background);
     if (!ascii) {
         QPainter painter(&m_image);
-        painter.setClipRect(QRectF(QPointF(band.topLeft()) / m_dpr, QSizeF(band.size()) / m_dpr));
-        painter.setFont(font());
+        // In device pixels, as the glyphs are.
+        painter.scale(1 / m_dpr, 1 / m_dpr);
+        painter.setClipRect(band);
+        painter.setFont(m_deviceFont);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPointF(0, (top + m_ascent) / m_dpr), line.toString());
+        painter.drawText(QPoint(0, top + m_ascent), line.toString());
         return band;
     }
     // Each glyph is a block of opaque rows, copied as they are into its cell: from the pen's

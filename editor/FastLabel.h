@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QStringView>
@@ -27,6 +28,9 @@ public:
     // The same for Latin-1 text; while the label is hidden the text is stored in place, with no
     // string made per call (the redraw sets the hidden time label 672 times).
     void setText(QLatin1String text);
+    // Draws with the largest size up to the font's at which `lines` lines of the characters in
+    // `sample` stand whole in the label's height at the screen's scale (0: the font's size always).
+    void setFittedLines(int lines, const QString& sample);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +68,10 @@ private:
     QRgb m_background = 0;
     // The device pixel ratio the image and the glyphs were made for.
     qreal m_dpr = 1;
+    int m_fittedLines = 0;
+    QString m_fittedSample;
+    // What draws the glyphs on the image: the font at the device's size, fitted.
+    QFont m_deviceFont;
     int m_ascent = 0;
     int m_lineSpacing = 1;
     std::array<QImage, kGlyphCount> m_glyphs;

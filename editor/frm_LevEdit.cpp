@@ -163,6 +163,8 @@ void frm_LevEdit::CreateControls()
     lbl_pos = new FastLabel(client);
     lbl_pos->setObjectName(QStringLiteral("lbl_pos"));
     lbl_pos->setGeometry(8, 400, 65, 25);
+    // Its two lines stand whole in its 25 pixels at every scale, whatever the face's line spacing.
+    lbl_pos->setFittedLines(2, QStringLiteral("X:-+0123456789.E Y"));
 
     Label1 = new QLabel(QStringLiteral("Selected:"), client);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include "editor/DeviceFont.h"
 #include "editor/FastLabel.h"
 
 namespace {
@@ -232,16 +233,17 @@ private slots:
         QCoreApplication::processEvents();
         const QImage drawn = Rendering(*shown.label);
 
-        // The label sets each glyph at the sum of the advances before it, with no pair kerning.
-        QFont unkerned = ReadoutFont();
-        unkerned.setKerning(false);
-        QWidget window;
-        window.setFont(unkerned);
-        auto* reference = new QLabel(QString(text).remove(QLatin1Char('\r')), &window);
-        reference->setGeometry(QRect(QPoint(5, 5), kBox));
-        reference->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        const QImage expected = reference->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(drawn.size(), expected.size());
+        // What the label is to match: a QLabel unscaled, in the font at the device's size, and
+        // without pair kerning (the label sets each glyph at the sum of the advances before it).
+        const qreal dpr = shown.label->devicePixelRatioF();
+        QFont deviceFont = DeviceFont(ReadoutFont(), dpr, shown.label->logicalDpiY());
+        deviceFont.setKerning(false);
+        QLabel reference(QString(text).remove(QLatin1Char('\r')));
+        reference.setFont(deviceFont);
+        reference.resize(drawn.size());
+        reference.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QImage expected(drawn.size(), QImage::Format_RGB32);
+        reference.render(&expected);
 
         const QRgb background = shown.label->palette().color(QPalette::Window).rgb();
         const QList<QRect> lines = InkLines(drawn, background);
@@ -275,6 +277,43 @@ private slots:
                 differing += drawn.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
             }
         QVERIFY2(differing < ink, qPrintable(QStringLiteral("%1 pixels differ, %2 of ink").arg(differing).arg(ink)));
+    }
+
+    // Fitted to two lines, the readout keeps both whole in its box at every scale, however large
+    // the face; a face that fits already is left as it is.
+    void fittedLinesStandWholeInTheBox_data()
+    {
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("the readout's") << 11;
+        QTest::newRow("too large") << 16;
+        QTest::newRow("far too large") << 40;
+    }
+
+    void fittedLinesStandWholeInTheBox()
+    {
+        QFETCH(int, pixelSize);
+        QFont font = ReadoutFont();
+        font.setPixelSize(pixelSize);
+        const QString readout = QStringLiteral("X:32 Y:16\r\nX:32 Y:16");
+        LabelWindow fitted;
+        fitted.window.setFont(font);
+        fitted.label->setFittedLines(2, QStringLiteral("X:0123456789 Y"));
+        fitted.label->setText(readout);
+        LabelWindow plain;
+        plain.window.setFont(font);
+        plain.label->setText(readout);
+
+        const QImage image = Rendering(*fitted.label);
+        const QRgb background = fitted.label->palette().color(QPalette::Window).rgb();
+        const QList<QRect> lines = InkLines(image, background);
+        QCOMPARE(lines.size(), 2);
+        // Whole: the lines are alike, so a cut one is lower than the other.
+        QCOMPARE(lines[1].height(), lines[0].height());
+        const QFontMetricsF metrics(DeviceFont(font, fitted.label->devicePixelRatioF(), fitted.label->logicalDpiY()));
+        if (qRound(metrics.lineSpacing()) + qRound(metrics.ascent()) <= image.height())
+            QCOMPARE(image, Rendering(*plain.label));
+        else
+            QVERIFY(image != Rendering(*plain.label));
     }
 
     // A screen reader reads the label as a QLabel: static text named by what it shows, on every path
