@@ -1,7 +1,10 @@
 #include "editor/OpenFileDialog.h"
 
+#include <malloc.h>
+
 #include <QFileDialog>
 #include <QSettings>
+#include <QThreadPool>
 
 #include "editor/ExactFileName.h"
 #include "editor/NameOnlyIconProvider.h"
@@ -23,13 +26,20 @@ void KeepDialogSettingsNowhere()
     (void)once;
 }
 
-} // namespace
-
-std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& filterDescription,
-                                        const QString& filterPatterns, const QString& lastName)
+// The dialog's directory listing leaves idle threads in Qt's shared pool (they would linger for
+// half a minute, each with its own heap arena) and megabytes of freed heap that the allocator keeps
+// for later: the editor never needs either again, so both go back to the system at once.
+void ReturnWhatTheDialogLeft()
 {
-    KeepDialogSettingsNowhere();
-    // Qt's own dialog, so that the filter matches every letter case and shows only its description.
+    QThreadPool::globalInstance()->waitForDone(100);
+    malloc_trim(0);
+}
+
+// The file chosen in Qt's own dialog, so that the filter matches every letter case and shows only
+// its description.
+std::optional<QString> RunDialog(QWidget* parent, const QString& filterDescription, const QString& filterPatterns,
+                                 const QString& lastName)
+{
     // Outlives the dialog, and is set before the dialog lists anything: Qt's default provider
     // reads files to tell their type.
     NameOnlyIconProvider icons;
@@ -43,10 +53,20 @@ std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& filterDe
         dialog.selectFile(lastName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& filterDescription,
+                                        const QString& filterPatterns, const QString& lastName)
+{
+    KeepDialogSettingsNowhere();
+    const auto chosen = RunDialog(parent, filterDescription, filterPatterns, lastName);
+    ReturnWhatTheDialogLeft();
     // A name the dialog could only show lossily may lead to another file than the one chosen;
     // it ends the command as a cancel does, before anything is opened.
-    if (!NamesExactlyOneFile(chosen))
+    if (!chosen || !NamesExactlyOneFile(*chosen))
         return std::nullopt;
     return chosen;
 }
