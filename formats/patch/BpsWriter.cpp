@@ -27,14 +27,18 @@ constexpr std::size_t kKeySize = 4;
 // How far ahead of the position looked at the index buckets are fetched.
 constexpr std::size_t kPrefetchAhead = 16;
 // The source's index has room for 2^19 positions (2 MiB), or for an eighth of the larger file's
-// positions (a quarter to half a byte per byte) when that is more; the target's, which holds only
-// the bytes sent as data, for half as many.
+// positions (a quarter to half a byte per byte) when that is more, up to 2^21 (8 MiB, files of
+// 16 MiB); the target's, which holds only the bytes sent as data, for half as many. Past that
+// the files are sampled more sparsely instead: an index that outgrows the processor's caches
+// makes every lookup a trip to memory, and the cost per byte grew with the file (a copy then
+// needs a few dozen bytes more to be found, in files far larger than any ROM).
 constexpr std::size_t kLeastSlots = std::size_t(1) << 19;
+constexpr std::size_t kMostSlots = std::size_t(1) << 21;
 
 std::size_t SlotsFor(std::size_t size)
 {
     std::size_t slots = kLeastSlots;
-    while (slots * 2 <= size / 8)
+    while (slots * 2 <= size / 8 && slots * 2 <= kMostSlots)
         slots *= 2;
     return slots;
 }

@@ -296,6 +296,8 @@ private slots:
         }
         QTest::newRow("small scattered") << 2 << QString("scattered") << 300;
         QTest::newRow("large moved block") << 3 << QString("moved block") << (5 << 20);
+        // Past 16 MiB the index samples fewer positions: long copies are still found.
+        QTest::newRow("moved block, sparser index") << 4 << QString("moved block") << (40 << 20);
     }
 
     void roundTripsEdits()
