@@ -16,11 +16,24 @@ namespace zunk::bench {
 
 namespace {
 
-// Seconds from the spawn to the exit; nothing when it fails, runs over 60 s or exits otherwise.
 std::optional<double> RunToEnd(const std::vector<std::string>& argv, const CommandRow& row, std::string& error)
 {
+    return TimeToEnd(argv, row.env, row.expectedExit, error);
+}
+
+std::vector<CommandRow>& AddedRows()
+{
+    static std::vector<CommandRow> rows;
+    return rows;
+}
+
+} // namespace
+
+std::optional<double> TimeToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                int expectedExit, std::string& error)
+{
     const auto start = std::chrono::steady_clock::now();
-    Process process(argv, row.env);
+    Process process(argv, env);
     if (!process.Error().empty()) {
         error = process.Error();
         return std::nullopt;
@@ -31,20 +44,12 @@ std::optional<double> RunToEnd(const std::vector<std::string>& argv, const Comma
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int status = process.ExitStatus();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != row.expectedExit) {
-        error = argv[0] + " did not exit with " + std::to_string(row.expectedExit);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedExit) {
+        error = argv[0] + " did not exit with " + std::to_string(expectedExit);
         return std::nullopt;
     }
     return seconds;
 }
-
-std::vector<CommandRow>& AddedRows()
-{
-    static std::vector<CommandRow> rows;
-    return rows;
-}
-
-} // namespace
 
 CommandRow Row(std::string figure, std::string name, std::vector<std::string> argv, std::string floorLabel,
                std::vector<std::string> floorArgv, std::optional<double> maxRatio, int rounds)
@@ -86,9 +91,20 @@ Comparison AddCommandRow(const CommandRow& row)
                                              rounds.Fail(error);
                                              return;
                                          }
+                                         std::map<std::string, double> round = {{kFigure, *a}, {kFloor, *b}};
+                                         for (const auto& [side, argv] : row.moreSides) {
+                                             const std::optional<double> more = RunToEnd(argv, row, error);
+                                             if (!more) {
+                                                 rounds.Fail(error);
+                                                 return;
+                                             }
+                                             round[side] = *more;
+                                         }
+                                         if (row.derived)
+                                             round.merge(row.derived(round));
                                          figureFirst = !figureFirst;
-                                         rounds.Add(kFigure, *a);
-                                         rounds.Add(kFloor, *b);
+                                         for (const auto& [side, seconds] : round)
+                                             rounds.Add(side, seconds);
                                      }
                                  })
         ->UseManualTime()
@@ -107,7 +123,10 @@ bool CheckCommandRows()
 {
     bool all = true;
     for (const CommandRow& row : AddedRows()) {
-        for (const auto* argv : {&row.argv, &row.floorArgv}) {
+        std::vector<const std::vector<std::string>*> argvs = {&row.argv, &row.floorArgv};
+        for (const auto& more : row.moreSides)
+            argvs.push_back(&more.second);
+        for (const auto* argv : argvs) {
             std::string error;
             if (!RunToEnd(*argv, row, error)) {
                 std::fprintf(stderr, "%s: %s\n", row.name.c_str(), error.c_str());

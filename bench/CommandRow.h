@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/TableReporter.h"
@@ -29,6 +32,12 @@ struct CommandRow {
     // benchmarks' (with --benchmark_enable_random_interleaving), so that the row's samples span
     // the whole run and a passing burst of the neighbours' load weighs on only a few of them.
     int blocks = 1;
+    // More programs run in each round beside the two, each recorded as a side of its own name
+    // (e.g. a second floor), after the two.
+    std::vector<std::pair<std::string, std::vector<std::string>>> moreSides;
+    // Sides worked out from each round's times by side (figure, floor and the sides above), as
+    // the time beyond a start-up: recorded beside them, one sample a round.
+    std::function<std::map<std::string, double>(const std::map<std::string, double>&)> derived;
 };
 
 // A row with the given fields and every other one at its default.
@@ -37,6 +46,11 @@ CommandRow Row(std::string figure, std::string name, std::vector<std::string> ar
 
 // Registers the row's benchmark and returns its line of the table.
 Comparison AddCommandRow(const CommandRow& row);
+
+// Seconds from the spawn of argv to its exit (with `env` as a row's); nothing, with the reason in
+// `error`, when it does not start, runs over 60 s or exits with another status than expected.
+std::optional<double> TimeToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                int expectedExit, std::string& error);
 
 // Runs the command and the floor of every row added so far once each and names on stderr each
 // that did not start or exit as its row expects: a row that could not be measured shows up

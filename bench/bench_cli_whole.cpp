@@ -1,14 +1,16 @@
 // zunk-cli's work on whole files at sizes no ROM reaches, where the cost of each byte shows: diff
 // of a 64 MiB pair beside cmp -l (both writing to a file), patch create of 4 MiB pairs of
-// unrelated, periodic and one-level-edited data beside the floor reading both files, of a 16 MiB
-// unrelated pair against a bound in seconds and of a 1 MiB one beside the npm bps CLI, and render
-// enlarged. Peak memory, taken from a small launcher: diff's under 32 MB whatever the files,
+// unrelated, periodic and one-level-edited data beside the floor reading both files, of 1, 16
+// and 64 MiB unrelated, periodic and scattered pairs beside a pure read of both files, with the
+// cost per MiB at 64 MiB against that at 1 MiB, of a 1 MiB unrelated pair beside the npm bps CLI,
+// and render enlarged. Peak memory, taken from a small launcher: diff's under 32 MB whatever the files,
 // and what create and info need beyond their start, per byte of the files they read, for pairs
 // that differ in every other byte and for the 4 MiB pairs, and info's of an IPS patch of 64 MiB of
 // one-byte records.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -76,14 +78,25 @@ private:
         }
         for (const auto& [size, first, second] : {std::tuple{kMiB, "random1-a.nes", "random1-b.nes"},
                                                   std::tuple{4 * kMiB, "random4-a.nes", "random4-b.nes"},
-                                                  std::tuple{16 * kMiB, "random16-a.nes", "random16-b.nes"}}) {
+                                                  std::tuple{16 * kMiB, "random16-a.nes", "random16-b.nes"},
+                                                  std::tuple{64 * kMiB, "random64-a.nes", "random64-b.nes"}}) {
             write(first, test::RomFixture::MakeBytes(size, 5));
             write(second, test::RomFixture::MakeBytes(size, 6));
         }
-        // 1 KiB of seeded bytes over and over, then edited as the big pairs are.
-        a = test::RomFixture::MakeBytes(kMiB / 1024, 7).repeated(4 * 1024);
-        write("periodic-a.nes", a);
-        write("periodic-b.nes", Scattered(EditOneLevel(a, level)));
+        // 1 KiB of seeded bytes over and over, then edited as the big pairs are; and seeded
+        // bytes with a few changed every 256 KiB.
+        for (const auto& [mib, name] : {std::pair{4, "periodic"}, std::pair{1, "periodic1"},
+                                        std::pair{16, "periodic16"}, std::pair{64, "periodic64"}}) {
+            a = test::RomFixture::MakeBytes(kMiB / 1024, 7).repeated(mib * 1024);
+            write((std::string(name) + "-a.nes").c_str(), a);
+            write((std::string(name) + "-b.nes").c_str(), Scattered(EditOneLevel(a, level)));
+        }
+        for (const auto& [mib, name] :
+             {std::pair{1, "scattered1"}, std::pair{16, "scattered16"}, std::pair{64, "scattered64"}}) {
+            a = test::RomFixture::MakeBytes(mib * kMiB, 9);
+            write((std::string(name) + "-a.nes").c_str(), a);
+            write((std::string(name) + "-b.nes").c_str(), Scattered(EditOneLevel(a, level)));
+        }
         a = test::RomFixture::MakeBytes(4 * kMiB, 8);
         write("level-a.nes", a);
         write("level-b.nes", EditOneLevel(a, level));
@@ -136,6 +149,13 @@ std::vector<std::string> ReadBoth(const char* pair)
     return {CliFixture::Floor(), "--read", f.Path((p + "-a.nes").c_str()), "--read", f.Path((p + "-b.nes").c_str())};
 }
 
+// The physical floor of a create: both files read into memory, nothing else.
+std::vector<std::string> ReadPure(const std::string& pair)
+{
+    const WholeFiles& f = WholeFiles::Instance();
+    return {ZUNK_READ_FLOOR, f.Path((pair + "-a.nes").c_str()), f.Path((pair + "-b.nes").c_str())};
+}
+
 // One memory figure: a command, the files whose bytes it is measured against (none: its peak
 // itself, against `below`), and its expected exit status.
 struct MemoryCase {
@@ -160,7 +180,7 @@ std::vector<MemoryCase> MemoryCases()
          0},
         {"info-ips1", {cli, "patch", "info", f.Path("ones.ips")}, {"ones.ips"}, 0},
     };
-    for (const char* pair : {"random4", "periodic", "level"})
+    for (const char* pair : {"random4", "periodic", "level", "random64", "periodic64", "scattered64"})
         cases.push_back({std::string("create-") + pair,
                          Create(pair),
                          {std::string(pair) + "-a.nes", std::string(pair) + "-b.nes"},
@@ -251,13 +271,58 @@ void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows)
         {"random4", "zunk-cli patch create, 4 MiB unrelated pair"},
         {"periodic", "zunk-cli patch create, 4 MiB periodic pair"},
         {"level", "zunk-cli patch create, 4 MiB pair, one level edited"}};
-    for (const auto& [pair, figure] : pairs)
-        rows.push_back(AddCommandRow(Row(figure, std::string("Cli/PatchCreate-") + pair, Create(pair),
-                                         "floor reading both files", ReadBoth(pair), 10.0, 10)));
-    CommandRow large = Row("zunk-cli patch create, 16 MiB unrelated pair", "Cli/PatchCreate-random16",
-                           Create("random16"), "floor reading both files", ReadBoth("random16"), std::nullopt, 5);
-    rows.push_back(AddCommandRow(large));
-    rows.back().below = 5.0; // seconds, where the search that was quadratic took half a minute
+    // Beside a pure read of both files too: the floor above starts as zunk-cli does.
+    for (const auto& [pair, figure] : pairs) {
+        CommandRow row = Row(figure, std::string("Cli/PatchCreate-") + pair, Create(pair), "floor reading both files",
+                             ReadBoth(pair), 10.0, 10);
+        row.moreSides = {{"read", ReadPure(pair)}};
+        rows.push_back(AddCommandRow(row));
+        Comparison pure = rows.back();
+        pure.floorLabel = "pure read of both files";
+        pure.floorSide = "read";
+        pure.maxRatio.reset();
+        rows.push_back(pure);
+    }
+    // 1, 16 and 64 MiB of each kind in one round, and zunk-cli's start and exit: the cost of a
+    // MiB, beyond the start, at 64 MiB against that at 1 MiB.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"random", "unrelated"}, {"periodic", "periodic"}, {"scattered", "scattered"}};
+    for (const auto& [kind, label] : kinds) {
+        const std::string k = kind;
+        CommandRow row =
+            Row(std::string("zunk-cli patch create, 64 MiB ") + label + " pair", "Cli/PatchCreateScale-" + k,
+                Create((k + "64").c_str()), "pure read of both files", ReadPure(k + "64"), std::nullopt, 10);
+        row.budgetSeconds = 40.0;
+        row.blocks = 2;
+        row.moreSides = {{"start", {cli, "--version"}},
+                         {"create-1", Create((k + "1").c_str())},
+                         {"read-1", ReadPure(k + "1")},
+                         {"create-16", Create((k + "16").c_str())},
+                         {"read-16", ReadPure(k + "16")}};
+        row.derived = [](const std::map<std::string, double>& round) {
+            const double start = round.at("start");
+            return std::map<std::string, double>{{"64-beyond-start", round.at(kFigure) - start},
+                                                 {"1x64-beyond-start", 64.0 * (round.at("create-1") - start)}};
+        };
+        const Comparison at64 = AddCommandRow(row);
+        for (const char* mib : {"1", "16"}) {
+            Comparison at = at64;
+            at.figure = std::string("zunk-cli patch create, ") + mib + " MiB " + label + " pair";
+            at.side = std::string("create-") + mib;
+            at.floorSide = std::string("read-") + mib;
+            rows.push_back(at);
+            if (k == "random" && std::string(mib) == "16")
+                rows.back().below = 5.0; // seconds, where the search that was quadratic took half a minute
+        }
+        rows.push_back(at64);
+        Comparison linear = at64;
+        linear.figure = std::string("zunk-cli patch create, ") + label + ": 64 MiB beyond start-up";
+        linear.side = "64-beyond-start";
+        linear.floorLabel = "64 x the 1 MiB pair beyond start-up";
+        linear.floorSide = "1x64-beyond-start";
+        linear.maxRatio = 1.2;
+        rows.push_back(linear);
+    }
     // The npm CLI takes seconds on 1 MiB and some twenty minutes on 16 MiB, so it stands beside
     // the smaller pair.
     CommandRow peer = Row("zunk-cli patch create, 1 MiB unrelated pair", "Cli/PatchCreateNpm-random1",
@@ -300,7 +365,10 @@ void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows)
           std::pair{"info-ips1", "zunk-cli patch info, 64 MiB IPS of 1-byte records: memory beyond start"},
           std::pair{"create-random4", "zunk-cli patch create, 4 MiB unrelated: memory beyond start"},
           std::pair{"create-periodic", "zunk-cli patch create, 4 MiB periodic: memory beyond start"},
-          std::pair{"create-level", "zunk-cli patch create, 4 MiB one level: memory beyond start"}}) {
+          std::pair{"create-level", "zunk-cli patch create, 4 MiB one level: memory beyond start"},
+          std::pair{"create-random64", "zunk-cli patch create, 64 MiB unrelated: memory beyond start"},
+          std::pair{"create-periodic64", "zunk-cli patch create, 64 MiB periodic: memory beyond start"},
+          std::pair{"create-scattered64", "zunk-cli patch create, 64 MiB scattered: memory beyond start"}}) {
         rows.push_back(MemoryRow(figure, std::string(side) + "-beyond-start", "bytes of the files it reads",
                                  std::string(side) + "-files"));
         rows.back().maxRatio = 2.5;

@@ -11,6 +11,9 @@ set_target_properties(zunk_floor_cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJE
 enable_language(C)
 add_executable(zunk_floor_start_read floors/floor_start_read.c)
 set_target_properties(zunk_floor_start_read PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# Reads whole files and exits: the physical floor of patch create.
+add_executable(zunk_floor_read floors/floor_read.cpp)
+set_target_properties(zunk_floor_read PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 # Puts the import figure's ROM back before each run of it and of its floor.
 add_executable(zunk_restore_then floors/restore_then.cpp)
 set_target_properties(zunk_restore_then PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -31,8 +34,9 @@ target_compile_definitions(zunk_bench PRIVATE
     ZUNK_CLI_BINARY="$<TARGET_FILE:zunk-cli>"
     ZUNK_CLI_FLOOR="$<TARGET_FILE:zunk_floor_cli>"
     ZUNK_START_READ_FLOOR="$<TARGET_FILE:zunk_floor_start_read>"
+    ZUNK_READ_FLOOR="$<TARGET_FILE:zunk_floor_read>"
     ZUNK_RESTORE_THEN="$<TARGET_FILE:zunk_restore_then>"
     ZUNK_PEAK_RSS="$<TARGET_FILE:zunk_peak_rss>"
     ZUNK_BENCH_BUILD_DIR="${PROJECT_BINARY_DIR}")
-add_dependencies(zunk_bench zunk-cli zunk_floor_cli zunk_restore_then zunk_peak_rss)
+add_dependencies(zunk_bench zunk-cli zunk_floor_cli zunk_floor_read zunk_restore_then zunk_peak_rss)
 add_dependencies(zunk_bench zunk_floor_start_read)
