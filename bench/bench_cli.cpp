@@ -162,11 +162,14 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     rows.back().blocks = 3;
     // Tiled's rasterizer is a Qt program too: it gets the display-free platform.
     rows.back().env = {"QT_QPA_PLATFORM=offscreen"};
-    // Both flushed to the disk: every map and the tileset in one flush and the folder once; the
-    // 112 changed levels, then the ROM once. On a disk, not tmpfs, where the flushes cost.
+    // Beside a writer of the same files flushed the same way: one fdatasync each, then the
+    // folder (the maps the set-up exported, replaced each round as --force replaces them). On
+    // a disk, not tmpfs, where the flushes cost.
     rows.push_back(Row("zunk-cli export all -f tmx", "Cli/ExportTmx",
                        {cli, "export", f.Path("rom.nes"), "all", "-f", "tmx", "-o", f.Path("out/maps"), "--force"},
-                       floorLabel, {floor}, 5.0, 30));
+                       "writer of the same files, one fdatasync each, then the folder",
+                       {ZUNK_WRITE_FLOOR, f.Path("maps"), f.Path("out/maps-floor")}, 1.5, 30));
+    rows.back().moreSides = {{"start", {floor}}};
     // A flush waits for whatever else the disk is writing: more rounds, spread over the run.
     rows.back().blocks = 6;
     rows.back().budgetSeconds = 40.0;
@@ -208,8 +211,16 @@ std::vector<Comparison> RegisterCliBenchmarks()
         std::fprintf(stderr, "zunk-cli figures, set-up: %s\n", problem.c_str());
 
     std::vector<Comparison> rows;
-    for (const CommandRow& row : CommandRows(fixture))
+    for (const CommandRow& row : CommandRows(fixture)) {
         rows.push_back(AddCommandRow(row));
+        if (row.name == "Cli/ExportTmx") {
+            Comparison start = rows.back();
+            start.floorLabel = "floor: start and exit";
+            start.floorSide = "start";
+            start.maxRatio.reset();
+            rows.push_back(start);
+        }
+    }
 
     // How much of render is making and encoding its atlas, measured alone in this process.
     Comparison renderPng;

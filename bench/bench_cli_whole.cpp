@@ -257,13 +257,31 @@ void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows)
             Launched("diff", {cli, "diff", f.Path("diff-a.nes"), f.Path("diff-b.nes")}), "cmp -l, to a file",
             Launched("cmp", {"cmp", "-l", f.Path("diff-a.nes"), f.Path("diff-b.nes")}), 2.0, 10);
     diff.expectedExit = 1;
+    // cmp -l prints a line a byte, diff a line a cell and the ranges outside the levels: beside
+    // them, a compare that prints diff's very lines.
+    diff.moreSides = {
+        {"compare", Launched("compare", {ZUNK_COMPARE_FLOOR, f.Path("diff-a.nes"), f.Path("diff-b.nes")})}};
     rows.push_back(AddCommandRow(diff));
-    CommandRow every = Row(
-        "zunk-cli diff, 16 MiB differing in every other byte", "Cli/DiffEveryOtherCmp",
-        Launched("diff-every", {cli, "diff", f.Path("every16-a.nes"), f.Path("every16-b.nes")}), "cmp -l, to a file",
-        Launched("cmp-every", {"cmp", "-l", f.Path("every16-a.nes"), f.Path("every16-b.nes")}), std::nullopt, 5);
+    Comparison diffCompare = rows.back();
+    diffCompare.floorLabel = "C compare printing the same lines, to a file";
+    diffCompare.floorSide = "compare";
+    diffCompare.maxRatio.reset();
+    rows.push_back(diffCompare);
+    // Here cmp -l prints 8 million lines and diff counts and 1000 ranges: the floor is the
+    // compare that prints diff's lines, cmp beside it for the record.
+    CommandRow every =
+        Row("zunk-cli diff, 16 MiB differing in every other byte", "Cli/DiffEveryOtherCmp",
+            Launched("diff-every", {cli, "diff", f.Path("every16-a.nes"), f.Path("every16-b.nes")}),
+            "C compare printing the same lines, to a file",
+            Launched("compare-every", {ZUNK_COMPARE_FLOOR, f.Path("every16-a.nes"), f.Path("every16-b.nes")}),
+            std::nullopt, 5);
     every.expectedExit = 1;
+    every.moreSides = {{"cmp", Launched("cmp-every", {"cmp", "-l", f.Path("every16-a.nes"), f.Path("every16-b.nes")})}};
     rows.push_back(AddCommandRow(every));
+    Comparison everyCmp = rows.back();
+    everyCmp.floorLabel = "cmp -l, to a file (other lines)";
+    everyCmp.floorSide = "cmp";
+    rows.push_back(everyCmp);
 
     // Ten times a plain read of both files, on data with nothing to copy, with copies
     // everywhere, and with one level changed.

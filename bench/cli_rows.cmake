@@ -14,6 +14,12 @@ set_target_properties(zunk_floor_start_read PROPERTIES RUNTIME_OUTPUT_DIRECTORY 
 # Reads whole files and exits: the physical floor of patch create.
 add_executable(zunk_floor_read floors/floor_read.cpp)
 set_target_properties(zunk_floor_read PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# Writes a folder's files into another, flushed as an export flushes: the floor of export all.
+add_executable(zunk_floor_write floors/floor_write.cpp)
+set_target_properties(zunk_floor_write PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# Compares two files and prints what diff prints: the floor of diff where cmp -l prints other lines.
+add_executable(zunk_floor_compare floors/floor_compare.cpp)
+set_target_properties(zunk_floor_compare PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 # Puts the import figure's ROM back before each run of it and of its floor.
 add_executable(zunk_restore_then floors/restore_then.cpp)
 set_target_properties(zunk_restore_then PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -35,8 +41,11 @@ target_compile_definitions(zunk_bench PRIVATE
     ZUNK_CLI_FLOOR="$<TARGET_FILE:zunk_floor_cli>"
     ZUNK_START_READ_FLOOR="$<TARGET_FILE:zunk_floor_start_read>"
     ZUNK_READ_FLOOR="$<TARGET_FILE:zunk_floor_read>"
+    ZUNK_WRITE_FLOOR="$<TARGET_FILE:zunk_floor_write>"
+    ZUNK_COMPARE_FLOOR="$<TARGET_FILE:zunk_floor_compare>"
     ZUNK_RESTORE_THEN="$<TARGET_FILE:zunk_restore_then>"
     ZUNK_PEAK_RSS="$<TARGET_FILE:zunk_peak_rss>"
     ZUNK_BENCH_BUILD_DIR="${PROJECT_BINARY_DIR}")
-add_dependencies(zunk_bench zunk-cli zunk_floor_cli zunk_floor_read zunk_restore_then zunk_peak_rss)
+add_dependencies(zunk_bench zunk-cli zunk_floor_cli zunk_floor_read zunk_floor_write zunk_floor_compare zunk_restore_then
+    zunk_peak_rss)
 add_dependencies(zunk_bench zunk_floor_start_read)

@@ -1,0 +1,101 @@
+// The physical floor of an export to a folder: writes the files of one folder into another as
+// zunk-cli's export writes its files, each under a temporary name and flushed with one
+// fdatasync, then every one moved to its name and the folder flushed once. No library beyond
+// the C one; the files are read first, as the export reads its ROM.
+//
+// Usage: zunk_floor_write FROM_FOLDER TO_FOLDER  exits 0, or 2 on any failure.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct File {
+    std::string name;
+    std::vector<char> bytes;
+};
+
+bool ReadAll(int folder, const char* name, std::vector<char>& bytes)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return got == bytes.size();
+}
+
+bool WriteAll(int fd, const std::vector<char>& bytes)
+{
+    size_t put = 0;
+    while (put < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+        if (n <= 0)
+            return false;
+        put += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int Fail(const char* what)
+{
+    std::perror(what);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zunk_floor_write FROM_FOLDER TO_FOLDER\n");
+        return 2;
+    }
+    DIR* from = ::opendir(argv[1]);
+    if (!from)
+        return Fail(argv[1]);
+    std::vector<File> files;
+    while (const dirent* entry = ::readdir(from)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        File file{entry->d_name, {}};
+        if (ReadAll(::dirfd(from), entry->d_name, file.bytes))
+            files.push_back(std::move(file));
+    }
+    ::closedir(from);
+
+    ::mkdir(argv[2], 0755);
+    const int to = ::open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (to < 0)
+        return Fail(argv[2]);
+    for (const File& file : files) {
+        const std::string temporary = "." + file.name + ".new";
+        const int fd = ::openat(to, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || !WriteAll(fd, file.bytes) || ::fdatasync(fd) != 0 || ::close(fd) != 0)
+            return Fail(temporary.c_str());
+    }
+    for (const File& file : files)
+        if (::renameat(to, ("." + file.name + ".new").c_str(), to, file.name.c_str()) != 0)
+            return Fail(file.name.c_str());
+    if (::fsync(to) != 0)
+        return Fail(argv[2]);
+    ::close(to);
+    return files.empty() ? 2 : 0;
+}
