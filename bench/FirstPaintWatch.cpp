@@ -1,6 +1,7 @@
 #include "bench/FirstPaintWatch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -19,6 +20,61 @@ namespace {
 int IgnoreErrors(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// Whether every pixel of the rectangle holds one colour: what a window shows when it is only
+// cleared (GTK 4 damages its window at map time with its background alone). Unreadable counts
+// as one colour, so the next damage is looked at.
+bool OneColour(Display* display, Window window, int x, int y, unsigned width, unsigned height)
+{
+    if (width == 0 || height == 0)
+        return true;
+    XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return true;
+    bool one = true;
+    if (image->bits_per_pixel == 32) {
+        const std::uint32_t mask = image->depth >= 32 ? 0xFFFFFFFFu : (std::uint32_t(1) << image->depth) - 1;
+        std::uint32_t first = 0;
+        std::memcpy(&first, image->data, 4);
+        first &= mask;
+        for (int row = 0; row < image->height && one; ++row) {
+            const char* line = image->data + std::ptrdiff_t(row) * image->bytes_per_line;
+            for (int column = 0; column < image->width; ++column) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, line + std::ptrdiff_t(column) * 4, 4);
+                if ((pixel & mask) != first) {
+                    one = false;
+                    break;
+                }
+            }
+        }
+    } else {
+        const unsigned long first = XGetPixel(image, 0, 0);
+        for (int row = 0; row < image->height && one; ++row)
+            for (int column = 0; column < image->width && one; ++column)
+                one = XGetPixel(image, column, row) == first;
+    }
+    XDestroyImage(image);
+    return one;
+}
+
+// Whether the damage shows a paint: its area holds more than one colour, or, when it does not,
+// the window does (damage drawn while the area was looked at is in no later report).
+bool ShowsPaint(Display* display, const XDamageNotifyEvent& damage)
+{
+    if (!OneColour(display, damage.drawable, damage.area.x, damage.area.y, damage.area.width, damage.area.height))
+        return true;
+    Window root = None;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(display, damage.drawable, &root, &x, &y, &width, &height, &border, &depth))
+        return false;
+    return !OneColour(display, damage.drawable, 0, 0, width, height);
 }
 
 bool HasEnded(pid_t pid)
@@ -111,7 +167,7 @@ bool FirstPaintWatch::WaitForFirstPaint(pid_t pid, const std::string& titlePart,
             } else if (event.type == m_damageEvent + XDamageNotify) {
                 const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
                 XDamageSubtract(m_display, damage.damage, None, None);
-                if (mapped.count(damage.drawable))
+                if (mapped.count(damage.drawable) && ShowsPaint(m_display, damage))
                     return true;
             }
         }

@@ -12,7 +12,9 @@ namespace zunk::bench {
 
 // Watches an X display for the first pixels a program puts into its top-level window, so that
 // a launch is timed to its first paint and not merely to the window being mapped. Every
-// top-level window is watched for damage from its creation on, before the program can draw.
+// top-level window is watched for damage from its creation on, before the program can draw;
+// for every program alike, a damage counts as the paint once the window holds more than one
+// colour (a window only cleared to its background is not painted yet).
 // Create it before starting the program.
 class FirstPaintWatch {
 public:

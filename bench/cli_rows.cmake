@@ -16,6 +16,8 @@ add_executable(zunk_floor_read floors/floor_read.cpp)
 set_target_properties(zunk_floor_read PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 # Writes a folder's files into another, flushed as an export flushes: the floor of export all.
 add_executable(zunk_floor_write floors/floor_write.cpp)
+find_package(Threads REQUIRED)
+target_link_libraries(zunk_floor_write PRIVATE Threads::Threads)
 set_target_properties(zunk_floor_write PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 # Compares two files and prints what diff prints: the floor of diff where cmp -l prints other lines.
 add_executable(zunk_floor_compare floors/floor_compare.cpp)

@@ -1,12 +1,15 @@
 // The physical floor of an export to a folder: writes the files of one folder into another as
-// zunk-cli's export writes its files, each under a temporary name and flushed with one
-// fdatasync, then every one moved to its name and the folder flushed once. No library beyond
-// the C one; the files are read first, as the export reads its ROM.
+// zunk-cli's export writes its files: each under a temporary name, every write-back started,
+// then one fdatasync each (on 16 threads, as the export), then every one moved to its name and
+// the folder flushed once. The files are read first, as the export reads its ROM.
 //
 // Usage: zunk_floor_write FROM_FOLDER TO_FOLDER  exits 0, or 2 on any failure.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -15,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr std::size_t kThreads = 16;
 
 struct File {
     std::string name;
@@ -85,12 +90,36 @@ int main(int argc, char** argv)
     const int to = ::open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (to < 0)
         return Fail(argv[2]);
+    std::vector<int> written;
     for (const File& file : files) {
         const std::string temporary = "." + file.name + ".new";
         const int fd = ::openat(to, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || !WriteAll(fd, file.bytes) || ::fdatasync(fd) != 0 || ::close(fd) != 0)
+        if (fd < 0 || !WriteAll(fd, file.bytes))
             return Fail(temporary.c_str());
+        written.push_back(fd);
     }
+    // Every file's write-back started before the first flush is waited for, as the export does.
+    for (const int fd : written)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Flushed on as many threads as the export flushes on, so the disk takes the waits together.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto some = [&] {
+        for (std::size_t i = next++; i < written.size(); i = next++)
+            if (::fdatasync(written[i]) != 0)
+                failed = true;
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < std::min<std::size_t>(written.size(), kThreads); ++t)
+        threads.emplace_back(some);
+    some();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const int fd : written)
+        if (::close(fd) != 0)
+            failed = true;
+    if (failed)
+        return Fail("fdatasync");
     for (const File& file : files)
         if (::renameat(to, ("." + file.name + ".new").c_str(), to, file.name.c_str()) != 0)
             return Fail(file.name.c_str());
