@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QAccessible>
 #include <QEvent>
@@ -46,7 +47,8 @@ FastLabel::FastLabel(QWidget* parent) : QWidget(parent)
 
 void FastLabel::setText(const QString& text)
 {
-    if (text == m_text)
+    // A text not made yet differs from any: it was not compared when it was set.
+    if (!DropPendingText() && text == m_text)
         return;
     // Hidden (lblTime gets 672 texts a redraw) or due a rebuild anyway: drawing waits for the paint.
     if (m_stale || !isVisible() || devicePixelRatioF() != m_dpr) {
@@ -97,7 +99,7 @@ void FastLabel::setText(QLatin1String text)
     // One pass that copies and compares: the redraw's texts differ from the last one only in
     // their last digits. resize() keeps the buffer when it is big enough and not shared with a
     // copy of text().
-    bool changed = m_text.size() != text.size();
+    bool changed = DropPendingText() || m_text.size() != text.size();
     if (changed)
         m_text.resize(text.size());
     QChar* to = m_text.data();
@@ -114,6 +116,32 @@ void FastLabel::setText(QLatin1String text)
     if (isVisible())
         update();
     TellScreenReader();
+}
+
+void FastLabel::setTextLater(std::function<QString()> make)
+{
+    if (!m_stale && isVisible()) {
+        setText(make());
+        return;
+    }
+    m_pending = std::move(make);
+    m_stale = true;
+    if (isVisible())
+        update();
+    TellScreenReader();
+}
+
+void FastLabel::MakePendingText() const
+{
+    m_text = std::exchange(m_pending, nullptr)();
+}
+
+bool FastLabel::DropPendingText()
+{
+    if (!m_pending)
+        return false;
+    m_pending = nullptr;
+    return true;
 }
 
 void FastLabel::TellScreenReader()
@@ -222,7 +250,7 @@ void FastLabel::Rebuild()
     m_image = QImage(qCeil(width() * m_dpr), qCeil(height() * m_dpr), QImage::Format_RGB32);
     m_image.setDevicePixelRatio(m_dpr);
     m_image.fill(m_background);
-    const auto lines = SplitLines(m_text);
+    const auto lines = SplitLines(text());
     for (qsizetype row = 0; row < lines.size(); ++row)
         DrawLine(int(row), lines[row], 0, 0);
     m_stale = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <QFont>
 #include <QImage>
@@ -22,7 +23,12 @@ public:
     explicit FastLabel(QWidget* parent = nullptr);
 
     // The text last set.
-    const QString& text() const { return m_text; }
+    const QString& text() const
+    {
+        if (m_pending)
+            MakePendingText();
+        return m_text;
+    }
     // Stores the text and redraws what changed of it.
     void setText(const QString& text);
     // The same for Latin-1 text; while the label is hidden the text is stored in place, with no
@@ -31,6 +37,10 @@ public:
     // Draws with the largest size up to the font's at which `lines` lines of the characters in
     // `sample` stand whole in the label's height at the screen's scale (0: the font's size always).
     void setFittedLines(int lines, const QString& sample);
+    // Sets the text that `make` returns, made only once something needs it: text() or a screen
+    // reader reading it, or a paint. While the label is shown it is made at once. The redraw sets
+    // the hidden time label 672 times, and nothing reads more than the last of them.
+    void setTextLater(std::function<QString()> make);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +57,10 @@ private:
     // Index of a printable ASCII character's glyph, made the first time it is asked for: a label
     // uses a dozen characters or so, and an empty one (lbl_pos at start-up) none.
     std::size_t Glyph(QChar c);
+    // Makes the text set by setTextLater into m_text.
+    void MakePendingText() const;
+    // Forgets a text set by setTextLater and not made yet; true if there was one.
+    bool DropPendingText();
     // Sends the new text to assistive technology.
     void TellScreenReader();
     // Draws the whole text into a fresh image.
@@ -60,7 +74,9 @@ private:
     // The widget's rectangle that covers a rectangle of the image.
     QRect LogicalRect(const QRect& device) const;
 
-    QString m_text;
+    // Made from m_pending when that is set: text() is const.
+    mutable QString m_text;
+    mutable std::function<QString()> m_pending;
     QImage m_image;
     // The image does not show m_text (or does not exist): the next paint rebuilds it.
     bool m_stale = true;

@@ -69,6 +69,15 @@ void FitCheckBoxCaption(QCheckBox& box, int largest)
     box.setFont(font);
 }
 
+// The render time as the time label shows it, with a point in every locale.
+QString TimeText(float elapsed)
+{
+    char text[zunk::kFixedTextRoom + 5];
+    char* end = zunk::WriteFixedText(text, static_cast<double>(elapsed), 10);
+    std::memcpy(end, " secs", 5);
+    return QString::fromLatin1(text, end + 5 - text);
+}
+
 double MonotonicSeconds()
 {
     using namespace std::chrono;
@@ -271,11 +280,8 @@ void frm_LevEdit::Affiche()
         // The readings stay in full precision so a monotonic clock keeps its resolution; the
         // elapsed time itself is single precision.
         const float elapsed = static_cast<float>(m_clock() - t0);
-        // Written in place, with a point in every locale: the label is set 672 times a redraw.
-        char text[zunk::kFixedTextRoom + 5];
-        char* end = zunk::WriteFixedText(text, static_cast<double>(elapsed), 10);
-        std::memcpy(end, " secs", 5);
-        lblTime->setText(QLatin1String(text, end + 5 - text));
+        // The label is set 672 times a redraw; its text is made only when it is read.
+        lblTime->setTextLater([elapsed] { return TimeText(elapsed); });
     }
     pic_level->InvalidateAll();
     pic_level->Show();

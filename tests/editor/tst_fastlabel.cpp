@@ -168,6 +168,51 @@ private slots:
         QCOMPARE(Rendering(*window.label), Rendering(*fresh.label));
     }
 
+    // A text set to be made later is made only when something needs it, hidden, and at once when
+    // shown; the last one set is the text, whether a plain text came before or after it; the label
+    // then reads and draws as one given that text directly.
+    void textsMadeLaterMatchTextsSetAtOnce_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("plainAfter");
+        QTest::addColumn<int>("madeBeforeRead");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("hidden") << false << false << 0 << QStringLiteral("0.0312500000 secs");
+        QTest::newRow("shown") << true << false << 3 << QStringLiteral("0.0312500000 secs");
+        QTest::newRow("hidden, plain text after") << false << true << 0 << QStringLiteral("0.0100000000 secs");
+        QTest::newRow("shown, plain text after") << true << true << 3 << QStringLiteral("0.0100000000 secs");
+    }
+
+    void textsMadeLaterMatchTextsSetAtOnce()
+    {
+        QFETCH(bool, shown);
+        QFETCH(bool, plainAfter);
+        QFETCH(int, madeBeforeRead);
+        QFETCH(QString, text);
+        LabelWindow window;
+        if (shown)
+            QVERIFY(window.Show());
+        window.label->setText(QStringLiteral("0.0100000000 secs"));
+        int made = 0;
+        for (const char* later : {"0.0000000000 secs", "0.0156250000 secs", "0.0312500000 secs"})
+            window.label->setTextLater([&made, later] {
+                ++made;
+                return QString::fromLatin1(later);
+            });
+        if (plainAfter)
+            window.label->setText(QStringLiteral("0.0100000000 secs"));
+        QCOMPARE(made, madeBeforeRead);
+        QCOMPARE(window.label->text(), text);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window.label)->text(QAccessible::Name), text);
+        QCOMPARE(made, plainAfter || shown ? madeBeforeRead : 1);
+        if (!shown)
+            QVERIFY(window.Show());
+
+        LabelWindow fresh;
+        fresh.label->setText(text);
+        QCOMPARE(Rendering(*window.label), Rendering(*fresh.label));
+    }
+
     void fontAndPaletteChangesRedrawTheText()
     {
         const QString readout = QStringLiteral("X:32 Y:16\r\nX:37 Y:21");
