@@ -41,6 +41,8 @@ public:
     // reader reading it, or a paint. While the label is shown it is made at once. The redraw sets
     // the hidden time label 672 times, and nothing reads more than the last of them.
     void setTextLater(std::function<QString()> make);
+    // The font the text is drawn in, at the device's size and fitted (after the first paint).
+    const QFont& drawingFont() const { return m_deviceFont; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

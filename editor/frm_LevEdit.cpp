@@ -19,9 +19,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QWindow>
+#include <QtMath>
 
 #include "about/frmAbout.h"
 #include "editor/ControlStates.h"
+#include "editor/DeviceFont.h"
 #include "editor/FastLabel.h"
 #include "editor/LevelView.h"
 #include "editor/PictureBox.h"
@@ -54,16 +56,19 @@ QStringList LookImagePaths(zunk::TileLook look)
 }
 
 // Shrinks a check box's font from `largest` pixels until its caption fits beside the box: faces
-// differ between machines, and a clipped caption would read "Show Symbo".
+// differ between machines, and a clipped caption would read "Show Symbo". Measured as it is drawn,
+// in the font at the screen's size (ScaledTextStyle): at 125 % a 10-pixel caption is drawn at 13.
 void FitCheckBoxCaption(QCheckBox& box, int largest)
 {
     const QStyle* style = box.style();
     const int room = box.width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box)
                      - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
+    const qreal ratio = box.devicePixelRatioF();
     QFont font = box.font();
     for (int size = largest; size > 7; --size) {
         font.setPixelSize(size);
-        if (QFontMetrics(font).horizontalAdvance(box.text()) <= room)
+        const QFont drawn = ratio == 1 ? font : DeviceFont(font, ratio, box.logicalDpiY());
+        if (QFontMetrics(drawn).horizontalAdvance(box.text()) <= qFloor(room * ratio))
             break;
     }
     box.setFont(font);

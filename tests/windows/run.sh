@@ -64,4 +64,19 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 \
 else
     echo "Skipped: zunk.exe under Wine in a real X window: no x86_64-w64-mingw32-g++-posix for its probe"
 fi
+# The editor's text at 96, 120, 144 and 192 DPI: its reference program is built in the Windows
+# build and run from a copy of the portable folder, beside the DLLs it loads.
+reference_dir=$(mktemp -d "${TMPDIR:-/tmp}/zunk-textscale.XXXXXX")
+trap 'rm -rf "$probe_dir" "$reference_dir"' EXIT
+if cmake --build "$windows" --target text_reference >"$reference_dir/build.log" 2>&1; then
+    cp -r "$portable/." "$reference_dir/"
+    cp "$windows/text_reference.exe" "$reference_dir/"
+    run_part "zunk.exe's text at every scale under Wine" \
+        python3 -B "$root/tests/textscale/tst_textscale.py" --wine wine --program "$reference_dir/zunk.exe" \
+        --reference "$reference_dir/text_reference.exe" --artifacts "$windows/failure-textscale"
+else
+    echo "FAILED: zunk.exe's text at every scale under Wine: text_reference.exe did not build"
+    tail -20 "$reference_dir/build.log"
+    status=1
+fi
 exit $status
