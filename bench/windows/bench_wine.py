@@ -2,15 +2,20 @@
 """The Windows figures, under Wine, each beside its floor in the same run (run by scripts/bench):
 zunk.exe from its start to its window on the screen, beside a minimal Qt window cross-built the same
 way; zunk-cli.exe info and render all from spawn to exit, beside a floor linked as zunk-cli is that
-starts and exits. Figure and floor alternate, the order swapped every round, on a persistent Wine
-server; the verdict is on the median of the per-round ratios, shown with its 5th-95th percentile
-spread. Exits 1 when a target is missed, 77 when Wine or the X tools are missing.
+starts and exits. Each in wall time and in processor time (user + system of the program's process
+tree: Wine's start, some 200 ms of the wall time, waits on its server, which hides a difference of
+tens of milliseconds in the program's own work). Figure and floor alternate, the order swapped every
+round, on a persistent Wine server; rounds go on until the 99% interval of the median per-round
+ratio is clear of the target by 3% or narrower than a tenth of the ratio, or the row's time is up.
+Exits 1 when a target is clearly missed, 77 when Wine or the X tools are missing.
 
-Usage: bench_wine.py --portable DIR --floors DIR --display :N [--rounds N]
+Usage: bench_wine.py --portable DIR --floors DIR --display :N [--rounds N] [--seconds S]
 """
 
 import argparse
+import math
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -23,9 +28,84 @@ CAPTION_START = "ZUNK v0.601"
 FLOOR_CAPTION = "Qt floor window"
 
 
+MARGIN = 0.03
+LEVEL = 0.99
+RESOLUTION = 0.10
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, max(0, round(share * (len(ordered) - 1))))]
+
+
+def median_interval(values, level=LEVEL):
+    """The median's distribution-free interval, as the benchmark program's table computes it."""
+    ordered = sorted(values)
+    n = len(ordered)
+    tail = (1.0 - level) / 2.0
+    below, k = 0.0, 0
+    while k < n // 2:
+        p = math.exp(math.lgamma(n + 1) - math.lgamma(k + 1) - math.lgamma(n - k + 1) + n * math.log(0.5))
+        if below + p > tail:
+            break
+        below += p
+        k += 1
+    return (ordered[k - 1] if k else ordered[0]), statistics.median(ordered), (ordered[n - k] if k else ordered[-1])
+
+
+def verdict(interval, target):
+    low, _, high = interval
+    if high <= target / (1 + MARGIN):
+        return "pass"
+    if low > target * (1 + MARGIN):
+        return "MISS"
+    return "too close to call"
+
+
+def resolved(interval, target):
+    low, middle, high = interval
+    return verdict(interval, target) != "too close to call" or high - low <= RESOLUTION * middle
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def tree_cpu(root):
+    """Processor time so far of a process and its descendants, in seconds."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                parents[int(entry)] = int(fields[1])
+            except (OSError, IndexError, ValueError):
+                pass
+    tree, grew = {root}, True
+    while grew:
+        grew = False
+        for pid, parent in parents.items():
+            if parent in tree and pid not in tree:
+                tree.add(pid)
+                grew = True
+    total = 0.0
+    ticks = os.sysconf("SC_CLK_TCK")
+    for pid in tree:
+        try:
+            threads = 0.0
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+                    threads += int(schedstat.read().split()[0]) / 1e9
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            # The live threads to the nanosecond; the process's own ticks count threads gone too.
+            total += max(threads, (int(fields[11]) + int(fields[12])) / ticks)
+            total += (int(fields[13]) + int(fields[14])) / ticks  # children reaped
+        except (OSError, IndexError, ValueError):
+            pass
+    return total
 
 
 class Wine:
@@ -43,14 +123,16 @@ class Wine:
         self.server.wait(timeout=30)
 
     def run_to_exit(self, argv, cwd):
-        start = time.monotonic()
+        """(wall seconds, processor seconds of the process tree) from spawn to exit."""
+        start, cpu = time.monotonic(), children_cpu()
         result = subprocess.run(["wine", *argv], env=self.env, cwd=cwd, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, timeout=120)
         if result.returncode != 0:
             raise RuntimeError(f"{' '.join(argv)} exited with {result.returncode}")
-        return time.monotonic() - start
+        return time.monotonic() - start, children_cpu() - cpu
 
     def run_to_window(self, argv, caption):
+        """(wall seconds, processor seconds of the process tree) from spawn to its window shown."""
         start = time.monotonic()
         process = subprocess.Popen(["wine", *argv], env=self.env, cwd=self.home, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
@@ -59,7 +141,7 @@ class Wine:
                 found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + caption], env=self.env,
                                        capture_output=True)
                 if found.returncode == 0 and found.stdout.split():
-                    return time.monotonic() - start
+                    return time.monotonic() - start, tree_cpu(process.pid)
                 if process.poll() is not None or time.monotonic() - start > 60:
                     raise RuntimeError(f"{argv[0]} showed no window")
                 time.sleep(0.005)
@@ -72,19 +154,28 @@ class Wine:
                 time.sleep(0.02)
 
 
-def measure(figure, floor, rounds):
-    """(figure times, floor times, per-round ratios), alternating, the order swapped every round."""
-    times, floors, ratios = [], [], []
+def measure(figure, floor, target, rounds, seconds):
+    """Per-round wall and processor ratios, figure and floor alternating, the order swapped every
+    round: at least `rounds`, then on until both intervals are resolved or `seconds` have gone."""
+    walls, cpus, ratios = {"figure": [], "floor": []}, {"figure": [], "floor": []}, {"wall": [], "cpu": []}
     figure(), floor()  # warm: the first start of each pays for loading from disk
-    for round_number in range(rounds):
+    started = time.monotonic()
+    round_number = 0
+    while True:
+        if round_number >= rounds and (all(resolved(median_interval(r), target) for r in ratios.values())
+                                       or time.monotonic() - started > seconds):
+            break
         if round_number % 2 == 0:
             a, b = figure(), floor()
         else:
             b, a = floor(), figure()
-        times.append(a)
-        floors.append(b)
-        ratios.append(a / b)
-    return times, floors, ratios
+        for side, (wall, cpu) in (("figure", a), ("floor", b)):
+            walls[side].append(wall)
+            cpus[side].append(cpu)
+        ratios["wall"].append(a[0] / b[0])
+        ratios["cpu"].append(a[1] / b[1] if b[1] > 0 else float("inf"))
+        round_number += 1
+    return walls, cpus, ratios
 
 
 def main():
@@ -92,7 +183,8 @@ def main():
     parser.add_argument("--portable", required=True)
     parser.add_argument("--floors", required=True)
     parser.add_argument("--display", required=True)
-    parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--rounds", type=int, default=20)
+    parser.add_argument("--seconds", type=float, default=90.0)
     args = parser.parse_args()
     missing = [tool for tool in ("wine", "wineserver", "wineboot", "xdotool") if not shutil.which(tool)]
     if missing:
@@ -123,16 +215,18 @@ def main():
                  lambda: wine.run_to_exit([exe("zunk_floor_cli.exe"), "--read", "rom.nes"], home)),
             ]
             missed = 0
-            print(f"{'Windows figure (under Wine)':36} {'median':>9} {'p95':>9}  {'floor':28} {'median':>9}"
-                  f"  {'ratio':>6} {'p5-p95':>12}  target  verdict")
+            print(f"{'Windows figure (under Wine)':36} {'time':5} {'median':>9} {'p95':>9}  {'floor':28} {'median':>9}"
+                  f"  {'ratio':>6} {'99% interval':>12} {'pairs':>5}  target  verdict")
             for figure_name, floor_name, target, figure, floor in rows:
-                times, floors, ratios = measure(figure, floor, args.rounds)
-                ratio = statistics.median(ratios)
-                verdict = "pass" if ratio <= target else "MISS"
-                missed += verdict == "MISS"
-                print(f"{figure_name:36} {statistics.median(times) * 1000:7.1f}ms {percentile(times, 0.95) * 1000:7.1f}ms"
-                      f"  {floor_name:28} {statistics.median(floors) * 1000:7.1f}ms  {ratio:6.2f}"
-                      f" {percentile(ratios, 0.05):5.2f}-{percentile(ratios, 0.95):<5.2f}  <= {target:<4}  {verdict}")
+                walls, cpus, ratios = measure(figure, floor, target, args.rounds, args.seconds)
+                for kind, times in (("wall", walls), ("cpu", cpus)):
+                    interval = median_interval(ratios[kind])
+                    outcome = verdict(interval, target)
+                    missed += outcome == "MISS"
+                    print(f"{figure_name:36} {kind:5} {statistics.median(times['figure']) * 1000:7.1f}ms"
+                          f" {percentile(times['figure'], 0.95) * 1000:7.1f}ms  {floor_name:28}"
+                          f" {statistics.median(times['floor']) * 1000:7.1f}ms  {interval[1]:6.2f}"
+                          f" {interval[0]:6.2f}-{interval[2]:<5.2f} {len(ratios[kind]):5}  <= {target:<4}  {outcome}")
         finally:
             wine.close()
     return 1 if missed else 0
