@@ -2,10 +2,13 @@
 
 #include <thread>
 
+#include <poll.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 namespace zunk::bench {
 
@@ -30,14 +33,51 @@ XScreen::XScreen(const std::string& display)
     int error = 0;
     int major = 0;
     int minor = 0;
-    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
         m_error = "the X display " + display + " has no XTEST extension";
+        return;
+    }
+    if (!XDamageQueryExtension(m_display, &m_damageEvent, &error)) {
+        m_error = "the X display " + display + " has no DAMAGE extension";
+        return;
+    }
+    m_damage = XDamageCreate(m_display, DefaultRootWindow(m_display), XDamageReportNonEmpty);
+    XSync(m_display, False);
 }
 
 XScreen::~XScreen()
 {
-    if (m_display)
-        XCloseDisplay(m_display);
+    if (!m_display)
+        return;
+    if (m_damage)
+        XDamageDestroy(m_display, m_damage);
+    XCloseDisplay(m_display);
+}
+
+bool XScreen::WaitForDrawing(const std::function<bool()>& probe, std::chrono::steady_clock::time_point deadline)
+{
+    using Clock = std::chrono::steady_clock;
+    while (true) {
+        // Emptied before the look: drawing after it makes the damage non-empty again, and reported.
+        XDamageSubtract(m_display, m_damage, None, None);
+        if (probe())
+            return true;
+        bool drawn = false;
+        while (!drawn) {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                drawn = drawn || event.type == m_damageEvent + XDamageNotify;
+            }
+            if (drawn)
+                break;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return probe();
+            pollfd wait{ConnectionNumber(m_display), POLLIN, 0};
+            ::poll(&wait, 1, static_cast<int>(std::min<long long>(left.count(), 20)));
+        }
+    }
 }
 
 std::vector<std::uint32_t> XScreen::Grab(int x, int y, int width, int height)

@@ -45,6 +45,11 @@ public:
     // Types the characters (lower-case letters, digits, / . - and space) and then Return if asked.
     void Type(const std::string& text, bool thenReturn);
 
+    // Calls probe after every drawing anywhere on the screen (and once at first) until it holds,
+    // sleeping on the server's damage reports meanwhile rather than asking it again and again,
+    // which would hold up the very drawing awaited; false at the deadline.
+    bool WaitForDrawing(const std::function<bool()>& probe, std::chrono::steady_clock::time_point deadline);
+
     // Polls probe until it holds; false after timeout.
     static bool WaitUntil(const std::function<bool()>& probe, std::chrono::milliseconds timeout);
 
@@ -52,6 +57,8 @@ private:
     void Key(const char* keysymName);
 
     Display* m_display = nullptr;
+    int m_damageEvent = -1;
+    unsigned long m_damage = 0;
     std::string m_error;
 };
 

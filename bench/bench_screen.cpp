@@ -340,12 +340,19 @@ private:
     std::optional<double> WaitForChange(int side, int x, int y, const std::vector<std::uint32_t>& before,
                                         const std::vector<std::uint32_t>& expected, Clock::time_point start)
     {
-        const auto deadline = start + 5s;
-        while (Clock::now() < deadline) {
-            const std::vector<std::uint32_t> now = m_screen.Grab(x, y, kCell, kCell);
-            if (now != before && (expected.empty() || now == expected))
-                return std::chrono::duration<double>(Clock::now() - start).count();
-        }
+        // Looked at after each drawing the server reports, not polled: a stream of reads of the
+        // screen queues before the program's own drawing in the server and slows the faster
+        // programs most (the Xlib floor's one XPutImage above all).
+        Clock::time_point seen;
+        const bool changed = m_screen.WaitForDrawing(
+            [&] {
+                const std::vector<std::uint32_t> now = m_screen.Grab(x, y, kCell, kCell);
+                seen = Clock::now();
+                return now != before && (expected.empty() || now == expected);
+            },
+            start + 5s);
+        if (changed)
+            return std::chrono::duration<double>(seen - start).count();
         return Fail(std::string("the screen of ") + kSideNames[side] + " did not change within 5 s");
     }
 
