@@ -428,7 +428,9 @@ void RegisterScreenBenchmarks(const std::string& display, const ScreenPrograms& 
     add(kScreenShowSymbols, &Session::ShowSymbols, like, {.minRounds = 60, .seconds = 90});
     add(kScreenDrag, &Session::Drag, like, {.minRounds = 24, .seconds = 90});
     add(kScreenClickBare, &Session::Click, bare, {.minRounds = 40, .maxRounds = 40});
-    add(kScreenShowSymbolsBare, &Session::ShowSymbols, bare, {.minRounds = 40, .maxRounds = 40});
+    // The Xlib floor's Show Symbols is a third of the editor's: 40 rounds left its ratio's
+    // interval from 1.3 to 1.8, wide enough to hold every reading of it so far.
+    add(kScreenShowSymbolsBare, &Session::ShowSymbols, bare, {.minRounds = 150, .maxRounds = 150});
     add(kScreenDragBare, &Session::Drag, bare, {.minRounds = 12, .maxRounds = 12});
 }
 
