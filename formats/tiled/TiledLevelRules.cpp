@@ -1,5 +1,6 @@
 #include "formats/tiled/TiledLevelRules.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "formats/tiled/TiledGidResolver.h"
@@ -164,11 +165,17 @@ void CheckOtherLayer(const TiledTileLayer& other, const TiledTileLayer& level, F
     }
     if (count > kCellsNamed)
         cells << QStringLiteral("...");
+    // A designer looking at Tiled does not see a hidden layer's tiles, so say why they count.
+    const bool hidden = std::any_of(other.drawing.begin(), other.drawing.end(), [](const TiledDrawing& drawing) {
+        return !drawing.visible || drawing.opacity <= 0;
+    });
+    const QString seen = hidden ? QStringLiteral("which Tiled hides for now (its eye in the layers list shows them)")
+                                : QStringLiteral("which Tiled shows");
     faults.Add(CellPlace(other, first),
-               QStringLiteral("%1 holds %2 (%3), which Tiled shows and import would drop: only layer '%4' is the "
-                              "level; put them on '%4' and delete this layer, or erase them")
+               QStringLiteral("%1 holds %2 (%3), %4 and import would drop: only layer '%5' is the "
+                              "level; put them on '%5' and delete this layer, or erase them")
                    .arg(name, count == 1 ? QStringLiteral("1 tile") : QStringLiteral("%1 tiles").arg(count),
-                        cells.join(QStringLiteral("; ")), level.name));
+                        cells.join(QStringLiteral("; ")), seen, level.name));
 }
 
 // The level layer as Tiled draws it, through every group around it: where its cells are, and seen.

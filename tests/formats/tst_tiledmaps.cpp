@@ -1094,8 +1094,21 @@ private slots:
             << "a.tmx"
             << Tmx(OurTileset() + sketch(0, 0, QStringLiteral(R"( visible="0")")) + Layer("level", TmxCsvData(gids)))
                    .toUtf8()
-            << "tile layer 'Copy of level' holds 2 tiles"
+            << "tile layer 'Copy of level' holds 2 tiles \\(row 0, column 0; row 0, column 1\\), which Tiled hides for "
+               "now \\(its eye in the layers list shows them\\) and import would drop"
             << "3,";
+        QTest::newRow("json tiles on a layer in a hidden group")
+            << "a.tmj"
+            << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids))
+                   + R"(,{"type":"group","name":"g","visible":false,"layers":[)"
+                   + TmjLayer(
+                       "notes",
+                       "\"data\":"
+                           + JsonGids(with(0, 0, 0)).replace(QRegularExpression("\\d+"), "0").replace("[0,", "[0,7,"))
+                   + "]}")
+                   .toUtf8()
+            << "layers\\[1\\].layers\\[0\\] 'notes' holds 1 tile \\(row 0, column 1\\), which Tiled hides for now"
+            << "7";
         QTest::newRow("many tiles on another layer")
             << "a.tmx"
             << Tmx(OurTileset() + Layer("sketch", TmxCsvData(gids)) + Layer("level", TmxCsvData(gids))).toUtf8()
