@@ -158,8 +158,9 @@ Present Look(const QString& path, qint64 limit)
 
 // Whether a level file in the folder may be replaced by `now`, the level as this export writes it,
 // losing nothing: it reads as a level with nothing beside it (another layer, objects), and its
-// cells either are those of `now` already or are still the ones its level-crc32 was taken of
-// (exported from this level and not painted since). Bytes alone are not compared: Tiled rewrites
+// cells either are those of `now` already, or each cell painted since the export is `now`'s (a map
+// imported beside others' cells), or are still the ones its level-crc32 was taken of (exported
+// from this level and not painted since). Bytes alone are not compared: Tiled rewrites
 // a map it saves, painted or not. `why` says which, or what tells it apart, and `edited` whether
 // the file says it was exported and was changed since.
 bool MayReplace(const LevelFormat& format, const Level& now, const QString& path, const QString& shown,
@@ -196,6 +197,20 @@ bool MayReplace(const LevelFormat& format, const Level& now, const QString& path
     if (!exported) {
         why = QStringLiteral("it was exported from level %1").arg(origin->level);
         return false;
+    }
+    // Imported beside a teammate's cells: every cell painted since the export is the ROM's now, so
+    // the map's edits are all in the level and a fresh base loses nothing.
+    if (origin->base) {
+        const Level::Cells& cells = level.AllCells();
+        const Level::Cells& base = origin->base->AllCells();
+        const Level::Cells& rom = now.AllCells();
+        bool imported = true;
+        for (std::size_t i = 0; i < cells.size() && imported; ++i)
+            imported = cells[i] == base[i] || cells[i] == rom[i];
+        if (imported && cells != base) {
+            why = QStringLiteral("its edits are all in the level as the ROM holds it (imported)");
+            return true;
+        }
     }
     edited = true;
     if (LevelOrigin::Crc32Of(level) != origin->crc32) {

@@ -206,6 +206,19 @@ void TestWorkspace::exportIntoAnExport_data()
         << "5"
         << "pi" << QStringList{"5"} << 0
         << QStringList{"replaced @out/level-005.tmx: its cells are the level as the ROM holds it"} << "" << true;
+    // Imported beside others' cells: the map is not the ROM's level, yet all its edits are in it.
+    QTest::newRow("a map painted and merged into a changed level is replaced")
+        << "tmx"
+        << "5"
+        << "rpi" << QStringList{"5"} << 0
+        << QStringList{"replaced @out/level-005.tmx: its edits are all in the level as the ROM holds it (imported)"}
+        << "" << true;
+    QTest::newRow("text painted and merged into a changed level is replaced")
+        << "txt"
+        << "5"
+        << "rpi" << QStringList{"5"} << 0
+        << QStringList{"replaced @out/level-005.txt: its edits are all in the level as the ROM holds it (imported)"}
+        << "" << true;
     QTest::newRow("a painted map is refused, its level changed or not")
         << "tmx"
         << "5"
