@@ -12,7 +12,8 @@
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
-; A file that cannot be written ends the install: never a half-replaced program.
+; A file that cannot be written ends the install ("Installation Aborted"), never skipped: the
+; files before it are already replaced, so the page asks for the installer to be run again.
 AllowSkipFiles off
 
 !ifndef VERSION
@@ -72,6 +73,8 @@ Var DirectoryText
 !define MUI_ICON "zunk.ico"
 !define MUI_UNICON "zunk.ico"
 !define MUI_ABORTWARNING
+; The progress page stays until Next: what it says (the PATH it changed, or could not) is seen.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "Installation Aborted"
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "ZUNK was not installed completely: run the installer again."
 !define MUI_WELCOMEPAGE_TEXT "This installs ZUNK ${VERSION}, the level editor zunk and its command-line companion zunk-cli.$\r$\n$\r$\nAn installed ZUNK is upgraded in its folder. Close ZUNK before you go on."
@@ -126,7 +129,7 @@ retry:
             SetErrorLevel 3
             Quit
         ${EndIf}
-        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "ZUNK is running: $R7 is in use.$\r$\n$\r$\nClose ZUNK and zunk-cli, then press Retry. Cancel leaves everything as it is." IDRETRY retry
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "ZUNK is running, and this file of it is in use:$\r$\n$R7$\r$\n$\r$\nClose ZUNK and zunk-cli, then press Retry. Cancel leaves everything as it is." IDRETRY retry
         SetErrorLevel 3
         Quit
     ${EndIf}
@@ -342,15 +345,16 @@ Function .onInit
 FunctionEnd
 
 ; The folder of this install mode: the installed one when there is one (an upgrade), else the
-; one /D= gave, else the mode's default.
+; one /D= gave, else the mode's default. A silent upgrade keeps another folder that /D= gave, so
+; that it is refused with exit code 2; the pages show the installed folder, locked.
 Function ChooseFolder
     StrCpy $Upgrade 0
     ReadRegStr $R0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $R0 != ""
         StrCpy $Upgrade 1
-        ${If} $GivenDir == ""
-            StrCpy $INSTDIR $R0
-        ${Else}
+        StrCpy $INSTDIR $R0
+        ${If} ${Silent}
+        ${AndIf} $GivenDir != ""
             StrCpy $INSTDIR $GivenDir
         ${EndIf}
     ${ElseIf} $GivenDir != ""
@@ -363,19 +367,23 @@ Function DirectoryPre
     Call ChooseFolder
     ${If} $Upgrade == 1
         ReadRegStr $R1 SHCTX "${UNINSTALL_KEY}" "DisplayVersion"
-        StrCpy $DirectoryText "ZUNK $R1 is installed in this folder: it is upgraded to ${VERSION} there. To install it elsewhere, uninstall it first."
+        StrCpy $DirectoryText "ZUNK $R1 is installed in this folder, and ZUNK ${VERSION} replaces it there. To install ZUNK elsewhere, uninstall it first."
     ${Else}
-        StrCpy $DirectoryText "ZUNK ${VERSION} is installed in the following folder. To install it in another folder, click Browse and choose it."
+        StrCpy $DirectoryText "Setup installs ZUNK ${VERSION} in the following folder. To install it in another folder, click Browse and choose it."
     ${EndIf}
 FunctionEnd
 
 Function DirectoryShow
     ${If} $Upgrade == 1
+        !insertmacro MUI_HEADER_TEXT "Install Location" "ZUNK ${VERSION} goes into the folder of the installed ZUNK."
         FindWindow $R0 "#32770" "" $HWNDPARENT
         GetDlgItem $R1 $R0 1019
         EnableWindow $R1 0
         GetDlgItem $R1 $R0 1001
         EnableWindow $R1 0
+        ; The folder field had the focus: without it Enter and Tab would reach nothing.
+        GetDlgItem $R1 $HWNDPARENT 1
+        SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $R1 1
     ${EndIf}
 FunctionEnd
 
