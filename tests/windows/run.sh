@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows proofs under Wine, run by scripts/test after scripts/windows: zunk-cli.exe against
 # the Linux zunk-cli, the Windows half of its path syntax, the editor's real window, and the
-# installer. Each one skips itself with one line when a tool it needs is missing; the status is 1
-# when any of them fails.
+# installer, silent and through its pages. Each one skips itself with one line when a tool it
+# needs is missing; the status is 1 when any of them fails.
 # Usage: run.sh <Linux build dir> <Windows build dir>
 set -uo pipefail
 
@@ -52,9 +52,18 @@ else
 fi
 run_part "the installer in a fresh Wine prefix" \
     bash "$here/installer.sh" "$root" "$windows/zunk-$version-setup.exe" "$version"
-# The window test's probe: a Win32 program that reads the window as Windows has it.
 probe_dir=$(mktemp -d "${TMPDIR:-/tmp}/zunk-probe.XXXXXX")
 trap 'rm -rf "$probe_dir"' EXIT
+# The page walk's probe reads the setup's controls as Windows has them.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 \
+    && x86_64-w64-mingw32-g++-posix -std=c++20 -municode -O1 -Wall -Wextra -Werror -static \
+        "$here/dialog_probe.cpp" -o "$probe_dir/dialog_probe.exe"; then
+    run_part "the installer's pages walked with keys under Wine" \
+        bash "$here/installer_pages.sh" "$root" "$windows/zunk-$version-setup.exe" "$version" "$probe_dir/dialog_probe.exe"
+else
+    echo "Skipped: the installer's pages walked with keys under Wine: no x86_64-w64-mingw32-g++-posix for its probe"
+fi
+# The window test's probe: a Win32 program that reads the window as Windows has it.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 \
     && x86_64-w64-mingw32-g++-posix -std=c++20 -municode -O1 -Wall -Wextra -Werror -static \
         "$here/window_probe.cpp" -o "$probe_dir/window_probe.exe"; then
