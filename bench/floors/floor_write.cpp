@@ -1,7 +1,8 @@
 // The physical floor of an export to a folder: writes the files of one folder into another as
 // zunk-cli's export writes its files: each under a temporary name, every write-back started,
 // then one fdatasync each (on 16 threads, as the export), then every one moved to its name and
-// the folder flushed once. The files are read first, as the export reads its ROM.
+// the folder flushed once, the files replaced let go at the end. The files are read first, as
+// the export reads its ROM.
 //
 // Usage: zunk_floor_write FROM_FOLDER TO_FOLDER  exits 0, or 2 on any failure.
 #include <algorithm>
@@ -120,11 +121,28 @@ int main(int argc, char** argv)
             failed = true;
     if (failed)
         return Fail("fdatasync");
-    for (const File& file : files)
+    // The files the names held are let go only at the end, together, as the export does: a
+    // rename that drops a file's last reference waits for its blocks to be freed.
+    std::vector<int> replaced;
+    for (const File& file : files) {
+        if (const int held = ::openat(to, file.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); held >= 0)
+            replaced.push_back(held);
         if (::renameat(to, ("." + file.name + ".new").c_str(), to, file.name.c_str()) != 0)
             return Fail(file.name.c_str());
+    }
     if (::fsync(to) != 0)
         return Fail(argv[2]);
     ::close(to);
+    next = 0;
+    const auto let = [&] {
+        for (std::size_t i = next++; i < replaced.size(); i = next++)
+            ::close(replaced[i]);
+    };
+    threads.clear();
+    for (std::size_t t = 1; t < std::min<std::size_t>(replaced.size(), kThreads); ++t)
+        threads.emplace_back(let);
+    let();
+    for (std::thread& thread : threads)
+        thread.join();
     return files.empty() ? 2 : 0;
 }
