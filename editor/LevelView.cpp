@@ -1,6 +1,7 @@
 #include "editor/LevelView.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QMouseEvent>
 
@@ -33,7 +34,24 @@ LevelView::LevelView(QWidget* parent) : PictureBox(0, QSize(kWidth, kHeight), pa
 
 void LevelView::CopyCell(const PictureBox& source, int x, int y)
 {
-    BitBlt(Surface(), x, y, kCellSize, kCellSize, source.Surface(), 0, 0, SRCCOPY);
+    const QImage& tile = source.Surface();
+    QImage& surface = Surface();
+    // Every copy of a redraw (672 of them) or a paint: a whole cell inside the view from another
+    // box of the same 32-bit format. Its rows go straight across, without the general copy's
+    // clipping and checks, which cost more than the 16 rows.
+    const bool inside = unsigned(x) <= unsigned(kWidth - kCellSize) && unsigned(y) <= unsigned(kHeight - kCellSize);
+    if (inside && &tile != &surface && surface.size() == QSize(kWidth, kHeight)
+        && tile.size().expandedTo(QSize(kCellSize, kCellSize)) == tile.size() && tile.format() == surface.format()
+        && surface.depth() == 32) {
+        const qsizetype stride = surface.bytesPerLine();
+        const qsizetype tileStride = tile.bytesPerLine();
+        uchar* to = surface.bits() + qsizetype(y) * stride + qsizetype(x) * 4;
+        const uchar* from = tile.constBits();
+        for (int row = 0; row < kCellSize; ++row, to += stride, from += tileStride)
+            std::memcpy(to, from, std::size_t(kCellSize) * 4);
+    } else {
+        BitBlt(surface, x, y, kCellSize, kCellSize, tile, 0, 0, SRCCOPY);
+    }
     // The changed area grows by plain integer bounds: a redraw adds 672 cells to it.
     const int left = std::max(x, 0);
     const int top = std::max(y, 0);
