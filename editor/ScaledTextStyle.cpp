@@ -55,11 +55,12 @@ void ScaledTextStyle::drawItemText(QPainter* painter, const QRect& rect, int fla
 void ScaledTextStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {
-    // The menu bar's items draw their captions themselves: the whole item is drawn in device
-    // pixels, its rectangle and font scaled alike.
+    // Menu items draw their captions themselves: the whole item is drawn in device pixels, its
+    // rectangle, font and columns scaled alike (the style's few pixels of margin stay as they are,
+    // so a caption sits a pixel or two further left than unscaled).
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     const qreal ratio = Ratio(painter);
-    if (element != CE_MenuBarItem || !item || ratio == 1) {
+    if ((element != CE_MenuBarItem && element != CE_MenuItem) || !item || ratio == 1) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
@@ -67,6 +68,8 @@ void ScaledTextStyle::drawControl(ControlElement element, const QStyleOption* op
     scaled.rect = DeviceRect(item->rect, ratio);
     scaled.font = DeviceFont(item->font, ratio, painter->device()->logicalDpiY());
     scaled.fontMetrics = QFontMetrics(scaled.font);
+    scaled.maxIconWidth = qRound(item->maxIconWidth * ratio);
+    scaled.reservedShortcutWidth = qRound(item->reservedShortcutWidth * ratio);
     painter->save();
     painter->scale(1 / ratio, 1 / ratio);
     painter->setFont(scaled.font);

@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-// The platform's style, with captions (labels, buttons, the check box, the menu bar) laid out and
+// The platform's style, with captions (labels, buttons, the check box, the menus) laid out and
 // drawn in device pixels with the font at the device's size (see DeviceFont) whenever the device
 // pixel ratio is not 1, so their letters keep their spacing at 125 % and 150 %. Only how the text
 // is drawn changes: every rectangle is the one the platform's style is given.
