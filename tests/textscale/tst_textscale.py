@@ -224,13 +224,25 @@ def check_scale(runner, args, scale, rom_path, level):
         runner.enter_path(session, rom_path)
         session.xdotool("key", "Return")
         wait_until(lambda: session.active_window() == window or None, "the Open dialog to close", timeout=30)
-        session.xdotool("mousemove", *at("txt_curLevel"), "click", "1")
-        session.xdotool("key", "--clearmodifiers", "ctrl+a")
-        session.xdotool("type", str(level))
         load_rect = controls["cmd_load"][0]
-        session.xdotool("mousemove", x0 + load_rect[0] + load_rect[2] // 2, y0 + load_rect[1] + load_rect[3] // 2,
-                        "click", "1")
-        time.sleep(0.5)
+        for attempt in range(3):
+            # The box takes the focus a moment after the click; keys sent before it are lost, and
+            # "Load" of an empty box shows the range message: answered, and typed again.
+            time.sleep(0.5)
+            session.xdotool("mousemove", *at("txt_curLevel"), "click", "1")
+            time.sleep(0.3)
+            session.xdotool("key", "--clearmodifiers", "ctrl+a")
+            session.xdotool("type", str(level))
+            time.sleep(0.2)
+            session.xdotool("mousemove", x0 + load_rect[0] + load_rect[2] // 2,
+                            y0 + load_rect[1] + load_rect[3] // 2, "click", "1")
+            time.sleep(1)
+            if session.active_window() == window:
+                break
+            session.xdotool("key", "Return")
+            wait_until(lambda: session.active_window() == window or None, "the range message to close")
+        else:
+            raise Failure(f"level {level} did not load")
         # Moved there in two steps, so the readout is written by a move over the level.
         px, py = at("pointer")
         session.xdotool("mousemove", px - 3, py - 3)
