@@ -3,9 +3,11 @@
 # install for all users (Welcome, the MIT licence, the install mode, the folder, the components,
 # the progress page, Finish with "Run ZUNK", which starts the editor); an upgrade while that
 # editor runs, whose folder is the installed one and locked (even when /D= names another) and
-# whose Retry/Cancel message comes before any file is written: Cancel leaves every file as it was, Retry after closing the editor installs; then the
-# folder's uninstall.exe, confirmed, removes it all. Each page is waited for by its text, read
-# with dialog_probe.exe. Exits 77 (skipped) when Wine, Xvfb or xdotool is missing.
+# whose Retry/Cancel message comes before any file is written: Cancel leaves every file as it
+# was, Retry after closing the editor installs; an upgrade that cannot write a file ends on
+# "Installation Aborted"; then the folder's uninstall.exe, confirmed, removes it all. Each page is
+# waited for by its text, read with dialog_probe.exe. Exits 77 (skipped) when Wine, Xvfb or
+# xdotool is missing.
 # Usage: installer_pages.sh <source root> <setup.exe> <version> <dialog_probe.exe>
 set -euo pipefail
 
@@ -177,6 +179,26 @@ if [ -n "$editor" ]; then
     wait_ended "$setup_pid" "the installer after Retry"
     [ "$code" -eq 0 ] || fail "the installer ended with status $code after Retry"
     [ "$(folder_state)" != "$state" ] || fail "Retry wrote no file"
+fi
+
+# A file Wine cannot write (it belongs to root, and Wine runs as another user) stops an upgrade
+# where NSIS stops it: its message, then Cancel ends on "Installation Aborted".
+if [ ${#wine_as[@]} -gt 0 ] && [ -f "$folder/qt.conf" ]; then
+    echo "- an upgrade that cannot write qt.conf: Cancel ends on Installation Aborted"
+    chown root:root "$folder/qt.conf"
+    chmod 644 "$folder/qt.conf"
+    run_setup
+    upgrade_pages
+    wait_for "$wizard" "Error opening file for writing" && press "$wizard" box Escape
+    wait_for "$wizard" "Installation Aborted"
+    grep -qF "ZUNK was not installed completely: run the installer again." <<<"$(controls "$wizard")" \
+        || fail "the aborted page does not say to run the installer again"
+    press "$wizard" wizard Return
+    wait_ended "$setup_pid" "the aborted installer"
+    [ "$code" -eq 2 ] || fail "the aborted installer ended with status $code"
+    chown 65534:65534 "$folder/qt.conf"
+else
+    echo "- skipped: an upgrade that cannot write a file (needs root, so that Wine runs as another user)"
 fi
 
 echo "- uninstall.exe from the folder, confirmed"
