@@ -378,6 +378,14 @@ void Run(CommandContext& context, const ImportRequest& request)
     if (same != nullptr)
         throw CommandFailure(same->shownName,
                              QStringLiteral("is the ROM itself, which import writes into; nothing was written"));
+    // A ROM no one may write was made so on purpose, as a read-only output is: root could still
+    // write into it, and the store would then change it where Windows and other users cannot. The
+    // bits themselves are asked: Qt's WriteUser says what this user may do, which for root is all.
+    constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!request.dryRun && (QFileInfo(romPath).permissions() & kWrite) == 0)
+        throw CommandFailure(rom.ShownName(), QStringLiteral("is read-only; nothing was written (import does not "
+                                                             "write into a read-only ROM, even as root: make it "
+                                                             "writable first, or --dry-run to see the changes)"));
     for (const ReadLevel& one : read)
         rom.RequireLevel(one.level.Number());
 

@@ -1077,6 +1077,11 @@ void TestCommands::badInputLeavesTheRomAsItWas_data()
         << QString() << "game.nes: level 112 lies beyond the end of the file";
     QTest::newRow("read-only ROM") << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full
                                    << QStringLiteral("read-only") << "level 1 was not written: ";
+    // No write permission bit at all: refused for root too, whose open for writing would succeed.
+    QTest::newRow("ROM with no write permission")
+        << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full
+        << QStringLiteral("mode 0444")
+        << "game.nes: is read-only; nothing was written (import does not write into a read-only ROM, even as root";
     QTest::newRow("levels without an input") << text(good) << QStringList{"import", "@rom", "5"} << full << QString()
                                              << "levels 5 need the FILE or FOLDER to import them from";
     QTest::newRow("ROM missing") << text(good) << QStringList{"import", "@dir/none.nes", "5", "@dir/level-005.txt"}
@@ -1144,6 +1149,8 @@ void TestCommands::badInputLeavesTheRomAsItWas()
         }
     }
 
+    if (fault == QLatin1String("mode 0444"))
+        QVERIFY(QFile::setPermissions(rom, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
     zunk::test::RomFaults faults;
     faults.readOnly = fault == QLatin1String("read-only");
     if (fault.startsWith(QLatin1String("full disk at write ")))
