@@ -14,6 +14,7 @@
 #include "cli/LevelMerge.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
+#include "cli/RomLock.h"
 #include "cli/StreamAliases.h"
 #include "formats/FormatRegistry.h"
 #include "formats/tiled/TiledTilesetFiles.h"
@@ -388,6 +389,10 @@ void Run(CommandContext& context, const ImportRequest& request)
                                                              "writable first, or --dry-run to see the changes)"));
     for (const ReadLevel& one : read)
         rom.RequireLevel(one.level.Number());
+    // From the reading of the levels judged to their flush: another import waits its turn.
+    std::optional<RomLock> lock;
+    if (!request.dryRun)
+        lock.emplace(romPath, rom.ShownName());
 
     // Every level is judged before any is written: one conflict or stale file holds back all.
     std::vector<Judged> judged;

@@ -19,10 +19,12 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CliRun.h"
@@ -266,6 +268,7 @@ private slots:
     void copyIntoAnotherLevel_data();
     void copyIntoAnotherLevel();
     void importWritesEachChangedLevelOnce();
+    void importsIntoOneRomTakeTurns();
     void levelChangedSinceExport_data();
     void levelChangedSinceExport();
     void badInputLeavesTheRomAsItWas_data();
@@ -1000,6 +1003,56 @@ void TestCommands::importWritesEachChangedLevelOnce()
             QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
     }
     QVERIFY(now.mid(OffsetOf(16), zunk::kPackedLevelSize) != original.mid(OffsetOf(16), zunk::kPackedLevelSize));
+}
+
+// Two imports into one ROM at once (two designers pressing Tiled's key): the other, holding the
+// ROM's lock, read level 5 and writes it back with one cell of its own changed. An import that did
+// not wait for it would merge against the level before that write, which then undoes its cell.
+void TestCommands::importsIntoOneRomTakeTurns()
+{
+    RomFixture f;
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 23);
+    const QByteArray original = RomFixture::Read(rom);
+    const QString file = f.Path(QStringLiteral("level-005.txt"));
+    QCOMPARE(RunCli({"export", rom, "5", "-o", file}).code, 0);
+    QString text = QString::fromUtf8(RomFixture::Read(file));
+    const qsizetype row = text.indexOf(QRegularExpression(QStringLiteral("(?m)^[0-9A-F]{28}$")));
+    QVERIFY(row >= 0);
+    text[row] = text[row] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0'); // cell 0
+    f.Write(QStringLiteral("level-005.txt"), text.toUtf8());
+
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t other = ::fork();
+    QVERIFY(other >= 0);
+    if (other == 0) {
+        const int fd = ::open(QFile::encodeName(rom).constData(), O_RDWR);
+        char level[zunk::kPackedLevelSize];
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::pread(fd, level, sizeof level, OffsetOf(5)) != sizeof level)
+            ::_exit(1);
+        level[sizeof level - 1] = static_cast<char>(level[sizeof level - 1] ^ 0x11); // the last two cells
+        if (::write(ready[1], "l", 1) != 1)
+            ::_exit(1);
+        ::usleep(300 * 1000); // time enough for an import that does not wait to be done
+        const bool written = ::pwrite(fd, level, sizeof level, OffsetOf(5)) == sizeof level && ::fsync(fd) == 0;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char locked = 0;
+    QCOMPARE(::read(ready[0], &locked, 1), ssize_t(1));
+    ::close(ready[0]);
+    const CliResult result = RunCli({"import", rom, "5", file});
+    int status = 0;
+    QCOMPARE(::waitpid(other, &status, 0), other);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY2(result.code == 0, qPrintable(result.err));
+    QVERIFY2(result.out.contains("level 5: 1 cell changed, 2 kept from the ROM"), result.out.constData());
+
+    const QByteArray now = RomFixture::Read(rom).mid(OffsetOf(5), zunk::kPackedLevelSize);
+    const QByteArray before = original.mid(OffsetOf(5), zunk::kPackedLevelSize);
+    QVERIFY2(now.front() != before.front(), "the import's cell was undone");
+    QCOMPARE(now.back(), static_cast<char>(before.back() ^ 0x11));
+    QCOMPARE(now.mid(1, now.size() - 2), before.mid(1, before.size() - 2));
 }
 
 void TestCommands::badInputLeavesTheRomAsItWas_data()
