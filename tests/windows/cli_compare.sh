@@ -75,6 +75,9 @@ unicode='Ürün 字.nes'
     # A read-only file where an export is to go (another ROM's level, so --force would replace it).
     zunk_wine_as "$linux_cli" export far.nes 7 -f bin -o ro/seven.bin
     zunk_wine_as chmod 444 ro/seven.bin
+    # A ROM no one may write: import refuses it as root would be refused on Linux.
+    zunk_wine_as cp rom.nes rorom.nes
+    zunk_wine_as chmod 444 rorom.nes
     # NES 2.0 sizes in exponent form, 2^63 x 7 and 2^63 x 5: past 64 bits once added up.
     { printf 'NES\x1a\xff\xfe\0\x08\0\xff\0\0\0\0\0\0'; tail -c +17 rom.nes; } | zunk_wine_as tee exp.nes >/dev/null
 ) >>"$wine_log" 2>&1
@@ -121,6 +124,7 @@ import a copy of another level	import rom.nes 6 intxt/level-005.txt --as-level
 bad: a conflict	import mate.nes 5 conflict/level-005.txt
 bad: dry run of a conflict	import mate.nes 5 conflict/level-005.txt -n
 bad: a file of another level	import rom.nes 6 intxt/level-005.txt
+bad: a read-only ROM	import rorom.nes 5 intxt/level-005.txt --as-level
 bad: a file renamed into a folder	import rom.nes renamed
 bad: a level changed since its file was made	import rom.nes 5 old/level-005.txt
 bad: dry run of a folder of levels changed since	import rom.nes old --dry-run
