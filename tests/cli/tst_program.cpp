@@ -304,8 +304,9 @@ private slots:
         }
     }
 
-    // A ROM the user may only read, refused by the operating system itself: root is made an
-    // ordinary user for the run, as root may write any file.
+    // A ROM the user may only read: root is made an ordinary user for the run, as root may write
+    // any file, and the ROM keeps its owner's write bit, so the operating system itself refuses
+    // the write; an ordinary user's own ROM without any write bit is refused before it is opened.
     void readOnlyRomIsLeftAsItWas()
     {
         RomFixture f;
@@ -319,7 +320,9 @@ private slots:
         QVERIFY(QFile::setPermissions(QFileInfo(rom).absolutePath(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
-        QVERIFY(QFile::setPermissions(rom, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const bool root = ::geteuid() == 0;
+        QVERIFY(QFile::setPermissions(rom, QFile::ReadOwner | (root ? QFile::WriteOwner : QFile::Permissions())
+                                               | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(QFile::setPermissions(text, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
         QStringList args{"import", rom, "5", text};
@@ -333,7 +336,8 @@ private slots:
         }
         const Run run = RunProgram(args, program);
         QCOMPARE(run.code, 2);
-        QVERIFY2(run.err.startsWith("zunk-cli: ") && run.err.contains("level 5 was not written: "),
+        QVERIFY2(run.err.startsWith("zunk-cli: ")
+                     && run.err.contains(root ? "level 5 was not written: " : "game.nes: is read-only; nothing was "),
                  run.err.constData());
         QCOMPARE(RomFixture::Read(rom), original);
     }
