@@ -118,13 +118,14 @@ void FastLabel::setText(QLatin1String text)
     TellScreenReader();
 }
 
-void FastLabel::setTextLater(std::function<QString()> make)
+void FastLabel::setTextLater(QString (*make)(double), double value)
 {
     if (!m_stale && isVisible()) {
-        setText(make());
+        setText(make(value));
         return;
     }
-    m_pending = std::move(make);
+    m_make = make;
+    m_makeValue = value;
     m_stale = true;
     if (isVisible())
         update();
@@ -133,14 +134,14 @@ void FastLabel::setTextLater(std::function<QString()> make)
 
 void FastLabel::MakePendingText() const
 {
-    m_text = std::exchange(m_pending, nullptr)();
+    m_text = std::exchange(m_make, nullptr)(m_makeValue);
 }
 
 bool FastLabel::DropPendingText()
 {
-    if (!m_pending)
+    if (!m_make)
         return false;
-    m_pending = nullptr;
+    m_make = nullptr;
     return true;
 }
 

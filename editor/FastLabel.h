@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include <QFont>
 #include <QImage>
@@ -25,7 +24,7 @@ public:
     // The text last set.
     const QString& text() const
     {
-        if (m_pending)
+        if (m_make)
             MakePendingText();
         return m_text;
     }
@@ -37,10 +36,11 @@ public:
     // Draws with the largest size up to the font's at which `lines` lines of the characters in
     // `sample` stand whole in the label's height at the screen's scale (0: the font's size always).
     void setFittedLines(int lines, const QString& sample);
-    // Sets the text that `make` returns, made only once something needs it: text() or a screen
-    // reader reading it, or a paint. While the label is shown it is made at once. The redraw sets
-    // the hidden time label 672 times, and nothing reads more than the last of them.
-    void setTextLater(std::function<QString()> make);
+    // Sets the text that make(value) returns, made only once something needs it: text() or a
+    // screen reader reading it, or a paint. While the label is shown it is made at once. The redraw
+    // sets the hidden time label 672 times, and nothing reads more than the last of them; a plain
+    // function and its argument are two stores, where a closure would be built and freed each time.
+    void setTextLater(QString (*make)(double), double value);
     // The font the text is drawn in, at the device's size and fitted (after the first paint).
     const QFont& drawingFont() const { return m_deviceFont; }
 
@@ -76,9 +76,10 @@ private:
     // The widget's rectangle that covers a rectangle of the image.
     QRect LogicalRect(const QRect& device) const;
 
-    // Made from m_pending when that is set: text() is const.
+    // Made by m_make from m_makeValue when that is set: text() is const.
     mutable QString m_text;
-    mutable std::function<QString()> m_pending;
+    mutable QString (*m_make)(double) = nullptr;
+    double m_makeValue = 0;
     QImage m_image;
     // The image does not show m_text (or does not exist): the next paint rebuilds it.
     bool m_stale = true;

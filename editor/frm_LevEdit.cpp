@@ -75,10 +75,10 @@ void FitCheckBoxCaption(QCheckBox& box, int largest)
 }
 
 // The render time as the time label shows it, with a point in every locale.
-QString TimeText(float elapsed)
+QString TimeText(double elapsed)
 {
     char text[zunk::kFixedTextRoom + 5];
-    char* end = zunk::WriteFixedText(text, static_cast<double>(elapsed), 10);
+    char* end = zunk::WriteFixedText(text, elapsed, 10);
     std::memcpy(end, " secs", 5);
     return QString::fromLatin1(text, end + 5 - text);
 }
@@ -286,7 +286,7 @@ void frm_LevEdit::Affiche()
         // elapsed time itself is single precision.
         const float elapsed = static_cast<float>(m_clock() - t0);
         // The label is set 672 times a redraw; its text is made only when it is read.
-        lblTime->setTextLater([elapsed] { return TimeText(elapsed); });
+        lblTime->setTextLater(&TimeText, static_cast<double>(elapsed));
     }
     pic_level->InvalidateAll();
     pic_level->Show();

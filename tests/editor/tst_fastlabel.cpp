@@ -80,6 +80,15 @@ QList<QRect> InkLines(const QImage& image, QRgb background)
     return lines;
 }
 
+// Makes the texts the label is given to make later, counting how often it is asked to.
+int made = 0;
+QString MadeLater(double which)
+{
+    ++made;
+    static const char* const texts[] = {"0.0000000000 secs", "0.0156250000 secs", "0.0312500000 secs"};
+    return QString::fromLatin1(texts[int(which)]);
+}
+
 } // namespace
 
 class TestFastLabel : public QObject {
@@ -193,12 +202,9 @@ private slots:
         if (shown)
             QVERIFY(window.Show());
         window.label->setText(QStringLiteral("0.0100000000 secs"));
-        int made = 0;
-        for (const char* later : {"0.0000000000 secs", "0.0156250000 secs", "0.0312500000 secs"})
-            window.label->setTextLater([&made, later] {
-                ++made;
-                return QString::fromLatin1(later);
-            });
+        made = 0;
+        for (double later = 0; later < 3; ++later)
+            window.label->setTextLater(&MadeLater, later);
         if (plainAfter)
             window.label->setText(QStringLiteral("0.0100000000 secs"));
         QCOMPARE(made, madeBeforeRead);
