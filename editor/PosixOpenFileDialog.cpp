@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <QFileDialog>
+#include <QPixmapCache>
 #include <QSettings>
 #include <QThreadPool>
 
@@ -27,11 +28,14 @@ void KeepDialogSettingsNowhere()
 }
 
 // The dialog's directory listing leaves idle threads in Qt's shared pool (they would linger for
-// half a minute, each with its own heap arena) and megabytes of freed heap that the allocator keeps
-// for later: the editor never needs either again, so both go back to the system at once.
+// half a minute, each with its own heap arena), its style's pixmaps (header sections, icons) in the
+// shared pixmap cache, and megabytes of freed heap that the allocator keeps for later: the editor
+// never needs them again (the main window's few cached pixmaps are remade at its next paint), so
+// all go back to the system at once.
 void ReturnWhatTheDialogLeft()
 {
     QThreadPool::globalInstance()->waitForDone(100);
+    QPixmapCache::clear();
     malloc_trim(0);
 }
 
