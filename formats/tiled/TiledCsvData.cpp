@@ -33,6 +33,19 @@ struct LineValues {
     TiledCsvData::Place extra; // of the value after a row's worth
 };
 
+// "29th", "3rd", "22nd": a layer beside the level may have rows of any length.
+QString Ordinal(int n)
+{
+    const int tens = n % 100;
+    const int units = n % 10;
+    const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                         : units == 1               ? "st"
+                         : units == 2               ? "nd"
+                         : units == 3               ? "rd"
+                                                    : "th";
+    return QString::number(n) + QLatin1String(suffix);
+}
+
 } // namespace
 
 bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places,
@@ -124,11 +137,11 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
                     {QStringLiteral("row %1 has %2 values; a row has %3").arg(row).arg(line.count).arg(rowLength),
                      line.first});
             else if (line.count > rowLength)
-                faults.push_back({QStringLiteral("row %1 has %2 values; a row has %3, and this is the %4th")
+                faults.push_back({QStringLiteral("row %1 has %2 values; a row has %3, and this is the %4")
                                       .arg(row)
                                       .arg(line.count)
                                       .arg(rowLength)
-                                      .arg(rowLength + 1),
+                                      .arg(Ordinal(rowLength + 1)),
                                   line.extra});
         }
     if (!faults.empty())

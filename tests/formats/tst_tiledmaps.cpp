@@ -1123,6 +1123,16 @@ private slots:
                    .toUtf8()
             << "tile layer 'wide' holds 1 tile \\(row 1, column 5\\)"
             << "1,";
+        QTest::newRow("a long row on a narrow layer, told in English")
+            << "a.tmx"
+            << Tmx(OurTileset() + Layer("level", TmxCsvData(gids))
+                   + R"( <layer id="2" name="narrow" width="2" height="3"><data encoding="csv">
+0,0,
+0,0,7,
+0,0</data></layer>)")
+                   .toUtf8()
+            << "tile layer 'narrow': row 1 has 3 values; a row has 2, and this is the 3rd;"
+            << "7";
         QTest::newRow("json tiles on a layer in a group")
             << "a.tmj"
             << Tmj(TmjLayer("level", "\"data\":" + JsonGids(gids)) + R"(,{"type":"group","name":"g","layers":[)"
