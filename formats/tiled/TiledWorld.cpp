@@ -93,6 +93,9 @@ std::optional<QByteArray> TiledWorld::Merge(const QByteArray& existing, const st
         return std::none_of(placed.begin(), placed.end(),
                             [&](const QJsonObject& map) { return Area(map).intersects(area); });
     };
+    // Every map placed already (a world Tiled saved in its own layout): the file stays as it is.
+    if (std::all_of(maps.begin(), maps.end(), [&](const Map& map) { return named(map.second); }))
+        return existing;
     std::vector<Map> sorted = maps;
     std::sort(sorted.begin(), sorted.end());
     for (const auto& [number, fileName] : sorted) {

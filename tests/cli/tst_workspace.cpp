@@ -70,7 +70,7 @@ bool Paint(const QString& path)
 // What happens to the folder and the ROM between the two exports, each a letter:
 // r: level 5 changes in the ROM; p: level-005's first cell is painted; t: the tileset is edited;
 // l: an object layer is added to level-005.tmx (its cells untouched), e: one named with an
-// escape sequence to level-005.tmj; i: level-005 is imported.
+// escape sequence to level-005.tmj; w: the world is saved by Tiled; i: level-005 is imported.
 bool Change(const RomFixture& f, const QString& what, const QString& levelFile, QString& why)
 {
     if (what.contains(QLatin1Char('r'))) {
@@ -101,6 +101,18 @@ bool Change(const RomFixture& f, const QString& what, const QString& levelFile, 
             "opacity": 1, "visible": true, "x": 0, "y": 0},)");
         if (!WriteFile(levelFile, map))
             return why = levelFile, false;
+    }
+    if (what.contains(QLatin1Char('w'))) {
+        // Saved by Tiled after level 5 was moved: its own layout, every map still there.
+        const QString path = f.Path(QStringLiteral("out/levels.world"));
+        QJsonObject world = QJsonDocument::fromJson(RomFixture::Read(path)).object();
+        QJsonArray maps = world.value(QStringLiteral("maps")).toArray();
+        QJsonObject moved = maps.at(0).toObject();
+        moved.insert(QStringLiteral("x"), 3000);
+        maps.replace(0, moved);
+        world.insert(QStringLiteral("maps"), maps);
+        if (!WriteFile(path, QJsonDocument(world).toJson(QJsonDocument::Compact)))
+            return why = path, false;
     }
     if (what.contains(QLatin1Char('i'))) {
         const CliResult imported = RunCli({"import", f.Path(QStringLiteral("game.nes")), "5", levelFile});
@@ -171,6 +183,11 @@ void TestWorkspace::exportIntoAnExport_data()
                        "left @out/zunk-plain.png: already as this export writes it",
                        "left @out/levels.world: already as this export writes it"}
         << "" << false;
+    QTest::newRow("a world Tiled saved, holding every level, is left")
+        << "tmx"
+        << "5-6"
+        << "w" << QStringList{"5"} << 0 << QStringList{"left @out/levels.world: already as this export writes it"} << ""
+        << false;
     QTest::newRow("another level beside: the tileset is left")
         << "tmx"
         << "5"
