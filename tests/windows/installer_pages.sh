@@ -30,7 +30,10 @@ zunk_xvfb_start "$x_work" --wm --size 1024x768x24
 ZUNK_WINE_DISPLAY=$ZUNK_XVFB_DISPLAY zunk_wine_setup
 trap 'status=$?; zunk_xvfb_stop_all; rm -rf "$x_work"; (exit $status); zunk_wine_cleanup' EXIT
 zunk_wine_fonts
-zunk_wine_as cp "$probe" "$wine_work/dialog_probe.exe"
+# Copied by the caller's user: the folder the probe was built in may be closed to the user Wine
+# runs as.
+cp "$probe" "$wine_work/dialog_probe.exe"
+chmod 755 "$wine_work/dialog_probe.exe"
 
 folder="$WINEPREFIX/drive_c/Program Files/ZUNK"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZUNK'
