@@ -54,18 +54,21 @@ Finding Scan(QStringView text)
         if (i < 0)
             break;
         const QStringView rest = text.sliced(i);
-        if (rest.startsWith(u"<!--")) {
+        // The character after '<' tells most apart: a map is mostly elements, which then take
+        // no string comparison at all.
+        const char16_t next = rest.size() > 1 ? rest[1].unicode() : u'\0';
+        if (next == u'!' && rest.startsWith(u"<!--")) {
             i += 4;
             skipPast(u"-->");
-        } else if (rest.startsWith(u"<![CDATA[")) {
+        } else if (next == u'!' && rest.startsWith(u"<![CDATA[")) {
             i += 9;
             skipPast(u"]]>");
-        } else if (rest.startsWith(u"<?")) {
+        } else if (next == u'?') {
             i += 2;
             skipPast(u"?>");
-        } else if (rest.startsWith(u"<!")) {
+        } else if (next == u'!') {
             return {Kind::Declaration, i};
-        } else if (rest.startsWith(u"</")) {
+        } else if (next == u'/') {
             if (!open.empty()) {
                 inScope -= open.back();
                 open.pop_back();
@@ -94,7 +97,7 @@ Finding Scan(QStringView text)
                         return {Kind::Crowded, start};
                     const QStringView name =
                         wordStart < 0 ? QStringView() : text.sliced(wordStart, wordEnd - wordStart);
-                    if (name == u"xmlns" || name.startsWith(u"xmlns:"))
+                    if (name.startsWith(u'x') && (name == u"xmlns" || name.startsWith(u"xmlns:")))
                         ++declarations;
                     inWord = false;
                     wordStart = -1;
