@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -55,5 +58,26 @@ struct FilePlace {
 // to be still the file looked at, and compared a block at a time. True also when either cannot
 // be read again as that file: nothing then tells them apart.
 bool SameBytes(const FilePlace& a, const FileLook& aLook, const FilePlace& b, const FileLook& bLook);
+
+// The comparison both halves make once each file is open again: `read(which, buffer, size)` gives
+// the next block of file 0 or 1, its length (0 at the end), or -1 when it cannot be read, which
+// counts as the same bytes.
+template <typename ReadNext>
+bool SameBlocks(ReadNext read)
+{
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::vector<char> x(kBlock);
+    std::vector<char> y(kBlock);
+    for (;;) {
+        const long long n = read(0, x.data(), kBlock);
+        const long long m = read(1, y.data(), kBlock);
+        if (n < 0 || m < 0)
+            return true;
+        if (n != m || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0)
+            return false;
+        if (n == 0)
+            return true;
+    }
+}
 
 } // namespace zunk::cli

@@ -3,9 +3,7 @@
 #if !defined(_WIN32)
 
 #include <cerrno>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include <QFile>
 
@@ -104,19 +102,13 @@ bool SameBytes(const FilePlace& a, const FileLook& aLook, const FilePlace& b, co
     if (!first.Is(aLook) || !second.Is(bLook))
         return true;
     // Both sizes are that of an input, which zunk-cli has read whole: the comparison is bounded.
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    std::vector<char> x(kBlock);
-    std::vector<char> y(kBlock);
-    for (off_t offset = 0;; offset += static_cast<off_t>(kBlock)) {
-        const ssize_t n = first.ReadAt(x.data(), kBlock, offset);
-        const ssize_t m = second.ReadAt(y.data(), kBlock, offset);
-        if (n < 0 || m < 0)
-            return true;
-        if (n != m || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0)
-            return false;
-        if (n == 0)
-            return true;
-    }
+    off_t offset[2] = {0, 0};
+    return SameBlocks([&](int which, char* buffer, std::size_t size) -> long long {
+        const ssize_t n = (which == 0 ? first : second).ReadAt(buffer, size, offset[which]);
+        if (n > 0)
+            offset[which] += static_cast<off_t>(n);
+        return n;
+    });
 }
 
 } // namespace zunk::cli

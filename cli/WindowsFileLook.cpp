@@ -2,9 +2,6 @@
 
 #if defined(_WIN32)
 
-#include <cstring>
-#include <vector>
-
 #include <windows.h>
 
 #include "resources/FsPath.h"
@@ -102,19 +99,9 @@ bool SameBytes(const FilePlace& a, const FileLook& aLook, const FilePlace& b, co
     const auto secondLook = second.handle ? LookOfHandle(second.handle) : std::nullopt;
     if (!firstLook || !secondLook || !(*firstLook == aLook) || !(*secondLook == bLook))
         return true;
-    constexpr DWORD kBlock = DWORD{1} << 20;
-    std::vector<char> x(kBlock);
-    std::vector<char> y(kBlock);
-    for (;;) {
-        const long long n = ReadSome(first.handle, x.data(), kBlock);
-        const long long m = ReadSome(second.handle, y.data(), kBlock);
-        if (n < 0 || m < 0)
-            return true;
-        if (n != m || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0)
-            return false;
-        if (n == 0)
-            return true;
-    }
+    return SameBlocks([&](int which, char* buffer, std::size_t size) {
+        return ReadSome((which == 0 ? first : second).handle, buffer, static_cast<DWORD>(size));
+    });
 }
 
 } // namespace zunk::cli
