@@ -3,9 +3,9 @@
 #if !defined(_WIN32)
 
 #include <array>
-#include <atomic>
 #include <csignal>
 
+#include "cli/InterruptionState.h"
 #include "cli/TemporaryNames.h"
 
 namespace zunk::cli {
@@ -13,12 +13,6 @@ namespace zunk::cli {
 namespace {
 
 constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
-
-// Lock-free atomics: the handler may read and write them.
-std::atomic<int> g_holds{0};
-std::atomic<int> g_noted{0};
-std::atomic<bool> g_taken{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // With the default action back, the signal raised again ends the process: from the handler once
 // it returns (the signal is blocked inside it), elsewhere at once.
@@ -33,11 +27,8 @@ void EndNow(int signal)
 
 extern "C" void OnInterruption(int signal)
 {
-    if (g_holds.load() > 0 || g_taken.load()) {
-        int none = 0;
-        g_noted.compare_exchange_strong(none, signal);
+    if (interruption::NoteIfHeld(signal))
         return;
-    }
     TemporaryNames::RemoveAll();
     EndNow(signal);
 }
@@ -66,32 +57,10 @@ void InstallInterruptionHandlers()
     (void)installed;
 }
 
-InterruptionHold::InterruptionHold()
+void interruption::EndNoted(int signal)
 {
-    InstallInterruptionHandlers();
-    ++g_holds;
-}
-
-InterruptionHold::~InterruptionHold()
-{
-    if (--g_holds == 0 && !g_taken.load())
-        if (const int signal = g_noted.exchange(0)) {
-            TemporaryNames::RemoveAll();
-            EndNow(signal);
-        }
-}
-
-int InterruptionHold::Noted()
-{
-    return g_noted.load();
-}
-
-int InterruptionHold::Take()
-{
-    const int signal = g_noted.load();
-    if (signal != 0)
-        g_taken.store(true);
-    return signal;
+    TemporaryNames::RemoveAll();
+    EndNow(signal);
 }
 
 QString InterruptionName(int signal)

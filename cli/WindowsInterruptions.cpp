@@ -2,9 +2,9 @@
 
 #if defined(_WIN32)
 
-#include <atomic>
-
 #include <windows.h>
+
+#include "cli/InterruptionState.h"
 
 namespace zunk::cli {
 
@@ -16,9 +16,6 @@ constexpr int kCtrlC = 2;
 constexpr int kCtrlBreak = 21;
 constexpr int kClosing = 1;
 
-std::atomic<int> g_holds{0};
-std::atomic<int> g_noted{0};
-std::atomic<bool> g_taken{false};
 // Set once the command no longer needs the process: the console's closing waits for it.
 HANDLE g_done = nullptr;
 
@@ -38,10 +35,8 @@ int SignalOf(DWORD event)
 // handler, at last the system's, ends the process).
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {
-    if (g_holds.load() == 0 && !g_taken.load())
+    if (!interruption::NoteIfHeld(SignalOf(event)))
         return FALSE;
-    int none = 0;
-    g_noted.compare_exchange_strong(none, SignalOf(event));
     // When the console closes the system ends the process as soon as this returns (or after about
     // five seconds): the putting back must be over first.
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
@@ -61,33 +56,11 @@ void InstallInterruptionHandlers()
     (void)installed;
 }
 
-InterruptionHold::InterruptionHold()
+void interruption::EndNoted(int signal)
 {
-    InstallInterruptionHandlers();
-    ++g_holds;
-}
-
-InterruptionHold::~InterruptionHold()
-{
-    if (--g_holds == 0 && !g_taken.load())
-        if (const int signal = g_noted.exchange(0)) {
-            if (g_done != nullptr)
-                ::SetEvent(g_done);
-            ::ExitProcess(static_cast<UINT>(InterruptedExitCode(signal)));
-        }
-}
-
-int InterruptionHold::Noted()
-{
-    return g_noted.load();
-}
-
-int InterruptionHold::Take()
-{
-    const int signal = g_noted.load();
-    if (signal != 0)
-        g_taken.store(true);
-    return signal;
+    if (g_done != nullptr)
+        ::SetEvent(g_done);
+    ::ExitProcess(static_cast<UINT>(InterruptedExitCode(signal)));
 }
 
 QString InterruptionName(int signal)
