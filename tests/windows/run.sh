@@ -12,6 +12,26 @@ linux=${1:?Linux build dir}
 windows=${2:?Windows build dir}
 version=$(sed -n 's/^project(zunk VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 portable=$windows/zunk-$version-windows-x64
+setup=$windows/zunk-$version-setup.exe
+
+# Run as root, the parts run Wine and the Linux zunk-cli as nobody (tests/common/wine.sh), who
+# cannot reach a clone inside a private folder (mktemp -d makes it 0700): the sources, the Linux
+# zunk-cli and the Windows artifacts are then copied where nobody can read them.
+readable=
+if [ "$(id -u)" -eq 0 ] && ! setpriv --reuid=65534 --regid=65534 --clear-groups -- \
+    test -r "$root/scripts/make-test-rom" -a -x "$linux/zunk-cli" -a -r "$portable/zunk.exe" -a -r "$setup" 2>/dev/null; then
+    readable=$(mktemp -d "${TMPDIR:-/tmp}/zunk-wine-tree.XXXXXX")
+    trap 'rm -rf "$readable"' EXIT
+    mkdir "$readable/source" "$readable/linux"
+    tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$readable/source" -xf -
+    cp "$linux/zunk-cli" "$readable/linux/"
+    cp -r "$portable" "$setup" "$readable/"
+    chmod -R a+rX "$readable"
+    root=$readable/source
+    linux=$readable/linux
+    portable=$readable/$(basename "$portable")
+    setup=$readable/$(basename "$setup")
+fi
 
 status=0
 # run_part <name> <command...>: the command's output indented; 77 is a skip, shown in one line.
@@ -51,15 +71,15 @@ else
     echo "Skipped: zunk-cli's Windows path syntax under Wine: no Qt for Windows named in $windows/CMakeCache.txt"
 fi
 run_part "the installer in a fresh Wine prefix" \
-    bash "$here/installer.sh" "$root" "$windows/zunk-$version-setup.exe" "$version"
+    bash "$here/installer.sh" "$root" "$setup" "$version"
 probe_dir=$(mktemp -d "${TMPDIR:-/tmp}/zunk-probe.XXXXXX")
-trap 'rm -rf "$probe_dir"' EXIT
+trap 'rm -rf "$probe_dir" "$readable"' EXIT
 # The page walk's probe reads the setup's controls as Windows has them.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 \
     && x86_64-w64-mingw32-g++-posix -std=c++20 -municode -O1 -Wall -Wextra -Werror -static \
         "$here/dialog_probe.cpp" -o "$probe_dir/dialog_probe.exe"; then
     run_part "the installer's pages walked with keys under Wine" \
-        bash "$here/installer_pages.sh" "$root" "$windows/zunk-$version-setup.exe" "$version" "$probe_dir/dialog_probe.exe"
+        bash "$here/installer_pages.sh" "$root" "$setup" "$version" "$probe_dir/dialog_probe.exe"
 else
     echo "Skipped: the installer's pages walked with keys under Wine: no x86_64-w64-mingw32-g++-posix for its probe"
 fi
@@ -76,7 +96,7 @@ fi
 # The editor's text at 96, 120, 144 and 192 DPI: its reference program is built in the Windows
 # build and run from a copy of the portable folder, beside the DLLs it loads.
 reference_dir=$(mktemp -d "${TMPDIR:-/tmp}/zunk-textscale.XXXXXX")
-trap 'rm -rf "$probe_dir" "$reference_dir"' EXIT
+trap 'rm -rf "$probe_dir" "$reference_dir" "$readable"' EXIT
 if cmake --build "$windows" --target text_reference >"$reference_dir/build.log" 2>&1; then
     cp -r "$portable/." "$reference_dir/"
     cp "$windows/text_reference.exe" "$reference_dir/"
