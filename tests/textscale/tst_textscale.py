@@ -123,11 +123,20 @@ class WineRunner:
         env = self.session.user_env()
         if scale is None:
             env["QT_ENABLE_HIGHDPI_SCALING"] = "0"
-        result = subprocess.run([self.wine, program, *arguments], env=env, cwd=self.session.home,
-                                capture_output=True, timeout=60)
-        if result.returncode != 0:
-            raise Failure(f"{program} failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
-        return result.stdout.decode().replace("\r\n", "\n")
+        for attempt in range(2):
+            result = subprocess.run([self.wine, program, *arguments], env=env, cwd=self.session.home,
+                                    capture_output=True, timeout=60)
+            if result.returncode == 0:
+                return result.stdout.decode().replace("\r\n", "\n")
+            # Printing nothing at all, it never ran: Wine failed to start it. Once more, from a
+            # fresh server; a failure of the program's own says something and is not retried.
+            if attempt or result.stdout or result.stderr.strip():
+                break
+            print(f"  {os.path.basename(program)} ended ({result.returncode}) before printing anything: once more",
+                  flush=True)
+            self.session.stop_wine()
+        raise Failure(f"{program} failed ({result.returncode}): {result.stderr.decode(errors='replace')}"
+                      f"{result.stdout.decode(errors='replace')}")
 
     def file_name(self, path):
         return "Z:" + path.replace("/", "\\")

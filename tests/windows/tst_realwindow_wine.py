@@ -73,7 +73,10 @@ class WineSession(XSession):
         return result.stdout.decode("utf-8", errors="replace")
 
     def stop_wine(self):
+        """Ends the prefix's server and waits for it to be gone: "-k" only asks, and a program started
+        while the old server is still exiting can connect to it and be dropped with it."""
         subprocess.run(["wineserver", "-k"], env=self.user_env(), capture_output=True, timeout=30)
+        subprocess.run(["wineserver", "-w"], env=self.user_env(), capture_output=True, timeout=30)
 
 
 class WineEditorWindow(EditorWindow):
