@@ -7,9 +7,9 @@
 #include <QDir>
 
 #include "bench/Process.h"
-#include "formats/Level.h"
 #include "formats/tiled/TiledCsvData.h"
 #include "formats/tiled/TiledLayerData.h"
+#include "level/Level.h"
 #include "level/mdl_Const.h"
 
 namespace zunk::bench {

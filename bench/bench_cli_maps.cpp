@@ -14,7 +14,6 @@
 #include "bench/CliFixture.h"
 #include "bench/CommandRow.h"
 #include "bench/bench_cli.h"
-#include "formats/Level.h"
 #include "formats/LevelFormat.h"
 #include "formats/LevelOrigin.h"
 #include "formats/tiled/TiledCsvData.h"
@@ -24,6 +23,7 @@
 #include "formats/tiled/TmxWriter.h"
 #include "formats/tiled/TsxWriter.h"
 #include "formats/tiled/ZunkTileset.h"
+#include "level/Level.h"
 #include "tests/common/RomFixture.h"
 
 namespace zunk::bench {

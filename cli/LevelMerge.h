@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "formats/Level.h"
+#include "level/Level.h"
 
 namespace zunk::cli {
 

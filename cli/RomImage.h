@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "formats/Level.h"
+#include "level/Level.h"
 #include "level/RomFile.h"
 #include "level/RomFileHandle.h"
 

@@ -9,8 +9,8 @@
 #include <QStringList>
 
 #include "formats/FormatError.h"
-#include "formats/Level.h"
 #include "formats/LevelOrigin.h"
+#include "level/Level.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {

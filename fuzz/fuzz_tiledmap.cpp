@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 
 #include "formats/FormatRegistry.h"
-#include "formats/Level.h"
 #include "formats/LevelFormat.h"
 #include "formats/tiled/TiledLayerEncoding.h"
 #include "formats/tiled/TmjWriter.h"
@@ -26,6 +25,7 @@
 #include "formats/tiled/TsjWriter.h"
 #include "formats/tiled/TsxWriter.h"
 #include "formats/tiled/ZunkTileset.h"
+#include "level/Level.h"
 
 namespace {
 

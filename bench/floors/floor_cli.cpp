@@ -14,7 +14,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
-#include "formats/Level.h"
+#include "level/Level.h"
 
 int main(int argc, char** argv)
 {

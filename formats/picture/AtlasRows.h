@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/Level.h"
 #include "formats/picture/LevelAtlas.h"
 #include "formats/picture/PaletteRows.h"
 #include "level/CellSize.h"
+#include "level/Level.h"
 #include "resources/TileLooks.h"
 
 namespace zunk {

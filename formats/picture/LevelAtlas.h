@@ -5,9 +5,9 @@
 
 #include <QRect>
 
-#include "formats/Level.h"
 #include "formats/picture/LevelPicture.h"
 #include "level/CellSize.h"
+#include "level/Level.h"
 #include "resources/Pixels.h"
 #include "resources/TileLooks.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formats/Level.h"
 #include "level/CellSize.h"
+#include "level/Level.h"
 #include "resources/Pixels.h"
 #include "resources/TileLooks.h"
 

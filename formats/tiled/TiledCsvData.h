@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "formats/Level.h"
+#include "level/Level.h"
 
 namespace zunk {
 

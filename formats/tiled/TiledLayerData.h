@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringView>
 
-#include "formats/Level.h"
 #include "formats/tiled/TiledLayerEncoding.h"
+#include "level/Level.h"
 
 namespace zunk {
 

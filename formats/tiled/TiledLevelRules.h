@@ -3,9 +3,9 @@
 #include <QStringList>
 
 #include "formats/FormatError.h"
-#include "formats/Level.h"
 #include "formats/LevelOrigin.h"
 #include "formats/tiled/TiledMap.h"
+#include "level/Level.h"
 
 namespace zunk {
 

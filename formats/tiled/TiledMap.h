@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "formats/Level.h"
 #include "formats/tiled/TiledJsonPlace.h"
 #include "formats/tiled/TiledTilesetInfo.h"
+#include "level/Level.h"
 
 namespace zunk {
 

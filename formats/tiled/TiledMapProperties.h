@@ -5,8 +5,8 @@
 #include <QString>
 #include <QVariant>
 
-#include "formats/Level.h"
 #include "formats/LevelFormat.h"
+#include "level/Level.h"
 
 namespace zunk {
 

@@ -2,10 +2,10 @@
 
 #include <QByteArray>
 
-#include "formats/Level.h"
 #include "formats/LevelFormat.h"
 #include "formats/tiled/TiledLayerEncoding.h"
 #include "formats/tiled/ZunkTileset.h"
+#include "level/Level.h"
 
 namespace zunk {
 

@@ -8,9 +8,9 @@
 #include "CliRun.h"
 #include "PixelsImage.h"
 #include "RomFixture.h"
-#include "formats/Level.h"
 #include "formats/picture/LevelAtlas.h"
 #include "formats/picture/LevelPicture.h"
+#include "level/Level.h"
 
 using zunk::Level;
 using zunk::LevelAtlas;

@@ -18,10 +18,10 @@
 
 #include "RomFixture.h"
 #include "formats/FormatRegistry.h"
-#include "formats/Level.h"
 #include "formats/tiled/LayerCompressor.h"
 #include "formats/tiled/TiledLayerEncoding.h"
 #include "formats/tiled/TiledTilesetFiles.h"
+#include "level/Level.h"
 
 using namespace zunk;
 

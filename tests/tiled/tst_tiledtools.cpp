@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "RomFixture.h"
-#include "formats/Level.h"
+#include "level/Level.h"
 #include "level/mdl_Const.h"
 #include "resources/TileLooks.h"
 

@@ -1,4 +1,4 @@
-#include "formats/Level.h"
+#include "level/Level.h"
 
 #include "level/LevelPacking.h"
 

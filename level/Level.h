@@ -9,7 +9,7 @@
 namespace zunk {
 
 // One level as a value: its number (0 when not known) and its 672 tile codes 0..15, row-major,
-// 28 to a row. The stored 336-byte form is level/'s packing.
+// 28 to a row. Its stored 336-byte form is LevelPacking.h's.
 class Level {
 public:
     using Cells = std::array<std::int16_t, kCellCount>;
