@@ -333,4 +333,4 @@ void TestFrmAbout::programDialog()
 }
 
 QTEST_MAIN(TestFrmAbout)
-#include "test_frmAbout.moc"
+#include "tst_frmabout.moc"

@@ -139,4 +139,4 @@ void TestGetKeyValue::missingKeyOrValue()
 }
 
 QTEST_GUILESS_MAIN(TestGetKeyValue)
-#include "test_GetKeyValue.moc"
+#include "tst_getkeyvalue.moc"

@@ -236,4 +236,4 @@ void TestProcessLauncher::startsWithCleanSignals()
 }
 
 QTEST_GUILESS_MAIN(TestProcessLauncher)
-#include "test_ProcessLauncher.moc"
+#include "tst_processlauncher.moc"

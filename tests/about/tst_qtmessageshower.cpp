@@ -52,4 +52,4 @@ void TestQtMessageShower::showsPlainMessage()
 }
 
 QTEST_MAIN(TestQtMessageShower)
-#include "test_QtMessageShower.moc"
+#include "tst_qtmessageshower.moc"

@@ -158,4 +158,4 @@ void TestSysInfoLauncher::usableAgain()
 }
 
 QTEST_GUILESS_MAIN(TestSysInfoLauncher)
-#include "test_SysInfoLauncher.moc"
+#include "tst_sysinfolauncher.moc"

@@ -279,4 +279,4 @@ void TestStandInRegistry::startsTheViewerFound()
 }
 
 QTEST_GUILESS_MAIN(TestStandInRegistry)
-#include "test_StandInRegistry.moc"
+#include "tst_standinregistry.moc"

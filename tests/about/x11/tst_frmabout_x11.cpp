@@ -154,4 +154,4 @@ void TestFrmAboutX11::cannotBeMinimised()
 }
 
 QTEST_MAIN(TestFrmAboutX11)
-#include "test_frmAbout_x11.moc"
+#include "tst_frmabout_x11.moc"

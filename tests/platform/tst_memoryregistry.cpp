@@ -129,4 +129,4 @@ void TestMemoryRegistry::closedKeyIsInvalid()
 }
 
 QTEST_GUILESS_MAIN(TestMemoryRegistry)
-#include "test_MemoryRegistry.moc"
+#include "tst_memoryregistry.moc"
