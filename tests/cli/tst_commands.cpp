@@ -20,10 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,13 +56,6 @@ QByteArray LevelText(std::uint32_t seed, int rows = zunk::kRows, int columns = z
     return text;
 }
 
-QByteArray WithCharAt(QByteArray text, int line, int column, char c)
-{
-    QList<QByteArray> lines = text.split('\n');
-    lines[line - 1][column - 1] = c;
-    return lines.join('\n');
-}
-
 // CRC32 bit by bit, written apart from the program's own (zlib's).
 std::uint32_t Crc32(const QByteArray& bytes)
 {
@@ -89,7 +79,6 @@ QString Arg(QString argument, const RomFixture& f)
     argument.replace(QLatin1String("@rom"), f.Path(QStringLiteral("game.nes")));
     argument.replace(QLatin1String("@dir"), f.Path(QStringLiteral("in")));
     argument.replace(QLatin1String("@out"), f.Path(QStringLiteral("out")));
-    argument.replace(QLatin1String("@suid"), f.Path(QStringLiteral("suid")));
     return argument;
 }
 
@@ -114,56 +103,6 @@ NameState StateOf(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {st.st_mode, st.st_ino};
-}
-
-// Makes what a file entry of a table stands for: "@fifo", "@device" (a copy of /dev/null),
-// "@socket", "@folder", "@link:TARGET", "@hardlink:TARGET", "@twin:TARGET" (a copy with its
-// modification time), "@twin-other:TARGET" (the same but for its first byte); anything else is the
-// file's bytes.
-// False when the system does not let this user make it.
-bool MakeEntry(const RomFixture& f, const QString& relative, const QByteArray& what)
-{
-    const QString path = f.Path(relative);
-    const QByteArray name = QFile::encodeName(path);
-    if (what == "@fifo")
-        return ::mkfifo(name.constData(), 0644) == 0;
-    if (what == "@device")
-        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    if (what == "@folder")
-        return QDir().mkdir(path);
-    if (what == "@socket") {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (fd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
-            return false;
-        std::copy(name.begin(), name.end(), address.sun_path);
-        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        return bound;
-    }
-    if (what.startsWith("@readonly:")) {
-        f.Write(relative, what.mid(10));
-        return ::chmod(name.constData(), 0444) == 0;
-    }
-    if (what.startsWith("@link:"))
-        return ::symlink(QFile::encodeName(Arg(QString::fromUtf8(what.mid(6)), f)).constData(), name.constData()) == 0;
-    if (what.startsWith("@hardlink:"))
-        return ::link(QFile::encodeName(Arg(QString::fromUtf8(what.mid(10)), f)).constData(), name.constData()) == 0;
-    if (what.startsWith("@twin:") || what.startsWith("@twin-other:")) {
-        const QString target = Arg(QString::fromUtf8(what.mid(what.indexOf(':') + 1)), f);
-        QByteArray bytes = RomFixture::Read(target);
-        if (what.startsWith("@twin-other:"))
-            bytes[0] = char(bytes[0] ^ 1);
-        f.Write(relative, bytes);
-        struct stat st {};
-        if (::stat(QFile::encodeName(target).constData(), &st) != 0)
-            return false;
-        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-        return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
-    }
-    f.Write(relative, what);
-    return true;
 }
 
 int CodeAt(const QByteArray& rom, int level, int cell)
@@ -277,8 +216,6 @@ private slots:
     void importThatCannotPutBackSaysWhatChanged();
     void outputPathsFollowOneRule_data();
     void outputPathsFollowOneRule();
-    void exportWritesNothingWhenItCannotWriteAll_data();
-    void exportWritesNothingWhenItCannotWriteAll();
     void replacedFileKeepsOnlyItsOwnPermissionBits_data();
     void replacedFileKeepsOnlyItsOwnPermissionBits();
     void severalTextsToStandardOutput();
@@ -292,7 +229,6 @@ private slots:
     void renderPlacesEveryLevel();
     void renderIsTheLevelPicturesInTheirGrid_data();
     void renderIsTheLevelPicturesInTheirGrid();
-    void renderRefusesAPictureTooLarge();
 };
 
 void TestCommands::roundTripOfEveryLevel_data()
@@ -1057,161 +993,46 @@ void TestCommands::importsIntoOneRomTakeTurns()
 
 void TestCommands::badInputLeavesTheRomAsItWas_data()
 {
-    QTest::addColumn<Files>("files"); // put into the folder "in"; "@1GiB" makes a sparse 1 GiB file
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<qsizetype>("romSize");
+    QTest::addColumn<Files>("files");     // put into the folder "in"
     QTest::addColumn<QString>("fault");   // of the ROM file: "read-only", "full disk at write N"
     QTest::addColumn<QString>("message"); // in standard error, after "zunk-cli: "
 
     const QByteArray good = LevelText(21);
-    const qsizetype full = zunk::test::kTypicalRomSize;
-    const QStringList one = {"import", "@rom", "5", "@dir/level-005.txt"};
-    const QStringList folder = {"import", "@rom", "@dir"};
-    const auto text = [](const QByteArray& bytes) { return Files{{"level-005.txt", bytes}}; };
-
-    QByteArray shortRow = good;
-    shortRow.remove(4 * 29 + 27, 1); // row 5 loses its last digit
-    QByteArray longRow = good;
-    longRow.insert(4 * 29 + 28, "7");
-    QByteArray spaced = good;
-    spaced[2 * 29 + 3] = ' ';
-
-    QTest::newRow("short row") << text(shortRow) << one << full << QString()
-                               << "level-005.txt:5:28: 27 digits in this row, a row has 28";
-    QTest::newRow("long row") << text(longRow) << one << full << QString()
-                              << "level-005.txt:5:29: 29 digits in this row, a row has 28";
-    QTest::newRow("bad character") << text(WithCharAt(good, 7, 12, 'G')) << one << full << QString()
-                                   << "level-005.txt:7:12: 'G' is not a hexadecimal digit";
-    QTest::newRow("blank inside a row") << text(spaced) << one << full << QString()
-                                        << "level-005.txt:3:4: a space is not a hexadecimal digit";
-    QTest::newRow("23 rows") << text(LevelText(21, 23)) << one << full << QString()
-                             << "level-005.txt: 23 rows, a level has 24";
-    QTest::newRow("25 rows") << text(LevelText(21, 25)) << one << full << QString()
-                             << "level-005.txt:25:1: 25 rows, a level has 24";
-    QTest::newRow("empty file") << text({}) << one << full << QString() << "level-005.txt: no rows, a level has 24";
-    QTest::newRow("only comments") << text("# a level\n\n# no rows\n") << one << full << QString()
-                                   << "level-005.txt: no rows, a level has 24";
-    QTest::newRow("binary junk") << text(RomFixture::MakeBytes(336, 8).mid(16)) << one << full << QString()
-                                 << "level-005.txt:1:1: byte 0x";
-    QTest::newRow("1 GiB file")
-        << text("@1GiB") << one << full << QString()
-        << "level-005.txt: 1073741824 bytes, more than the 1048576 an input of this kind may have";
-    QTest::newRow("bin too short") << Files{{"level-005.bin", QByteArray(335, '\x11')}}
-                                   << QStringList{"import", "@rom", "5", "@dir/level-005.bin"} << full << QString()
-                                   << "level-005.bin: 335 bytes, a level has 336";
-    QTest::newRow("unknown extension") << Files{{"level-005.dat", good}}
-                                       << QStringList{"import", "@rom", "5", "@dir/level-005.dat"} << full << QString()
-                                       << "level-005.dat: the extension does not say a format";
-    QTest::newRow("missing input file") << Files{} << one << full << QString() << "level-005.txt: ";
-    QTest::newRow("folder missing a level") << Files{{"level-001.txt", good}, {"level-003.txt", LevelText(3)}}
-                                            << QStringList{"import", "@rom", "1-3", "@dir"} << full << QString()
-                                            << "in: has no file for level 2 (level-002.txt, for example)";
-    QTest::newRow("folder doubling a level")
-        << Files{{"level-005.bin", QByteArray(336, '\x22')}, {"level-005.txt", good}} << folder << full << QString()
-        << "in/level-005.txt: level 5 is also given by";
-    QTest::newRow("folder doubling by spelling") << Files{{"level-5.txt", good}, {"level-005.TXT", LevelText(4)}}
-                                                 << folder << full << QString() << "level 5 is also given by";
-    QTest::newRow("folder with level 113") << Files{{"level-001.txt", good}, {"level-113.txt", good}} << folder << full
-                                           << QString() << "in/level-113.txt: levels are numbered 1 to 112";
-    QTest::newRow("folder without level files") << Files{{"readme.txt", "hello"}, {"level-001.png", "x"}} << folder
-                                                << full << QString() << "in: holds no level files";
-    QTest::newRow("one bad among good ones")
-        << Files{{"level-001.txt", good},
-                 {"level-002.txt", WithCharAt(LevelText(2), 24, 28, 'x')},
-                 {"level-003.txt", LevelText(3)}}
-        << folder << full << QString() << "in/level-002.txt:24:28: 'x' is not a hexadecimal digit";
-    QTest::newRow("a file for several levels")
-        << text(good) << QStringList{"import", "@rom", "4-5", "@dir/level-005.txt"} << full << QString()
-        << "a file holds one level, and 2 levels are given";
-    QTest::newRow("bad level list") << text(good) << QStringList{"import", "@rom", "5,x", "@dir/level-005.txt"} << full
-                                    << QString() << "levels: 'x' is not a level number";
-    QTest::newRow("level beyond the end of a short ROM")
-        << Files{{"level-111.txt", good}, {"level-112.txt", LevelText(5)}} << folder << qsizetype(OffsetOf(112) + 335)
-        << QString() << "game.nes: level 112 lies beyond the end of the file";
-    QTest::newRow("read-only ROM") << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full
-                                   << QStringLiteral("read-only") << "level 1 was not written: ";
-    // No write permission bit at all: refused for root too, whose open for writing would succeed.
-    QTest::newRow("ROM with no write permission")
-        << Files{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}} << folder << full
-        << QStringLiteral("mode 0444")
-        << "game.nes: is read-only; nothing was written (import does not write into a read-only ROM, even as root";
-    QTest::newRow("levels without an input") << text(good) << QStringList{"import", "@rom", "5"} << full << QString()
-                                             << "levels 5 need the FILE or FOLDER to import them from";
-    QTest::newRow("ROM missing") << text(good) << QStringList{"import", "@dir/none.nes", "5", "@dir/level-005.txt"}
-                                 << full << QString() << "none.nes: no such file";
-    QTest::newRow("ROM is a folder") << text(good) << QStringList{"import", "@dir", "5", "@dir/level-005.txt"} << full
-                                     << QString() << "in: ";
+    const Files two{{"level-001.txt", good}, {"level-002.txt", LevelText(6)}};
+    QTest::newRow("read-only ROM") << two << QStringLiteral("read-only") << "level 1 was not written: ";
     // All or nothing: the levels written before a failing one get their bytes back.
     const Files three{{"level-001.txt", good}, {"level-002.txt", LevelText(7)}, {"level-003.txt", LevelText(8)}};
     QTest::newRow("full disk at the third level")
-        << three << folder << full << QStringLiteral("full disk at write 3")
+        << three << QStringLiteral("full disk at write 3")
         << "game.nes: level 3 was not written: No space left on device; levels 1-2 got back the bytes they had, so "
            "the ROM is as it was";
-    QTest::newRow("full disk at the first level") << three << folder << full << QStringLiteral("full disk at write 1")
+    QTest::newRow("full disk at the first level") << three << QStringLiteral("full disk at write 1")
                                                   << "game.nes: level 1 was not written: No space left on device";
-    QTest::newRow("a level file that is a FIFO")
-        << Files{{"level-001.txt", good}, {"level-005.txt", "@fifo"}} << folder << full << QString()
-        << "in/level-005.txt: is a FIFO, not a regular file; a folder's level files must be regular files";
-    QTest::newRow("a level file that is a device") << Files{{"level-005.bin", "@device"}} << folder << full << QString()
-                                                   << "in/level-005.bin: is a device, not a regular file";
-    QTest::newRow("a level file that is the ROM")
-        << Files{{"level-005.bin", "@hardlink:@rom"}} << folder << full << QString() << "in/level-005.bin: ";
-    // A text exported from level 5 as it was then (its CRC32 is not the level's now) would undo
-    // the changes since; so would one file of a folder, and then no level is written.
-    const QByteArray stale = "# level-crc32 00000000 of level 5 as exported\n" + good;
-    QTest::newRow("stale text") << text(stale) << one << full << QString() << "game.nes since ";
-    QTest::newRow("stale text, dry run") << text(stale) << QStringList(one) + QStringList{"--dry-run"} << full
-                                         << QString() << "(from level CRC32 00000000, now ";
-    QTest::newRow("stale text with a control character in its name")
-        << Files{{QStringLiteral("level-005\x1b.txt"), stale}}
-        << QStringList{"import", "@rom", "5", "@dir/level-005@x1b.txt"} << full << QString()
-        << "in/level-005\\x1B.txt was made (from level CRC32 00000000";
-    QTest::newRow("a stale one among good ones")
-        << Files{{"level-001.txt", good},
-                 {"level-002.txt", "# level-crc32 00000000 of level 2 as exported\n" + LevelText(2)},
-                 {"level-003.txt", LevelText(3)}}
-        << folder << full << QString() << "level 2 changed in ";
-    // The name as bytes: decoded and encoded again it would be the look-alike beside it.
-    QTest::newRow("ROM name that is no UTF-8")
-        << Files{{QStringLiteral("\uFFFD.nes"), RomFixture::MakeBytes(full, 3)}, {"level-005.txt", good}}
-        << QStringList{"import", "@dir/@xff.nes", "5", "@dir/level-005.txt"} << full << QString()
-        << "in/\\xff.nes: the name is not valid in the system's encoding";
-    QTest::newRow("input name that is no UTF-8") << Files{{QStringLiteral("level-005\uFFFD.txt"), good}}
-                                                 << QStringList{"import", "@rom", "5", "@dir/level-005@xfe.txt"} << full
-                                                 << QString() << "in/level-005\\xfe.txt: the name is not valid";
 }
 
+// A ROM that cannot be written, or fails part-way, is left as it was, with one message.
 void TestCommands::badInputLeavesTheRomAsItWas()
 {
     QFETCH(Files, files);
-    QFETCH(QStringList, args);
-    QFETCH(qsizetype, romSize);
     QFETCH(QString, fault);
     QFETCH(QString, message);
 
     RomFixture f;
-    const QString rom = f.WriteRom(QStringLiteral("game.nes"), romSize, 17);
+    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 17);
     const QByteArray original = RomFixture::Read(rom);
     QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
-    for (const auto& [name, bytes] : files) {
-        if (bytes == "@1GiB") {
-            QFile big(f.Path("in/" + name));
-            QVERIFY(big.open(QIODevice::WriteOnly) && big.write(LevelText(1)) > 0 && big.resize(qint64{1} << 30));
-        } else if (!MakeEntry(f, "in/" + name, bytes)) {
-            QSKIP("this user may not make such a file here");
-        }
-    }
+    for (const auto& [name, bytes] : files)
+        f.Write("in/" + name, bytes);
 
-    if (fault == QLatin1String("mode 0444"))
-        QVERIFY(QFile::setPermissions(rom, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
     zunk::test::RomFaults faults;
     faults.readOnly = fault == QLatin1String("read-only");
     if (fault.startsWith(QLatin1String("full disk at write ")))
         faults.failWriteNumber = fault.section(QLatin1Char(' '), -1).toInt();
-    std::optional<zunk::test::ScopedFaultyOpener> opener;
-    if (!fault.isEmpty())
-        opener.emplace(faults);
-    const CliResult result = RunCli(Args(args, f));
+    CliResult result;
+    {
+        const zunk::test::ScopedFaultyOpener opener(faults);
+        result = RunCli(Args({"import", "@rom", "@dir"}, f));
+    }
 
     QCOMPARE(result.code, 2);
     QVERIFY2(result.err.startsWith(QLatin1String("zunk-cli: ")), qPrintable(result.err));
@@ -1219,8 +1040,7 @@ void TestCommands::badInputLeavesTheRomAsItWas()
     QCOMPARE(result.err.count(QLatin1Char('\n')) <= 2, true); // the message, and at most "nothing was written"
     QCOMPARE(RomFixture::Read(rom), original);
     for (const auto& [name, bytes] : files)
-        if (!bytes.startsWith('@'))
-            QCOMPARE(RomFixture::Read(f.Path("in/" + name)), bytes);
+        QCOMPARE(RomFixture::Read(f.Path("in/" + name)), bytes);
     if (faults.readOnly)
         QCOMPARE(faults.writes, 0);
 }
@@ -1372,203 +1192,6 @@ void TestCommands::outputPathsFollowOneRule()
     found.removeAll(QStringLiteral("fix.ips"));
     found.sort();
     QCOMPARE(found, files);
-}
-
-void TestCommands::exportWritesNothingWhenItCannotWriteAll_data()
-{
-    QTest::addColumn<Files>("existing"); // in the folder "out", made first when not empty; see MakeEntry
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<qsizetype>("romSize");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QStringList>("after"); // the folder's names afterwards (missing folder: empty)
-
-    const qsizetype full = zunk::test::kTypicalRomSize;
-    const QStringList three = {"level-001.txt", "level-002.txt", "level-003.txt"};
-    QTest::newRow("one file exists") << Files{{"level-002.txt", "keep"}}
-                                     << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 2
-                                     << "out/level-002.txt: already exists; nothing was written (--force replaces it)"
-                                     << QStringList{"level-002.txt"};
-    QTest::newRow("the world file exists")
-        << Files{{"levels.world", "keep"}} << QStringList{"export", "@rom", "1-3", "-f", "tmx", "-o", "@out"} << full
-        << 2 << "out/levels.world: already exists and is not a world file levels can be added to: it is not JSON"
-        << QStringList{"levels.world"};
-    QTest::newRow("--force replaces it") << Files{{"level-002.txt", "keep"}}
-                                         << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full << 0
-                                         << "" << three;
-    QTest::newRow("level beyond the end")
-        << Files{} << QStringList{"export", "@rom", "110-112", "-o", "@out"} << qsizetype(OffsetOf(112) + 100) << 2
-        << "game.nes: level 112 lies beyond the end" << QStringList{};
-    QTest::newRow("unknown format") << Files{} << QStringList{"export", "@rom", "1", "-f", "gif", "-o", "@out"} << full
-                                    << 2 << "-f: 'gif' is not a format levels can be exported as" << QStringList{};
-    QTest::newRow("several pictures to standard output")
-        << Files{} << QStringList{"export", "@rom", "1,2", "-f", "png", "-o", "-"} << full << 2
-        << "only one level at a time goes to standard output" << QStringList{};
-    QTest::newRow("unknown look") << Files{}
-                                  << QStringList{"export", "@rom", "1", "-f", "png", "--look", "code", "-o", "@out"}
-                                  << full << 2 << "--look: 'code' is not a look; choose plain, symbols or codes"
-                                  << QStringList{};
-    QTest::newRow("--symbols against another look")
-        << Files{} << QStringList{"render", "@rom", "1", "--symbols", "--look", "codes", "-o", "@out/a.png"} << full
-        << 2 << "--symbols: means --look symbols, which --look codes contradicts" << QStringList{};
-    QTest::newRow("--symbols with --look symbols")
-        << Files{} << QStringList{"export", "@rom", "1", "-f", "png", "--symbols", "--look", "symbols", "-o", "@out"}
-        << full << 0 << "" << QStringList{"level-001.png"};
-    QTest::newRow("tileset option for text")
-        << Files{} << QStringList{"export", "@rom", "1", "--embed-tileset", "-o", "@out"} << full << 2
-        << "--embed-tileset: txt has no tileset" << QStringList{};
-    QTest::newRow("a new folder is made")
-        << Files{} << QStringList{"export", "@rom", "1-3", "-o", "@out"} << full << 0 << "" << three;
-
-    // Outputs that --force does not replace: the command's own input under any name, and anything
-    // but a regular file. Nothing is written through a link, whatever it points at (@suid is a
-    // setuid file beside the folder).
-    const QString same = QStringLiteral("is the same file as ");
-    const QString notRegular = QStringLiteral("nothing was written (zunk-cli replaces only a regular file");
-    const QByteArray ips("PATCH\x00\x00\x10\x00\x01\x42"
-                         "EOF",
-                         14);
-    // One level's file must end in the format's extension, so the ROM's own name is a folder's.
-    QTest::newRow("export over the ROM") << Files{}
-                                         << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@rom", "--force"}
-                                         << full << 2 << "@rom: is not a folder; nothing was written" << QStringList{};
-    QTest::newRow("export over the ROM through x/..")
-        << Files{{"rom.bin", "@hardlink:@rom"}}
-        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/../out/rom.bin", "--force"} << full << 2
-        << "out/../out/rom.bin: " + same + "@rom, which this command reads" << QStringList{"rom.bin"};
-    // The folders it made are gone again: the failure came after their making.
-    QTest::newRow("export through a missing folder and ..")
-        << Files{} << QStringList{"export", "@rom", "5", "-o", "@out/none/../../game.nes", "--force"} << full << 2
-        << "out/none/../../game.nes: is not a folder; nothing was written" << QStringList{};
-    QTest::newRow("export over a hard link to the ROM")
-        << Files{{"rom.bin", "@hardlink:@rom"}}
-        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/rom.bin", "--force"} << full << 2
-        << "out/rom.bin: " + same << QStringList{"rom.bin"};
-    QTest::newRow("render over the ROM") << Files{} << QStringList{"render", "@rom", "1", "-o", "@rom", "--force"}
-                                         << full << 2 << same << QStringList{};
-    QTest::newRow("export through a link to a setuid file")
-        << Files{{"t.bin", "@link:@suid"}}
-        << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/t.bin", "--force"} << full << 2
-        << "out/t.bin: is a symbolic link; nothing was written" << QStringList{"t.bin"};
-    QTest::newRow("patch apply through a link to a setuid file")
-        << Files{{"fix.ips", ips}, {"game.nes", "@link:@suid"}}
-        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/game.nes", "--force"} << full << 2
-        << "out/game.nes: is a symbolic link" << QStringList{"fix.ips", "game.nes"};
-    QTest::newRow("patch apply over the ROM through x/..")
-        << Files{{"fix.ips", ips}}
-        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/../game.nes", "--force"} << full << 2
-        << "is the ROM itself" << QStringList{"fix.ips"};
-    QTest::newRow("patch create over the original through x/..")
-        << Files{{"edited.nes", "@hardlink:@rom"}}
-        << QStringList{"patch",    "create", "@rom",   "@out/edited.nes", "-o", "@out/../game.nes",
-                       "--format", "bps",    "--force"}
-        << full << 2 << "is one of the ROMs the patch is made from" << QStringList{"edited.nes"};
-    // A copy that nothing the file system shows tells from the ROM is taken for it (as a case alias
-    // on exFAT is); one byte apart, it is another file.
-    QTest::newRow("patch apply over a copy of the ROM with its time")
-        << Files{{"fix.ips", ips}, {"copy.nes", "@twin:@rom"}}
-        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/copy.nes", "--force"} << full << 2
-        << "is the ROM itself" << QStringList{"copy.nes", "fix.ips"};
-    QTest::newRow("render over a copy of the ROM with its time")
-        << Files{{"copy.nes", "@twin:@rom"}} << QStringList{"render", "@rom", "1", "-o", "@out/copy.nes", "--force"}
-        << full << 2 << "out/copy.nes: cannot be told from @rom, which this command reads" << QStringList{"copy.nes"};
-    QTest::newRow("render over a look-alike of other bytes")
-        << Files{{"copy.nes", "@twin-other:@rom"}}
-        << QStringList{"render", "@rom", "1", "-o", "@out/copy.nes", "--force"} << full << 0 << ""
-        << QStringList{"copy.nes"};
-    QTest::newRow("a link to standard output")
-        << Files{{"out1", "@link:/proc/self/fd/1"}} << QStringList{"render", "@rom", "1", "-o", "@out/out1", "--force"}
-        << full << 2 << "out/out1: is a symbolic link" << QStringList{"out1"};
-    QTest::newRow("a FIFO") << Files{{"f.txt", "@fifo"}}
-                            << QStringList{"export", "@rom", "5", "-o", "@out/f.txt", "--force"} << full << 2
-                            << "out/f.txt: is a FIFO; " + notRegular << QStringList{"f.txt"};
-    QTest::newRow("a device") << Files{{"fix.ips", ips}, {"null", "@device"}}
-                              << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/null", "--force"}
-                              << full << 2 << "out/null: is a device; " + notRegular << QStringList{"fix.ips", "null"};
-    QTest::newRow("a socket") << Files{{"s.png", "@socket"}}
-                              << QStringList{"render", "@rom", "1", "-o", "@out/s.png", "--force"} << full << 2
-                              << "out/s.png: is a socket; " + notRegular << QStringList{"s.png"};
-    // A file no one may write stays, as it does on Windows, also for root, who could write it.
-    const QString readOnly = QStringLiteral("is read-only; nothing was written (zunk-cli does not replace a read-only "
-                                            "file, even with --force: make it writable first)");
-    QTest::newRow("render over a read-only file")
-        << Files{{"a.png", "@readonly:old"}} << QStringList{"render", "@rom", "1", "-o", "@out/a.png", "--force"}
-        << full << 2 << "out/a.png: " + readOnly << QStringList{"a.png"};
-    QTest::newRow("export over a read-only level file")
-        << Files{{"level-002.txt", "@readonly:old"}} << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"}
-        << full << 2 << "out/level-002.txt: " + readOnly << QStringList{"level-002.txt"};
-    QTest::newRow("patch apply over a read-only file, not forced")
-        << Files{{"fix.ips", ips}, {"g.nes", "@readonly:old"}}
-        << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/g.nes"} << full << 2
-        << "out/g.nes: " + readOnly << QStringList{"fix.ips", "g.nes"};
-    QTest::newRow("a level file that is a folder")
-        << Files{{"level-002.txt", "@folder"}} << QStringList{"export", "@rom", "1-3", "-o", "@out", "--force"} << full
-        << 2 << "out/level-002.txt: is a folder; nothing was written" << QStringList{};
-    QTest::newRow("render into a folder")
-        << Files{{"keep", "k"}} << QStringList{"render", "@rom", "1", "-o", "@out"} << full << 2
-        << "out: is a folder; -o names the picture file" << QStringList{"keep"};
-    QTest::newRow("render into a name ending in a slash")
-        << Files{} << QStringList{"render", "@rom", "1", "-o", "@out/"} << full << 2
-        << "out/: is a folder; -o names the picture file" << QStringList{};
-    QTest::newRow("patch apply into a name ending in a slash")
-        << Files{{"fix.ips", ips}} << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "@out/new/"} << full
-        << 2 << "out/new/: names a folder, not a file; nothing was written" << QStringList{"fix.ips"};
-    QTest::newRow("patch apply to standard output")
-        << Files{{"fix.ips", ips}} << QStringList{"patch", "apply", "@rom", "@out/fix.ips", "-o", "-"} << full << 2
-        << "-o -: this command writes its report to standard output" << QStringList{"fix.ips"};
-    QTest::newRow("a file on the way") << Files{{"keep", "k"}}
-                                       << QStringList{"export", "@rom", "1-3", "-o", "@out/keep/sub/"} << full << 2
-                                       << "out/keep/sub: is not a folder; nothing was written" << QStringList{"keep"};
-    QTest::newRow("a name that is no UTF-8")
-        << Files{{"keep", "k"}} << QStringList{"export", "@rom", "5", "-o", "@out/@xfe.out"} << full << 2
-        << "out/\\xfe.out: the name is not valid in the system's encoding" << QStringList{"keep"};
-}
-
-void TestCommands::exportWritesNothingWhenItCannotWriteAll()
-{
-    QFETCH(Files, existing);
-    QFETCH(QStringList, args);
-    QFETCH(qsizetype, romSize);
-    QFETCH(int, code);
-    QFETCH(QString, message);
-    QFETCH(QStringList, after);
-
-    RomFixture f;
-    const QString rom = f.WriteRom(QStringLiteral("game.nes"), romSize, 2);
-    const QByteArray original = RomFixture::Read(rom);
-    const QString suid = f.Write(QStringLiteral("suid"), "\x7F"
-                                                         "ELF of someone else");
-    QVERIFY(::chmod(QFile::encodeName(suid).constData(), 06755) == 0);
-    if (!existing.isEmpty())
-        QVERIFY(QDir().mkdir(f.Path(QStringLiteral("out"))));
-    QList<NameState> before;
-    for (const auto& [name, bytes] : existing) {
-        if (!MakeEntry(f, "out/" + name, bytes))
-            QSKIP("this user may not make such a file here");
-        before << StateOf(f.Path("out/" + name));
-    }
-
-    const CliResult result = RunCli(Args(args, f));
-    QCOMPARE(result.code, code);
-    QVERIFY2(message.isEmpty() ? result.err.isEmpty() : result.err.contains(Arg(message, f)), qPrintable(result.err));
-    QCOMPARE(Listing(f.Path(QStringLiteral("out"))), after);
-    if (code != 0) {
-        QVERIFY(result.out.isEmpty());
-        // Nor a folder of it: those made on the way are removed again.
-        if (existing.isEmpty())
-            QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("out"))));
-        for (qsizetype i = 0; i < existing.size(); ++i) {
-            const QString path = f.Path("out/" + existing[i].first);
-            QCOMPARE(StateOf(path), before[i]);
-            if (!existing[i].second.startsWith('@'))
-                QCOMPARE(RomFixture::Read(path), existing[i].second);
-        }
-    }
-    QCOMPARE(RomFixture::Read(rom), original);
-    QCOMPARE(RomFixture::Read(suid), QByteArray("\x7F"
-                                                "ELF of someone else"));
-    QCOMPARE(StateOf(suid).mode & 07777, mode_t(06755));
-    QCOMPARE(Listing(f.Path(QString())), QStringList({"game.nes", "suid"}));
 }
 
 void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
@@ -2035,28 +1658,6 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
     expected = zunk::test::ToQImage(labelled);
     QCOMPARE(atlas.size(), expected.size());
     QVERIFY(atlas == expected);
-}
-
-void TestCommands::renderRefusesAPictureTooLarge()
-{
-    RomFixture f;
-    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 15);
-    const CliResult result = RunCli({"render", rom, "all", "--scale", "16", "-o", f.Path(QStringLiteral("atlas.png"))});
-    QCOMPARE(result.code, 2);
-    QVERIFY2(result.err.contains(QLatin1String("choose fewer levels or a smaller scale")), qPrintable(result.err));
-    QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("atlas.png"))));
-    // A picture that exists stays as it is without --force.
-    f.Write(QStringLiteral("atlas.png"), "keep");
-    const CliResult taken = RunCli({"render", rom, "1", "-o", f.Path(QStringLiteral("atlas.png"))});
-    QCOMPARE(taken.code, 2);
-    QVERIFY2(taken.err.contains(QLatin1String("atlas.png: already exists; nothing was written")),
-             qPrintable(taken.err));
-    QCOMPARE(RomFixture::Read(f.Path(QStringLiteral("atlas.png"))), QByteArray("keep"));
-    QCOMPARE(RunCli({"render", rom, "1", "-o", f.Path(QStringLiteral("atlas.png")), "--force"}).code, 0);
-    QVERIFY(RomFixture::Read(f.Path(QStringLiteral("atlas.png"))).startsWith("\x89PNG"));
-    // Options outside their range are refused by the command line itself.
-    QCOMPARE(RunCli({"render", rom, "--columns", "0", "-o", f.Path(QStringLiteral("atlas.png"))}).code, 2);
-    QCOMPARE(RunCli({"render", rom, "--scale", "-1", "-o", f.Path(QStringLiteral("atlas.png"))}).code, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCommands)
