@@ -89,7 +89,7 @@ void EditorFixture::SetUp()
         return;
     }
     m_window->mnu_File_Open_Click();
-    if (!zunk::IsRomFileOpen()) {
+    if (!zunk::ProcessRomFile().IsOpen()) {
         m_error = QStringLiteral("the ROM could not be opened");
         return;
     }

@@ -72,8 +72,8 @@ std::vector<LevelInput> FindFolderInputs(const QString& folder, const std::vecto
         const QString shown = InFolder(folder, name);
         bool ok = false;
         const int level = match.captured(1).toInt(&ok);
-        if (!ok || level < 1 || level > kLevelCount)
-            throw CommandFailure(shown, QStringLiteral("levels are numbered 1 to %1").arg(kLevelCount));
+        if (!ok || !IsLevelNumber(level))
+            throw CommandFailure(shown, QString::fromStdString(LevelNumbering()));
         if (const auto known = found.find(level); known != found.end())
             throw CommandFailure(shown, QStringLiteral("level %1 is also given by %2; keep one of them")
                                             .arg(level)
@@ -136,8 +136,8 @@ LevelInput NamedFileInput(const QString& path)
     if (!match.hasMatch())
         throw CommandFailure(path, QStringLiteral("is not a folder, and its name does not say its level "
                                                   "(level-NNN.EXT); give the level: import ROM LEVEL FILE"));
-    if (!ok || level < 1 || level > kLevelCount)
-        throw CommandFailure(path, QStringLiteral("levels are numbered 1 to %1").arg(kLevelCount));
+    if (!ok || !IsLevelNumber(level))
+        throw CommandFailure(path, QString::fromStdString(LevelNumbering()));
     return FileInput(level, path, QString());
 }
 

@@ -25,8 +25,8 @@ bool ParseNumber(std::string_view part, std::string_view digits, int& number, st
     }
     unsigned long value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size() || value < 1 || value > kLevelCount) {
-        error = Quoted(part) + ": levels are numbered 1 to " + std::to_string(kLevelCount);
+    if (ec != std::errc() || end != digits.data() + digits.size() || !IsLevelNumber(value)) {
+        error = Quoted(part) + ": " + LevelNumbering();
         return false;
     }
     number = static_cast<int>(value);

@@ -404,7 +404,7 @@ void frm_LevEdit::cmd_load_Click()
 void frm_LevEdit::ReportShortFile()
 {
     std::uint64_t length = 0;
-    if (!zunk::RomFileLength(length).ok())
+    if (!zunk::ProcessRomFile().Length(length).ok())
         return;
     const auto last =
         static_cast<std::uint64_t>(LevelOffsets[static_cast<std::size_t>(CurLevel)]) + zunk::kPackedLevelSize - 1;

@@ -367,7 +367,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g->window->SetEndProcess([] {});
     g->window->show();
     g->window->mnu_File_Open_Click();
-    if (!zunk::IsRomFileOpen())
+    if (!zunk::ProcessRomFile().IsOpen())
         Fail("the synthetic ROM did not open");
     g->prompts.shown.clear();
     QObject::connect(g->window->pic_level, &PictureBox::Clicked, [](int) { ++g->viewClicks; });

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "level/LevelLayout.h"
+
 namespace zunk {
 
 namespace {
@@ -124,7 +126,7 @@ double RoundHalfEven(double value)
 std::optional<std::int16_t> LevelFromText(std::string_view text)
 {
     const auto value = ParseLevelText(text);
-    if (!value || *value < 1.0 || *value > 112.0)
+    if (!value || *value < 1.0 || *value > static_cast<double>(kLevelCount))
         return std::nullopt;
     return static_cast<std::int16_t>(RoundHalfEven(*value));
 }

@@ -1,20 +1,34 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
-// Geometry of a level and where the levels lie in a ROM file. Pure arithmetic: the editor's store
-// fills its table from it, and the tools use it with any number of files open.
+#include "level/LevelGeometry.h"
+
+// Where the levels lie in a ROM file, over the grid of LevelGeometry.h. Pure arithmetic: the
+// editor's store fills its table from it, and the tools use it with any number of files open.
 namespace zunk {
 
 inline constexpr int kLevelCount = 112;
-inline constexpr int kColumns = 28;
-inline constexpr int kRows = 24;
-inline constexpr int kCellCount = kColumns * kRows;     // 672
 inline constexpr int kPackedLevelSize = kCellCount / 2; // 336
 inline constexpr int kHeaderSize = 16;
 inline constexpr int kLevelsPerGroup = 16;
 inline constexpr int kGroupStride = 8192;
+
+// Whether n names a level, 1..112, for any integer type (a parsed count may be unsigned).
+constexpr bool IsLevelNumber(std::integral auto n)
+{
+    return std::cmp_greater_equal(n, 1) && std::cmp_less_equal(n, kLevelCount);
+}
+
+// How levels are numbered, in the words of every message about a number outside the range.
+inline std::string LevelNumbering()
+{
+    return "levels are numbered 1 to " + std::to_string(kLevelCount);
+}
 
 // The offset of level n (1..112): groups of 16 levels back to back, one group every 8 KiB after
 // the header.

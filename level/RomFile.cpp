@@ -9,15 +9,9 @@ namespace {
 
 zunk::RomFileOpener g_opener;
 
-bool IsLevelNumber(int n)
-{
-    return n >= 1 && n <= zunk::kLevelCount;
-}
-
 zunk::Status NoSuchLevel(int n)
 {
-    return zunk::Status::Failure("There is no level " + std::to_string(n) + ": levels are numbered 1 to "
-                                 + std::to_string(zunk::kLevelCount) + ".");
+    return zunk::Status::Failure("There is no level " + std::to_string(n) + ": " + zunk::LevelNumbering() + ".");
 }
 
 } // namespace
@@ -40,6 +34,11 @@ void RomFile::Close()
     m_handle.reset();
 }
 
+Status RomFile::CheckOpen() const
+{
+    return m_handle ? Status::Ok() : Status::Failure("No ROM file is open.");
+}
+
 std::optional<FileIdentity> RomFile::Identity() const
 {
     if (!m_handle)
@@ -50,8 +49,8 @@ std::optional<FileIdentity> RomFile::Identity() const
 Status RomFile::Length(std::uint64_t& length) const
 {
     length = 0;
-    if (!m_handle)
-        return Status::Failure("No ROM file is open.");
+    if (auto st = CheckOpen(); !st.ok())
+        return st;
     RomFileState state;
     if (auto st = m_handle->State(state); !st.ok())
         return st;
@@ -62,19 +61,10 @@ Status RomFile::Length(std::uint64_t& length) const
 Status RomFile::ReadBlock(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
-    if (!m_handle)
-        return Status::Failure("No ROM file is open.");
+    if (auto st = CheckOpen(); !st.ok())
+        return st;
     std::size_t got = 0;
     return m_handle->ReadAt(offset, out, got);
-}
-
-Status RomFile::WriteByte(std::uint64_t offset, std::uint8_t value)
-{
-    const std::uint8_t byte[1] = {value};
-    if (auto st = CheckWritableRange(offset, 1); !st.ok())
-        return st;
-    std::size_t written = 0;
-    return m_handle->WriteAt(offset, byte, written);
 }
 
 Status RomFile::WriteBlock(std::uint64_t offset, std::span<const std::uint8_t> data)
@@ -117,8 +107,8 @@ Status RomFile::WriteLevel(int n, std::span<const std::uint8_t, kPackedLevelSize
 
 Status RomFile::Flush()
 {
-    if (!m_handle)
-        return Status::Failure("No ROM file is open.");
+    if (auto st = CheckOpen(); !st.ok())
+        return st;
     if (auto st = m_handle->Flush(); !st.ok())
         return Status::Failure("The bytes were written, but the system could not confirm that they reached the disk: "
                                + st.reason());
@@ -129,8 +119,8 @@ Status RomFile::Flush()
 // was opened by, before anything is written.
 Status RomFile::CheckWritableRange(std::uint64_t offset, std::size_t size, std::uint64_t* lengthBefore) const
 {
-    if (!m_handle)
-        return Status::Failure("No ROM file is open.");
+    if (auto st = CheckOpen(); !st.ok())
+        return st;
     if (!m_handle->Writable())
         return Status::Failure("The ROM file can only be read: " + m_handle->ReadOnlyReason());
     RomFileState state;

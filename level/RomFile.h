@@ -28,6 +28,8 @@ public:
     // Does nothing when none is open.
     void Close();
     bool IsOpen() const { return m_handle != nullptr; }
+    // Fails, saying so, while no file is open.
+    Status CheckOpen() const;
     // Why the last Open failed (empty after a success).
     const std::string& LastOpenFailure() const { return m_lastOpenFailure; }
     // None while no file is open.
@@ -37,8 +39,6 @@ public:
 
     // Reads out.size() bytes at offset; bytes past the end of the file read as 0.
     Status ReadBlock(std::uint64_t offset, std::span<std::uint8_t> out) const;
-    // Writes one byte at offset, only inside the file (the file never grows); not flushed.
-    Status WriteByte(std::uint64_t offset, std::uint8_t value);
     // Writes data at offset in one transfer and flushes it to the disk; the block must lie wholly
     // inside the file, which never changes length, and the file must still be the one its name
     // names. A write that fails leaves the file as it was, or the reason says which bytes changed.
@@ -70,11 +70,14 @@ private:
 
 } // namespace zunk
 
-// The editor's ROM file, one for the process.
+// The editor's ROM file, one for the process: the RomFile that LoadLevel and SaveLevel read and
+// write, as the tools read and write theirs.
 
 // Opens an existing regular file as the ROM file; never creates or changes it. A file that can
 // only be read is opened read-only, and saves into it then fail with the reason.
 bool OpenRomFile(const std::filesystem::path& path);
+// The store's byte access as the editor was designed with it; LoadLevel and SaveLevel move a
+// level as one block instead, which the design allows.
 // Byte at offset; 0 past the end of the file, on a read error or with no file open.
 std::uint8_t ReadRomByte(std::uint64_t offset);
 // Writes one byte at offset, only inside the file (the file never grows).
@@ -84,20 +87,8 @@ void CloseRomFile();
 
 namespace zunk {
 
-// True while a ROM file is open.
-bool IsRomFileOpen();
-// The file open now; none while no file is open.
-std::optional<FileIdentity> RomFileIdentity();
-// Why the last OpenRomFile failed (empty after a success).
-const std::string& LastOpenFailure();
-// The current length of the open file, in bytes.
-Status RomFileLength(std::uint64_t& length);
-// RomFile::ReadBlock, RomFile::WriteBlock, RomFile::SetFlushDeferred and RomFile::Flush on the
-// editor's file.
-Status ReadRomBlock(std::uint64_t offset, std::span<std::uint8_t> out);
-Status WriteRomBlock(std::uint64_t offset, std::span<const std::uint8_t> data);
-void SetRomFlushDeferred(bool deferred);
-Status FlushRomFile();
+// The file OpenRomFile opened; closed while none is.
+RomFile& ProcessRomFile();
 // Replaces how every RomFile opens files from now on (tests inject faults through it); an empty
 // opener restores the platform's.
 void SetRomFileOpener(RomFileOpener opener);

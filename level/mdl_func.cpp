@@ -1,9 +1,8 @@
 #include "level/mdl_func.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
 
+#include "level/Level.h"
 #include "level/LevelPacking.h"
 #include "level/RomFile.h"
 #include "level/mdl_Const.h"
@@ -19,11 +18,6 @@ int CurrentLevel()
     return g_curLevel ? *g_curLevel : 0;
 }
 
-bool IsLevelNumber(int level)
-{
-    return level >= 1 && level <= zunk::kLevelCount;
-}
-
 } // namespace
 
 void BindCurLevel(const std::int16_t* curLevel)
@@ -31,14 +25,18 @@ void BindCurLevel(const std::int16_t* curLevel)
     g_curLevel = curLevel;
 }
 
+// LoadLevel and SaveLevel are the editor's front on the process's RomFile: the level moves through
+// RomFile::ReadLevel and RomFile::WriteLevel, as the tools' levels do, at the offsets LevelOffsets
+// holds (InitLevelOffsets fills it from the same LevelOffset).
+
 zunk::Status LoadLevel()
 {
     const int level = CurrentLevel();
-    if (!IsLevelNumber(level))
+    if (!zunk::IsLevelNumber(level))
         return zunk::Status::Ok();
 
-    std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
-    if (auto st = zunk::ReadRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok()) {
+    zunk::Level::Packed packed{};
+    if (auto st = zunk::ProcessRomFile().ReadLevel(level, packed); !st.ok()) {
         // The grid no longer matches CurLevel: saving it there would overwrite that level with another one.
         g_gridIsCurLevel = false;
         return st;
@@ -53,20 +51,20 @@ zunk::Status LoadLevel()
 zunk::Status SaveLevel()
 {
     const int level = CurrentLevel();
-    if (!IsLevelNumber(level))
+    if (!zunk::IsLevelNumber(level))
         return zunk::Status::Ok();
     // The grid goes into whatever file is open now, even one other than it was loaded from:
     // that is how a level is copied from one ROM into another. Only after a failed load is it
     // held back, as it then holds another level than CurLevel.
-    if (!zunk::IsRomFileOpen())
-        return zunk::Status::Failure("No ROM file is open.");
+    zunk::RomFile& file = zunk::ProcessRomFile();
+    if (auto st = file.CheckOpen(); !st.ok())
+        return st;
     if (!g_gridIsCurLevel)
         return zunk::Status::Failure("The level was not read from the ROM file, so it was not written back.");
 
-    std::array<std::uint8_t, zunk::kPackedLevelSize> packed{};
+    zunk::Level::Packed packed{};
     zunk::PackLevel(LevelTiles, packed);
-
-    if (auto st = zunk::WriteRomBlock(static_cast<std::uint64_t>(LevelOffsets[level]), packed); !st.ok())
+    if (auto st = file.WriteLevel(level, packed); !st.ok())
         return st;
     std::copy(packed.begin(), packed.end(), LevelBytes.begin());
     return zunk::Status::Ok();

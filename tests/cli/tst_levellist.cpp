@@ -58,6 +58,9 @@ private slots:
                               << "'0': levels are numbered 1 to 112";
         QTest::newRow("113") << "113"
                              << "'113': levels are numbered 1 to 112";
+        // Read as unsigned long: a check that narrowed it to int first would take this for level 5.
+        QTest::newRow("past 32 bits") << "4294967301"
+                                      << "'4294967301': levels are numbered 1 to 112";
         QTest::newRow("huge") << "99999999999999999999"
                               << "'99999999999999999999': levels are numbered 1 to 112";
         QTest::newRow("end past 112") << "100-200"

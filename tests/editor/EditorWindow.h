@@ -146,7 +146,7 @@ public:
     {
         prompts.files.push_back(path);
         w.mnu_File_Open->trigger();
-        return IsRomFileOpen();
+        return ProcessRomFile().IsOpen();
     }
     // Writes a seeded-random ROM and opens it through File / Open ROM.
     bool OpenRom(std::uint32_t seed = 7)

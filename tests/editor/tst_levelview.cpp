@@ -276,7 +276,7 @@ private slots:
         const QString time = e.w.lblTime->text();
         e.prompts.answers.push_back(false); // "Save Before Closing ?" No
         e.w.mnu_File_Close->trigger();
-        QVERIFY(!zunk::IsRomFileOpen());
+        QVERIFY(!zunk::ProcessRomFile().IsOpen());
         QVERIFY(!e.w.pic_level->isEnabled());
         QCoreApplication::processEvents();
         QCOMPARE(e.w.pic_level->Surface(), drawn);

@@ -311,7 +311,7 @@ void tst_MainWindow::startUp()
     QCOMPARE(LevelOffsets[112], zunk::LevelOffset(112));
     QCOMPARE(m_w->CurLevel, std::int16_t(0));
     QCOMPARE(m_w->m_iBitmapChoisie, std::int16_t(0));
-    QVERIFY(!zunk::IsRomFileOpen());
+    QVERIFY(!zunk::ProcessRomFile().IsOpen());
     // The palette in the plain look, its tooltips, and the selection showing entry 0.
     for (std::size_t k = 0; k < m_w->pic_tileset.size(); ++k) {
         QVERIFY(!m_w->pic_tileset[k]->toolTip().isEmpty());
@@ -487,7 +487,7 @@ void tst_MainWindow::enterAndEscapeStartNothing()
     QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
     QCOMPARE(m_e->prompts.Count(QStringLiteral("question")), 0);
     QVERIFY(m_w->isVisible());
-    QVERIFY(zunk::IsRomFileOpen());
+    QVERIFY(zunk::ProcessRomFile().IsOpen());
 }
 
 void tst_MainWindow::controlStates_data()
@@ -529,7 +529,7 @@ void tst_MainWindow::controlStates()
             m_w->mnu_File_Close->trigger();
     }
     QCOMPARE(States(), states);
-    QCOMPARE(zunk::IsRomFileOpen(), romOpen);
+    QCOMPARE(zunk::ProcessRomFile().IsOpen(), romOpen);
 
     // Enabled in every state.
     QVERIFY(m_w->mnu_File_Exit->isEnabled());
@@ -675,7 +675,7 @@ void tst_MainWindow::failedOpenIsSilent()
     QCOMPARE(m_e->log, QStringList{"open dialog"});
     QCOMPARE(States(), QStringLiteral("10000000"));
     QVERIFY(m_w->mnu_File_Open->isEnabled());
-    QVERIFY(!zunk::IsRomFileOpen());
+    QVERIFY(!zunk::ProcessRomFile().IsOpen());
     QCOMPARE(m_w->CurLevel, std::int16_t(0));
     QCOMPARE(Grid()[0], std::int16_t(9));
     QCOMPARE(m_w->pic_level->Surface(), view);
@@ -830,7 +830,7 @@ void tst_MainWindow::saveAfterReopen()
     QCOMPARE(m_e->log.count(QStringLiteral("write")), 1);
     QCOMPARE(m_e->prompts.Count(QStringLiteral("message")), 0);
     QCOMPARE(m_w->CurLevel, std::int16_t(5));
-    QCOMPARE(zunk::IsRomFileOpen(), how == "Save ROM");
+    QCOMPARE(zunk::ProcessRomFile().IsOpen(), how == "Save ROM");
     QCOMPARE(m_e->ends, how == "Yes on Exit" ? 1 : 0);
 }
 
@@ -881,7 +881,7 @@ void tst_MainWindow::exitWithRom()
     QCOMPARE(q.caption, kSaveTitle);
     QCOMPARE(q.text, kSaveQuestion);
     QCOMPARE(m_e->ends, 1);
-    QVERIFY(!zunk::IsRomFileOpen());
+    QVERIFY(!zunk::ProcessRomFile().IsOpen());
     QCOMPARE(LevelBytesOf(RomNow(), 20), yes ? Packed(painted) : LevelBytesOf(m_rom, 20));
 
     // Whatever else the toolkit still delivers as the process goes asks nothing again.
@@ -944,7 +944,7 @@ void tst_MainWindow::closeWindow()
     QCOMPARE(m_e->log.count(QStringLiteral("close file")), 1);
     QCOMPARE(m_e->log.last(), QStringLiteral("end"));
     QCOMPARE(m_e->ends, 1);
-    QVERIFY(!zunk::IsRomFileOpen());
+    QVERIFY(!zunk::ProcessRomFile().IsOpen());
     QCOMPARE(LevelBytesOf(RomNow(), 112), yes ? Packed(painted) : LevelBytesOf(m_rom, 112));
 }
 
@@ -1108,12 +1108,12 @@ void tst_MainWindow::failedSave()
     if (how == QLatin1String("Yes on closing")) {
         // The close goes on after the failed save.
         QCOMPARE(States(), QStringLiteral("10000000"));
-        QVERIFY(!zunk::IsRomFileOpen());
+        QVERIFY(!zunk::ProcessRomFile().IsOpen());
         return;
     }
     // The program goes on: same state, and a save works once the fault is gone.
     QCOMPARE(States(), states);
-    QVERIFY(zunk::IsRomFileOpen());
+    QVERIFY(zunk::ProcessRomFile().IsOpen());
     faults = RomFaults();
     QTest::mouseClick(m_w->cmd_save, Qt::LeftButton);
     QCOMPARE(LevelBytesOf(RomNow(), 33), Packed(Grid()));

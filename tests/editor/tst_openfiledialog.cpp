@@ -401,7 +401,7 @@ void TestOpenFileDialog::caseInsensitiveFileSystem()
         static_cast<QDialog*>(dialog)->accept();
     });
     window.mnu_File_Open->trigger();
-    QVERIFY(zunk::IsRomFileOpen());
+    QVERIFY(zunk::ProcessRomFile().IsOpen());
     window.txt_curLevel->setText(QStringLiteral("37"));
     QTest::mouseClick(window.cmd_load, Qt::LeftButton);
     QCOMPARE(window.CurLevel, 37);

@@ -150,7 +150,7 @@ private slots:
     void selectingWorksWithNoRom()
     {
         EditorWindow e;
-        QVERIFY(!zunk::IsRomFileOpen());
+        QVERIFY(!zunk::ProcessRomFile().IsOpen());
         for (int k = 0; k < 16; ++k) {
             QVERIFY(Entry(e, k)->isEnabled());
             ClickEntry(e, k);

@@ -78,8 +78,8 @@ private slots:
         }
         const bool existed = QFileInfo::exists(path);
         QCOMPARE(OpenRomFile(FsPath(path)), opens);
-        QCOMPARE(zunk::IsRomFileOpen(), opens);
-        QCOMPARE(zunk::LastOpenFailure().empty(), opens);
+        QCOMPARE(zunk::ProcessRomFile().IsOpen(), opens);
+        QCOMPARE(zunk::ProcessRomFile().LastOpenFailure().empty(), opens);
         QCOMPARE(QFileInfo::exists(path), existed); // never creates a file
     }
 
@@ -87,7 +87,7 @@ private slots:
     {
         QVERIFY(OpenRomFile(FsPath(m_fixture.WriteRom("first.nes"))));
         QVERIFY(!OpenRomFile(FsPath(m_fixture.Path("nothing-here.nes"))));
-        QVERIFY(!zunk::IsRomFileOpen());
+        QVERIFY(!zunk::ProcessRomFile().IsOpen());
     }
 
     void readsAndWritesSingleBytes()
@@ -111,7 +111,7 @@ private slots:
     {
         CloseRomFile();
         CloseRomFile();
-        QVERIFY(!zunk::IsRomFileOpen());
+        QVERIFY(!zunk::ProcessRomFile().IsOpen());
         QCOMPARE(ReadRomByte(16), std::uint8_t(0));
         QVERIFY(!WriteRomByte(16, 1).ok());
     }
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(second.WriteLevel(7, level).ok());
         first.Close();
         QVERIFY(!first.IsOpen());
-        QVERIFY(second.IsOpen() && zunk::IsRomFileOpen());
+        QVERIFY(second.IsOpen() && zunk::ProcessRomFile().IsOpen());
         QVERIFY(second.WriteLevel(112, level).ok());
         CloseRomFile();
         QVERIFY(second.IsOpen());

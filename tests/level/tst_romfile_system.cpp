@@ -270,8 +270,8 @@ private slots:
         if (fs.f_type == 0x01021994) // tmpfs: a container's stand-in for the real thing
             QSKIP(qPrintable(path + QStringLiteral(" lies on a tmpfs here")));
         QVERIFY(!OpenRomFile(FsPath(path)));
-        QVERIFY(!zunk::IsRomFileOpen());
-        const QString reason = QString::fromStdString(zunk::LastOpenFailure());
+        QVERIFY(!zunk::ProcessRomFile().IsOpen());
+        const QString reason = QString::fromStdString(zunk::ProcessRomFile().LastOpenFailure());
         QVERIFY2(reason.contains(QStringLiteral("kernel's ") + kind + QStringLiteral(" interface")),
                  qPrintable(reason));
     }

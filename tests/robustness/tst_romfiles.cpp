@@ -300,7 +300,7 @@ void TestRomFiles::pickedFile()
         ScopedFsUser user(kind == "mode 0444" ? kNobody : ::geteuid());
         w.mnu_File_Open_Click();
     }
-    QVERIFY2(zunk::IsRomFileOpen() == opens, zunk::LastOpenFailure().c_str());
+    QVERIFY2(zunk::ProcessRomFile().IsOpen() == opens, zunk::ProcessRomFile().LastOpenFailure().c_str());
     QCOMPARE(w.cmd_load->isEnabled(), opens);
     QCOMPARE(w.mnu_File_Open->isEnabled(), !opens);
     QCOMPARE(prompts.Count(QStringLiteral("message")), 0); // an open fails silently
@@ -375,7 +375,7 @@ void TestRomFiles::pickedFile()
     }
     prompts.answers.push_back(false); // No to "Save Before Closing ?"
     w.mnu_File_Close_Click();
-    QVERIFY(!zunk::IsRomFileOpen());
+    QVERIFY(!zunk::ProcessRomFile().IsOpen());
 
     Snapshot expected = before;
     if (written)

@@ -165,7 +165,7 @@ std::size_t OffsetOf(int level)
 bool Open(Outcome& out, const fs::path& path)
 {
     const bool opened = OpenRomFile(path);
-    return out.Expect(opened, "open failed: " + zunk::LastOpenFailure());
+    return out.Expect(opened, "open failed: " + zunk::ProcessRomFile().LastOpenFailure());
 }
 
 // Opens path and loads level n from it.
@@ -201,10 +201,10 @@ void MissingFile(Outcome& out, const TempFolder& dir)
 {
     const fs::path path = dir.Path(L"missing.nes");
     out.Expect(!OpenRomFile(path), "it opened");
-    out.Expect(!zunk::IsRomFileOpen(), "a file is open");
-    out.Expect(!zunk::LastOpenFailure().empty(), "no reason was given");
+    out.Expect(!zunk::ProcessRomFile().IsOpen(), "a file is open");
+    out.Expect(!zunk::ProcessRomFile().LastOpenFailure().empty(), "no reason was given");
     out.Expect(!Exists(path), "the file was created");
-    out.Note(zunk::LastOpenFailure());
+    out.Note(zunk::ProcessRomFile().LastOpenFailure());
 }
 
 void Folder(Outcome& out, const TempFolder& dir)
@@ -213,9 +213,9 @@ void Folder(Outcome& out, const TempFolder& dir)
     if (!out.Expect(::CreateDirectoryW(path.c_str(), nullptr), "cannot make the folder"))
         return;
     out.Expect(!OpenRomFile(path), "it opened");
-    out.Expect(!zunk::IsRomFileOpen(), "a file is open");
-    out.Expect(!zunk::LastOpenFailure().empty(), "no reason was given");
-    out.Note(zunk::LastOpenFailure());
+    out.Expect(!zunk::ProcessRomFile().IsOpen(), "a file is open");
+    out.Expect(!zunk::ProcessRomFile().LastOpenFailure().empty(), "no reason was given");
+    out.Note(zunk::ProcessRomFile().LastOpenFailure());
 }
 
 void EveryLevelRoundTrip(Outcome& out, const TempFolder& dir)
