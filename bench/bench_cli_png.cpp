@@ -16,6 +16,7 @@
 #include <QImageWriter>
 
 #include "bench/CliFixture.h"
+#include "formats/FormatError.h"
 #include "formats/picture/AtlasRows.h"
 #include "formats/picture/LevelAtlas.h"
 #include "formats/picture/PalettePng.h"
@@ -77,14 +78,25 @@ bool WriteIndexed(const QImage& image, int level, QByteArray& bytes)
     return Write(image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither), level, bytes);
 }
 
+// An encoder's bytes, false when it refused.
+template <typename Encode>
+bool Encoded(const Encode& encode, QByteArray& bytes)
+{
+    try {
+        bytes = encode();
+        return true;
+    } catch (const zunk::FormatError&) {
+        return false;
+    }
+}
+
 // zunk-cli's writer at another zlib level or memory level.
 bool WriteRows(const AtlasRows& rows, int level, QByteArray& bytes, int memory = PalettePng::Options{}.zlibMemory)
 {
     PalettePng::Options options;
     options.zlibLevel = level;
     options.zlibMemory = memory;
-    QString reason;
-    return PalettePng::Encode(rows, options, bytes, reason);
+    return Encoded([&] { return PalettePng::Encode(rows, options); }, bytes);
 }
 
 const std::vector<Encoding>& Encodings()
@@ -93,20 +105,14 @@ const std::vector<Encoding>& Encodings()
     using B = QByteArray&;
     static const std::vector<Encoding> encodings = {
         {"zunk", "zunk-cli render's writer (4-bit, zlib level 2, memory level 6)",
-         [](A a, B b) {
-             QString reason;
-             return PalettePng::Encode(a.rows, b, reason);
-         }},
+         [](A a, B b) { return Encoded([&] { return PalettePng::Encode(a.rows); }, b); }},
         {"rows-z1", "zunk-cli's writer, zlib level 1", [](A a, B b) { return WriteRows(a.rows, 1, b); }},
         {"rows-z3", "zunk-cli's writer, zlib level 3", [](A a, B b) { return WriteRows(a.rows, 3, b); }},
         {"rows-z6", "zunk-cli's writer, zlib level 6", [](A a, B b) { return WriteRows(a.rows, 6, b); }},
         {"rows-m8", "zunk-cli's writer, zlib memory level 8 (zlib's default)",
          [](A a, B b) { return WriteRows(a.rows, 2, b, 8); }},
         {"few-colours", "8-bit palette found in the drawn picture",
-         [](A a, B b) {
-             QString reason;
-             return PngFormat::EncodeFewColours(a.drawn, b, reason);
-         }},
+         [](A a, B b) { return Encoded([&] { return PngFormat::EncodeFewColours(a.drawn); }, b); }},
         {"rgb32", "RGB32, zlib level 6 (Qt's default)", [](A a, B b) { return Write(a.picture, -1, b); }},
         {"rgb32-z1", "RGB32, zlib level 1", [](A a, B b) { return Write(a.picture, 1, b); }},
         {"indexed-z1", "indexed, zlib level 1", [](A a, B b) { return WriteIndexed(a.picture, 1, b); }},

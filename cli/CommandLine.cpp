@@ -95,8 +95,9 @@ int RunCommandLine(int argc, const char* const* givenArgv, CommandContext& conte
         return static_cast<int>(ExitCode::Trouble);
     } catch (const StandardErrorIsAFile&) {
         return static_cast<int>(ExitCode::Trouble);
-    } catch (const CommandFailure& failure) {
-        PrintError(context.err, failure.Error());
+    } catch (const FormatError& failure) {
+        // A command's own failure or a format's, said once here.
+        PrintError(context.err, failure);
         return static_cast<int>(ExitCode::Trouble);
     } catch (const Interrupted& interrupted) {
         PrintError(context.err, interrupted.Error());

@@ -83,10 +83,8 @@ void WriteToStandardOutput(CommandContext& context, const LevelFormat& format, c
     if (levels.size() == 1) {
         // One level may be of any format that writes one file.
         std::vector<OutputFile> files;
-        FormatError error;
         options.fileName = QStringLiteral("-");
-        if (!format.Write(levels.front(), options, files, error))
-            throw CommandFailure(error);
+        format.Write(levels.front(), options, files);
         if (files.size() != 1)
             throw CommandFailure(QStringLiteral("-o -"),
                                  QStringLiteral("%1 writes %2 files for a level; give a folder to -o")
@@ -174,9 +172,10 @@ bool MayReplace(const LevelFormat& format, const Level& now, const QString& path
     std::optional<LevelOrigin> origin;
     const ImportSource source{path, shown, bytes, nullptr, &origin};
     Level level(now.Number());
-    FormatError error;
     QStringList notes;
-    if (!format.Read(source, level, error, notes)) {
+    try {
+        format.Read(source, level, notes);
+    } catch (const FormatError& error) {
         why = QStringLiteral("it cannot be read as a level (%1)").arg(error.ToString());
         return false;
     }
@@ -359,9 +358,7 @@ void Run(CommandContext& context, const ExportRequest& request)
     for (const Level& level : levels) {
         options.fileName = toOneFile ? oneName : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
-        FormatError error;
-        if (!format.Write(level, options, produced, error))
-            throw CommandFailure(error);
+        format.Write(level, options, produced);
         for (std::size_t i = 0; i < produced.size(); ++i) {
             // Each name once: a shared file comes with every level.
             const auto same = std::find_if(planned.begin(), planned.end(),

@@ -88,7 +88,17 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
         Level level(input.level);
         QStringList notes;
         std::optional<FileIdentity> identity;
-        if (!ReadLevelInput(input, source.bytes, identity, error) || !input.format->Read(source, level, error, notes)) {
+        bool read = ReadLevelInput(input, source.bytes, identity, error);
+        if (read) {
+            try {
+                input.format->Read(source, level, notes);
+            } catch (const FormatError& failure) {
+                error = failure;
+                read = false;
+            }
+        }
+        if (!read) {
+            // Each input is told and counted: one bad file does not hide the next one's faults.
             PrintError(context.err, error);
             ++failures;
             continue;

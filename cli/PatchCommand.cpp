@@ -20,7 +20,6 @@
 #include "formats/InputFile.h"
 #include "formats/Plural.h"
 #include "formats/patch/LevelTouches.h"
-#include "formats/patch/PatchError.h"
 #include "formats/patch/PatchFormats.h"
 #include "formats/patch/PatchLimits.h"
 
@@ -72,8 +71,8 @@ Patch ParsePatch(const QByteArray& bytes, const QString& shownName)
     try {
         const PatchFormat& format = PatchFormatOf(View(bytes));
         return Patch{&format, format.Parse(View(bytes))};
-    } catch (const PatchError& e) {
-        throw CommandFailure(shownName, QString::fromStdString(e.what()));
+    } catch (const FormatError& e) {
+        throw CommandFailure(shownName, e.Message());
     }
 }
 
@@ -161,9 +160,8 @@ void Create(CommandContext& context, const CreateOptions& o)
     Bytes patch;
     try {
         patch = format->Create(View(original), target);
-    } catch (const PatchError& e) {
-        throw CommandFailure(PathArgument(o.modified),
-                             QString::fromStdString(e.what()) + QStringLiteral("; nothing was written"));
+    } catch (const FormatError& e) {
+        throw CommandFailure(PathArgument(o.modified), e.Message() + QStringLiteral("; nothing was written"));
     }
     WriteResult(o.output, patch, o.force, Inputs(o.original, o.modified));
     context.written = outPath + QStringLiteral(" was written");
@@ -201,8 +199,8 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     Bytes result;
     try {
         result = patch.parsed->Apply(View(rom));
-    } catch (const PatchError& e) {
-        throw CommandFailure(patchName, QString::fromStdString(e.what()));
+    } catch (const FormatError& e) {
+        throw CommandFailure(patchName, e.Message());
     }
     WriteResult(o.output, result, o.force, Inputs(o.rom, o.patch));
     context.written = outPath + QStringLiteral(" was written");
@@ -252,10 +250,8 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     Bytes result;
     try {
         result = patch.parsed->Apply(View(rom));
-    } catch (const PatchError& e) {
-        Print(context.out, text
-                               + QStringLiteral("fits %1: no: %2\n")
-                                     .arg(romName, FormatError::Escaped(QString::fromStdString(e.what()))));
+    } catch (const FormatError& e) {
+        Print(context.out, text + QStringLiteral("fits %1: no: %2\n").arg(romName, FormatError::Escaped(e.Message())));
         context.exitCode = ExitCode::Differences;
         return;
     }

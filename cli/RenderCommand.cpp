@@ -97,15 +97,21 @@ void Run(CommandContext& context, const RenderRequest& request)
             levels.push_back(rom.ReadLevel(number));
     }
     const TileLook look = LookArgument(request.look, request.symbols);
+    const auto encoded = [&](const auto& encode) {
+        try {
+            return encode();
+        } catch (const FormatError& failure) {
+            throw CommandFailure(
+                output,
+                QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(failure.Message()));
+        }
+    };
     QByteArray bytes;
-    QString reason;
     // Made a row at a time and compressed as it is made, so the picture is never held whole;
     // only one of more colours than a palette holds is drawn whole first.
     const AtlasRows rows(atlas, levels, look);
     if (rows.Fits()) {
-        if (!PalettePng::Encode(rows, bytes, reason))
-            throw CommandFailure(
-                output, QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
+        bytes = encoded([&] { return PalettePng::Encode(rows); });
     } else {
         const Pixels picture = atlas.Draw(levels, look);
         if (picture.IsNull())
@@ -113,9 +119,7 @@ void Run(CommandContext& context, const RenderRequest& request)
                 output, QStringLiteral("not enough memory for a picture of %1 x %2 pixels; nothing was written")
                             .arg(atlas.Width())
                             .arg(atlas.Height()));
-        if (!PngFormat::EncodeFewColours(picture, bytes, reason))
-            throw CommandFailure(
-                output, QStringLiteral("the picture could not be encoded: %1; nothing was written").arg(reason));
+        bytes = encoded([&] { return PngFormat::EncodeFewColours(picture); });
     }
 
     if (output == QLatin1String("-")) {

@@ -14,9 +14,8 @@ public:
     bool CanRead() const override { return true; }
     qint64 MaxInputSize() const override { return 4096; }
 
-    bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
-               FormatError& error) const override;
-    bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const override;
+    void Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files) const override;
+    void Read(const ImportSource& source, Level& level, QStringList& notes) const override;
 };
 
 } // namespace zunk

@@ -2,10 +2,9 @@
 
 namespace zunk {
 
-bool LevelFormat::Write(const Level&, const ExportOptions& options, std::vector<OutputFile>&, FormatError& error) const
+void LevelFormat::Write(const Level&, const ExportOptions& options, std::vector<OutputFile>&) const
 {
-    error = FormatError(options.fileName, QStringLiteral("levels cannot be exported as %1").arg(Name()));
-    return false;
+    throw FormatError(options.fileName, QStringLiteral("levels cannot be exported as %1").arg(Name()));
 }
 
 QByteArray LevelFormat::Stream(const std::vector<Level>& levels, const ExportOptions& options) const
@@ -13,17 +12,16 @@ QByteArray LevelFormat::Stream(const std::vector<Level>& levels, const ExportOpt
     QByteArray all;
     for (const Level& level : levels) {
         std::vector<OutputFile> files;
-        FormatError error;
-        if (Write(level, options, files, error) && !files.empty())
+        Write(level, options, files);
+        if (!files.empty())
             all += files.front().bytes;
     }
     return all;
 }
 
-bool LevelFormat::Read(const ImportSource& source, Level&, FormatError& error, QStringList&) const
+void LevelFormat::Read(const ImportSource& source, Level&, QStringList&) const
 {
-    error = FormatError(source.shownName, QStringLiteral("levels cannot be imported from %1").arg(Name()));
-    return false;
+    throw FormatError(source.shownName, QStringLiteral("levels cannot be imported from %1").arg(Name()));
 }
 
 } // namespace zunk

@@ -72,15 +72,15 @@ public:
     // Inputs larger than this are refused before they are read.
     virtual qint64 MaxInputSize() const { return 1 << 20; }
 
-    // Appends the files of one level to `files`; false with `error` set when it cannot.
-    virtual bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
-                       FormatError& error) const;
+    // Appends the files of one level to `files`. Throws FormatError when it cannot.
+    virtual void Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files) const;
     // Several levels one after another, for standard output (only asked of CanStreamSeveral formats).
     virtual QByteArray Stream(const std::vector<Level>& levels, const ExportOptions& options) const;
     // Reads a level from source into `level` (its number is left to the caller). Anything worth
     // telling that is not an error (a part of the input ignored) goes to `notes`, each a whole
-    // message with its place, as FormatError::ToString gives it.
-    virtual bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const;
+    // message with its place, as FormatError::ToString gives it. Throws FormatError for an input
+    // it cannot read, and `level` is then left as it was.
+    virtual void Read(const ImportSource& source, Level& level, QStringList& notes) const;
 };
 
 } // namespace zunk

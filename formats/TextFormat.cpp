@@ -212,11 +212,9 @@ QByteArray TextFormat::Stream(const std::vector<Level>& levels, const ExportOpti
     return text;
 }
 
-bool TextFormat::Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
-                       FormatError&) const
+void TextFormat::Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files) const
 {
     files.push_back({options.fileName, Text(level, options)});
-    return true;
 }
 
 namespace {
@@ -262,40 +260,30 @@ struct BaseRows {
                 lineNumber, static_cast<int>(start + std::min<qsizetype>(digits.size(), kColumns) + 1));
     }
 
-    // The base, or the error that refuses the file.
-    bool Check(const QString& file, std::optional<LevelOrigin>& origin, FormatError& error) const
+    // Puts the base into `origin`, or throws the error that refuses the file.
+    void Check(const QString& file, std::optional<LevelOrigin>& origin) const
     {
         if (count == 0)
-            return true;
-        if (fault) {
-            error = *fault;
-            return false;
-        }
-        if (count != kRows) {
-            error =
-                FormatError(file, QStringLiteral("the level-base has %1 rows, a level has %2").arg(count).arg(kRows),
-                            count > kRows ? extraLine : firstLine, 1);
-            return false;
-        }
-        if (!origin || !origin->crc32) {
-            error = FormatError(file,
-                                QStringLiteral("a level-base needs the level-crc32 comment it is checked against; "
-                                               "export the level again, or remove the level-base"),
-                                firstLine, 1);
-            return false;
-        }
-        if (const auto mismatch = LevelOrigin::BaseMismatch(cells, *origin->crc32)) {
-            error = FormatError(file, *mismatch, firstLine, 1);
-            return false;
-        }
+            return;
+        if (fault)
+            throw *fault;
+        if (count != kRows)
+            throw FormatError(file, QStringLiteral("the level-base has %1 rows, a level has %2").arg(count).arg(kRows),
+                              count > kRows ? extraLine : firstLine, 1);
+        if (!origin || !origin->crc32)
+            throw FormatError(file,
+                              QStringLiteral("a level-base needs the level-crc32 comment it is checked against; "
+                                             "export the level again, or remove the level-base"),
+                              firstLine, 1);
+        if (const auto mismatch = LevelOrigin::BaseMismatch(cells, *origin->crc32))
+            throw FormatError(file, *mismatch, firstLine, 1);
         origin->base = cells;
-        return true;
     }
 };
 
 } // namespace
 
-bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& error, QStringList&) const
+void TextFormat::Read(const ImportSource& source, Level& level, QStringList&) const
 {
     QByteArrayView text(source.bytes);
     if (text.startsWith("\xEF\xBB\xBF"))
@@ -345,28 +333,24 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
             const int value = HexValue(line[i]);
             if (value < 0) {
                 // A CR inside a line is a lone one: a CR LF's CR ends the line.
-                error = FormatError(
-                    source.shownName,
-                    line[i] == '\r' ? kCrLineEnds : QStringLiteral("%1 is not a hexadecimal digit").arg(Shown(line[i])),
-                    lineNumber, static_cast<int>(i + 1));
-                return false;
+                throw FormatError(source.shownName,
+                                  line[i] == '\r' ? kCrLineEnds
+                                                  : QStringLiteral("%1 is not a hexadecimal digit").arg(Shown(line[i])),
+                                  lineNumber, static_cast<int>(i + 1));
             }
             if (i < kColumns)
                 read.SetCell(rows - 1, static_cast<int>(i), value);
         }
         if (line.size() != kColumns) {
             const int column = static_cast<int>(line.size() < kColumns ? line.size() + 1 : kColumns + 1);
-            error = FormatError(source.shownName,
-                                QStringLiteral("%1 digits in this row, a row has %2").arg(line.size()).arg(kColumns),
-                                lineNumber, column);
-            return false;
+            throw FormatError(source.shownName,
+                              QStringLiteral("%1 digits in this row, a row has %2").arg(line.size()).arg(kColumns),
+                              lineNumber, column);
         }
     }
-    if (rows > kRows) {
-        error = FormatError(source.shownName, QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows),
-                            firstExtraLine, 1);
-        return false;
-    }
+    if (rows > kRows)
+        throw FormatError(source.shownName, QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows),
+                          firstExtraLine, 1);
     if (rows == 0) {
         // Lines that end in a lone CR make one line, a comment when the file starts with one.
         if (const qsizetype cr = FirstLoneCr(source.bytes); cr >= 0) {
@@ -377,17 +361,13 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
                     ++line;
                     lineStart = i + 1;
                 }
-            error = FormatError(source.shownName, kCrLineEnds + QStringLiteral(", so the file has no rows"), line,
-                                static_cast<int>(cr - lineStart) + 1);
-            return false;
+            throw FormatError(source.shownName, kCrLineEnds + QStringLiteral(", so the file has no rows"), line,
+                              static_cast<int>(cr - lineStart) + 1);
         }
     }
-    if (rows != kRows) {
-        error =
-            FormatError(source.shownName, rows == 0 ? QStringLiteral("no rows, a level has %1").arg(kRows)
-                                                    : QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows));
-        return false;
-    }
+    if (rows != kRows)
+        throw FormatError(source.shownName, rows == 0 ? QStringLiteral("no rows, a level has %1").arg(kRows)
+                                                      : QStringLiteral("%1 rows, a level has %2").arg(rows).arg(kRows));
     // The header's number is the level the file holds; the level-crc32 comment's stands in for it.
     if (headerLevel != 0) {
         if (!origin)
@@ -396,8 +376,7 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
         origin->levelLine = headerLine;
         origin->levelColumn = static_cast<int>(kHeaderStart.size() + 1);
     }
-    if (!base.Check(source.shownName, origin, error))
-        return false;
+    base.Check(source.shownName, origin);
     if (origin && origin->base)
         origin->cellPlace = [rowLines](int cell) {
             return std::pair<int, int>(rowLines[static_cast<std::size_t>(cell / kColumns)], cell % kColumns + 1);
@@ -405,7 +384,6 @@ bool TextFormat::Read(const ImportSource& source, Level& level, FormatError& err
     level = read;
     if (source.origin)
         *source.origin = origin;
-    return true;
 }
 
 } // namespace zunk

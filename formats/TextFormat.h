@@ -18,9 +18,8 @@ public:
     bool CanRead() const override { return true; }
     bool CanStreamSeveral() const override { return true; }
 
-    bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
-               FormatError& error) const override;
-    bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const override;
+    void Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files) const override;
+    void Read(const ImportSource& source, Level& level, QStringList& notes) const override;
 
     // The ROM named once, the legend once, then each level under a comment with its number, its
     // bytes in the ROM and a column ruler, each row after its level and row number ("L009 R00 "):

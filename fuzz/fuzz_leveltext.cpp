@@ -145,7 +145,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zunk::Level before = level;
     zunk::FormatError error;
     QStringList notes;
-    const bool read = zunk::TextFormat().Read(source, level, error, notes);
+    const auto readText = [&](const zunk::ImportSource& text, zunk::Level& into) {
+        try {
+            zunk::TextFormat().Read(text, into, notes);
+            return true;
+        } catch (const zunk::FormatError& failure) {
+            error = failure;
+            return false;
+        }
+    };
+    const bool read = readText(source, level);
     const auto model = Model(std::string_view(reinterpret_cast<const char*>(data), size));
 
     if (read != model.has_value())
@@ -171,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zunk::ImportSource again{QStringLiteral("again.txt"), QStringLiteral("again.txt"),
                                    zunk::TextFormat::Text(level, options)};
     zunk::Level reread(5);
-    if (!zunk::TextFormat().Read(again, reread, error, notes) || !(reread == level))
+    if (!readText(again, reread) || !(reread == level))
         Fail("the written text does not read back as the same level");
     return 0;
 }

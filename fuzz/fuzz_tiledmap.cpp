@@ -92,7 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zunk::Level level = before;
     zunk::FormatError error;
     QStringList notes;
-    if (!format->Read(source, level, error, notes)) {
+    const auto read = [&](const zunk::ImportSource& map, zunk::Level& into) {
+        try {
+            format->Read(map, into, notes);
+            return true;
+        } catch (const zunk::FormatError& failure) {
+            error = failure;
+            return false;
+        }
+    };
+    if (!read(source, level)) {
         if (!error.IsSet())
             Fail("refused without a message");
         if (!(level == before))
@@ -118,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         : zunk::TmxWriter::Write(level, options, tileset, encoding)};
     zunk::Level reread = before;
     notes.clear();
-    if (!format->Read(again, reread, error, notes))
+    if (!read(again, reread))
         Fail("our own map of a level was refused", error.ToString());
     if (!(reread == level) || !notes.isEmpty())
         Fail("our own map of a level reads back differently");

@@ -37,20 +37,20 @@ constexpr std::size_t kMostSlots = std::size_t(1) << 21;
 
 std::size_t SlotsFor(std::size_t size)
 {
-    std::size_t slots = kLeastSlots;
-    while (slots * 2 <= size / 8 && slots * 2 <= kMostSlots)
-        slots *= 2;
-    return slots;
+    std::size_t slotCount = kLeastSlots;
+    while (slotCount * 2 <= size / 8 && slotCount * 2 <= kMostSlots)
+        slotCount *= 2;
+    return slotCount;
 }
 
 // Which positions are indexed: every one while they fit, else one in 2, 4, 8... chosen by their
 // four bytes, so the same bytes are chosen wherever they lie. A copy then has a chosen position
 // in it every few bytes on average, and is grown back from there over the bytes before it; and
 // only chosen positions are looked up, which is what keeps unrelated data fast.
-std::uint64_t SampleMaskFor(std::size_t size, std::size_t slots)
+std::uint64_t SampleMaskFor(std::size_t size, std::size_t slotCount)
 {
     std::uint64_t every = 1;
-    while (size / every > slots)
+    while (size / every > slotCount)
         every *= 2;
     return every - 1;
 }
@@ -72,11 +72,11 @@ class PositionIndex {
 public:
     static constexpr std::size_t kSlots = 4;
 
-    // `slots` is a power of two of at least kSlots.
-    PositionIndex(std::size_t slots, bool fairSample) : m_fair(fairSample)
+    // `slotCount` is a power of two of at least kSlots.
+    PositionIndex(std::size_t slotCount, bool fairSample) : m_fair(fairSample)
     {
         int bits = 0;
-        while ((std::size_t(kSlots) << (bits + 1)) <= slots)
+        while ((std::size_t(kSlots) << (bits + 1)) <= slotCount)
             ++bits;
         m_shift = 64 - bits;
         const std::size_t buckets = std::size_t(1) << bits;
@@ -91,16 +91,16 @@ public:
     void Insert(std::uint64_t hash, std::size_t position)
     {
         const std::size_t bucket = hash >> m_shift;
-        std::uint32_t* slots = m_slots.get() + bucket * kSlots;
+        std::uint32_t* entries = m_slots.get() + bucket * kSlots;
         const std::uint32_t entry = std::uint32_t(position + 1) | Tag(hash);
         if (!m_fair) {
-            std::memmove(slots + 1, slots, (kSlots - 1) * sizeof *slots);
-            slots[0] = entry;
+            std::memmove(entries + 1, entries, (kSlots - 1) * sizeof *entries);
+            entries[0] = entry;
             return;
         }
         std::uint8_t& seen = m_seen[bucket];
         if (seen < kSlots) {
-            slots[seen++] = entry;
+            entries[seen++] = entry;
             return;
         }
         if (seen < 255)
@@ -109,7 +109,7 @@ public:
         const std::uint64_t draw = (std::uint64_t(position) * 0xD6E8FEB86659FD93u) >> 32 & 0xFFFFFFFFu;
         const std::uint64_t pick = draw * seen >> 32;
         if (pick < kSlots)
-            slots[pick] = entry;
+            entries[pick] = entry;
     }
 
     // Asks for the key's bucket to be brought into the cache: a lookup a few positions ahead
@@ -127,10 +127,10 @@ public:
     template <typename Visit>
     void Find(std::uint64_t hash, Visit&& visit) const
     {
-        const std::uint32_t* slots = m_slots.get() + (hash >> m_shift) * kSlots;
+        const std::uint32_t* entries = m_slots.get() + (hash >> m_shift) * kSlots;
         const std::uint32_t tag = Tag(hash);
-        for (std::size_t s = 0; s < kSlots && slots[s] != 0; ++s)
-            if ((slots[s] & ~kPositionMask) == tag && !visit(std::size_t((slots[s] & kPositionMask) - 1)))
+        for (std::size_t s = 0; s < kSlots && entries[s] != 0; ++s)
+            if ((entries[s] & ~kPositionMask) == tag && !visit(std::size_t((entries[s] & kPositionMask) - 1)))
                 return;
     }
 

@@ -15,6 +15,8 @@
 
 #include <zlib.h>
 
+#include "formats/FormatError.h"
+
 // The file is put together here because neither libpng nor Qt's writer can deflate one picture on
 // several threads: both run a single zlib stream over every row. zlib still does the deflating
 // and the checksums; what is written by hand is only the chunk framing and the joining of bands.
@@ -284,28 +286,21 @@ QByteArray ZlibHeader(int level)
 
 } // namespace
 
-bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteArray& bytes, QString& reason)
+QByteArray PalettePng::Encode(const PaletteRows& rows, const Options& options)
 {
-    bytes.clear();
     const int width = rows.Width();
     const int height = rows.Height();
     const QList<Rgb>& palette = rows.Palette();
-    if (width <= 0 || height <= 0) {
-        reason = QStringLiteral("the picture is empty");
-        return false;
-    }
-    if (palette.isEmpty() || palette.size() > 256) {
-        reason = QStringLiteral("a palette holds 1 to 256 colours, not %1").arg(palette.size());
-        return false;
-    }
+    if (width <= 0 || height <= 0)
+        throw FormatError(QString(), QStringLiteral("the picture is empty"));
+    if (palette.isEmpty() || palette.size() > 256)
+        throw FormatError(QString(), QStringLiteral("a palette holds 1 to 256 colours, not %1").arg(palette.size()));
     const int level = std::clamp(options.zlibLevel, 0, 9);
     const int memory = std::clamp(options.zlibMemory, 1, MAX_MEM_LEVEL);
     const int depth = DepthFor(palette.size());
     const std::size_t lineBytes = BandDeflater::RowBytes(width, depth) + 1;
-    if (lineBytes > kMaxChunk / 2) {
-        reason = QStringLiteral("a row of %1 pixels is too long for PNG").arg(width);
-        return false;
-    }
+    if (lineBytes > kMaxChunk / 2)
+        throw FormatError(QString(), QStringLiteral("a row of %1 pixels is too long for PNG").arg(width));
     const int bandRows = static_cast<int>(std::clamp<std::size_t>(kBandBytes / lineBytes, 1, std::size_t(height)));
     const int bandCount = (height + bandRows - 1) / bandRows;
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
@@ -341,18 +336,15 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
     uLong adler = 1;
     std::size_t total = 8 + 25 + 12 + 3 * static_cast<std::size_t>(palette.size()) + 12 + 2 + 4;
     for (const Band& band : bands) {
-        if (!band.ok) {
-            reason = band.reason.isEmpty() ? QStringLiteral("not enough memory") : band.reason;
-            return false;
-        }
-        if (band.deflated.size() > kMaxChunk - 6) {
-            reason = QStringLiteral("a part of the picture is too large for one PNG chunk");
-            return false;
-        }
+        if (!band.ok)
+            throw FormatError(QString(), band.reason.isEmpty() ? QStringLiteral("not enough memory") : band.reason);
+        if (band.deflated.size() > kMaxChunk - 6)
+            throw FormatError(QString(), QStringLiteral("a part of the picture is too large for one PNG chunk"));
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
         total += band.deflated.size() + 12;
     }
 
+    QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(total));
     bytes.append("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
@@ -379,7 +371,7 @@ bool PalettePng::Encode(const PaletteRows& rows, const Options& options, QByteAr
                     {b == 0 ? QByteArrayView(zlibHeader) : QByteArrayView(), View(bands[b].deflated),
                      b + 1 == bands.size() ? QByteArrayView(sum) : QByteArrayView()});
     AppendChunk(bytes, "IEND", {});
-    return true;
+    return bytes;
 }
 
 } // namespace zunk

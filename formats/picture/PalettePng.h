@@ -22,13 +22,10 @@ public:
         int threads = 0; // 0: one for each processor this process may use
     };
 
-    // False, with the reason, for an empty picture, a palette of 0 or more than 256 colours, or
-    // when zlib or memory fails.
-    static bool Encode(const PaletteRows& rows, const Options& options, QByteArray& bytes, QString& reason);
-    static bool Encode(const PaletteRows& rows, QByteArray& bytes, QString& reason)
-    {
-        return Encode(rows, Options{}, bytes, reason);
-    }
+    // Throws FormatError, without a place, for an empty picture, a palette of 0 or more than 256
+    // colours, or when zlib or memory fails.
+    static QByteArray Encode(const PaletteRows& rows, const Options& options);
+    static QByteArray Encode(const PaletteRows& rows) { return Encode(rows, Options{}); }
 };
 
 } // namespace zunk

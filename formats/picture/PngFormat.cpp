@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "formats/FormatError.h"
 #include "formats/picture/LevelPicture.h"
 #include "formats/picture/PalettePng.h"
 
@@ -122,13 +123,10 @@ private:
 
 } // namespace
 
-bool PngFormat::Encode(const Pixels& image, QByteArray& bytes, QString& reason)
+QByteArray PngFormat::Encode(const Pixels& image)
 {
-    bytes.clear();
-    if (image.IsNull()) {
-        reason = QStringLiteral("the picture is empty");
-        return false;
-    }
+    if (image.IsNull())
+        throw FormatError(QString(), QStringLiteral("the picture is empty"));
     const auto width = static_cast<std::size_t>(image.Width());
     const auto height = static_cast<std::size_t>(image.Height());
     constexpr std::size_t kBpp = 3;
@@ -145,10 +143,8 @@ bool PngFormat::Encode(const Pixels& image, QByteArray& bytes, QString& reason)
     }
     windowBits = std::max(windowBits, 9);
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_FILTERED) != Z_OK) {
-        reason = QStringLiteral("zlib failed");
-        return false;
-    }
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_FILTERED) != Z_OK)
+        throw FormatError(QString(), QStringLiteral("zlib failed"));
     std::vector<std::uint8_t> deflated(deflateBound(&stream, static_cast<uLong>(dataSize)));
     stream.next_out = deflated.data();
     stream.avail_out = static_cast<uInt>(deflated.size());
@@ -181,10 +177,8 @@ bool PngFormat::Encode(const Pixels& image, QByteArray& bytes, QString& reason)
     ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
     const std::size_t deflatedSize = stream.total_out;
     deflateEnd(&stream);
-    if (!ok) {
-        reason = QStringLiteral("zlib failed");
-        return false;
-    }
+    if (!ok)
+        throw FormatError(QString(), QStringLiteral("zlib failed"));
 
     // A small picture's stream claims the smallest window that covers its data, which may be
     // smaller than the one deflate was given (at least 512 bytes).
@@ -203,6 +197,7 @@ bool PngFormat::Encode(const Pixels& image, QByteArray& bytes, QString& reason)
         }
     }
 
+    QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(8 + 25 + 21 + deflatedSize + (deflatedSize / kIdatBytes + 1) * 12 + 12));
     bytes.append("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
@@ -222,28 +217,26 @@ bool PngFormat::Encode(const Pixels& image, QByteArray& bytes, QString& reason)
         AppendChunk(bytes, "IDAT", reinterpret_cast<const char*>(deflated.data() + at),
                     std::min(kIdatBytes, deflatedSize - at));
     AppendChunk(bytes, "IEND", nullptr, 0);
-    return true;
+    return bytes;
 }
 
-bool PngFormat::EncodeFewColours(const Pixels& image, QByteArray& bytes, QString& reason)
+QByteArray PngFormat::EncodeFewColours(const Pixels& image)
 {
     const PixelRows rows(image);
     if (!image.IsNull() && rows.Fits())
-        return PalettePng::Encode(rows, bytes, reason);
-    return Encode(image, bytes, reason);
+        return PalettePng::Encode(rows);
+    return Encode(image);
 }
 
-bool PngFormat::Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
-                      FormatError& error) const
+void PngFormat::Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files) const
 {
     QByteArray bytes;
-    QString reason;
-    if (!Encode(LevelPicture::Draw(level, options.look), bytes, reason)) {
-        error = FormatError(options.fileName, QStringLiteral("the picture could not be encoded: ") + reason);
-        return false;
+    try {
+        bytes = Encode(LevelPicture::Draw(level, options.look));
+    } catch (const FormatError& failure) {
+        throw FormatError(options.fileName, QStringLiteral("the picture could not be encoded: ") + failure.Message());
     }
     files.push_back({options.fileName, bytes});
-    return true;
 }
 
 } // namespace zunk

@@ -14,17 +14,17 @@ public:
     bool CanWrite() const override { return true; }
     bool HasLook() const override { return true; }
 
-    bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
-               FormatError& error) const override;
+    void Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files) const override;
 
     // PNG bytes of any picture, 8-bit RGB: the bytes every earlier ZUNK wrote for the level's and
-    // the tileset's pictures (see PngFormat.cpp); false for a null picture or when zlib fails.
-    static bool Encode(const Pixels& image, QByteArray& bytes, QString& reason);
+    // the tileset's pictures (see PngFormat.cpp). Throws FormatError, without a place, for a null
+    // picture or when zlib fails.
+    static QByteArray Encode(const Pixels& image);
     // The same for a large picture of few colours, drawn whole (zunk-cli render draws its atlas
     // so only when AtlasRows cannot make it): a palette PNG while it has at most 256 colours,
     // which is exact, about four times faster to write and smaller than RGB at the same
     // compression; any other picture as Encode does.
-    static bool EncodeFewColours(const Pixels& image, QByteArray& bytes, QString& reason);
+    static QByteArray EncodeFewColours(const Pixels& image);
 };
 
 } // namespace zunk

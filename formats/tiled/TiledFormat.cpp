@@ -4,8 +4,7 @@
 
 namespace zunk {
 
-bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
-                        FormatError& error) const
+void TiledFormat::Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files) const
 {
     auto encoding = TiledLayerEncoding::Csv;
     if (!options.layerEncoding.isEmpty()) {
@@ -15,21 +14,14 @@ bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::v
             for (const QString& name : TiledEncodingNames())
                 if (CanEncode(*TiledEncodingFromName(name)))
                     choices << name;
-            error = FormatError(QStringLiteral("--encoding"),
-                                QStringLiteral("%1 maps have no layer encoding '%2'; choose %3")
-                                    .arg(Name(), options.layerEncoding, choices.join(QStringLiteral(", "))));
-            return false;
+            throw FormatError(QStringLiteral("--encoding"),
+                              QStringLiteral("%1 maps have no layer encoding '%2'; choose %3")
+                                  .arg(Name(), options.layerEncoding, choices.join(QStringLiteral(", "))));
         }
         encoding = *chosen;
     }
     const ZunkTileset tileset(options.look);
-    QByteArray image;
-    QString reason;
-    if (!tileset.ImagePng(image, reason)) {
-        error =
-            FormatError(tileset.ImageFileName(), QStringLiteral("the tileset picture could not be encoded: ") + reason);
-        return false;
-    }
+    const QByteArray image = tileset.ImagePng();
     files.push_back({options.fileName, m_parts.writeMap(level, options, tileset, encoding)});
     if (!options.embedTileset) {
         // Every map of an export names the same tileset file: it is made once per look.
@@ -39,28 +31,20 @@ bool TiledFormat::Write(const Level& level, const ExportOptions& options, std::v
         files.push_back({tileset.FileName(m_parts.tilesetExtension), tilesetFile, true});
     }
     files.push_back({tileset.ImageFileName(), image, true});
-    return true;
 }
 
-bool TiledFormat::Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const
+void TiledFormat::Read(const ImportSource& source, Level& level, QStringList& notes) const
 {
     // Nothing reaches `level` until the whole map has been read and found sound.
     Level read(level.Number());
     QStringList said;
-    std::optional<LevelOrigin> origin;
-    try {
-        const TiledMap map = m_parts.readMap(source);
-        TiledLevelRules::Judge(map, read, said);
-        origin = TiledLevelRules::Origin(map);
-    } catch (const FormatError& failure) {
-        error = failure;
-        return false;
-    }
+    const TiledMap map = m_parts.readMap(source);
+    TiledLevelRules::Judge(map, read, said);
+    const std::optional<LevelOrigin> origin = TiledLevelRules::Origin(map);
     level = read;
     notes += said;
     if (source.origin)
         *source.origin = origin;
-    return true;
 }
 
 } // namespace zunk

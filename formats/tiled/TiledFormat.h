@@ -42,9 +42,8 @@ public:
     bool HasTileset() const override { return true; }
     bool HasLook() const override { return true; }
 
-    bool Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files,
-               FormatError& error) const override;
-    bool Read(const ImportSource& source, Level& level, FormatError& error, QStringList& notes) const override;
+    void Write(const Level& level, const ExportOptions& options, std::vector<OutputFile>& files) const override;
+    void Read(const ImportSource& source, Level& level, QStringList& notes) const override;
 
 private:
     bool CanEncode(TiledLayerEncoding encoding) const

@@ -49,19 +49,20 @@ Pixels ZunkTileset::Image() const
     return image;
 }
 
-bool ZunkTileset::ImagePng(QByteArray& bytes, QString& reason) const
+QByteArray ZunkTileset::ImagePng() const
 {
     // Every map of an export shares the picture: it is encoded once per look (one thread only).
     static std::array<QByteArray, 3> encoded;
     QByteArray& cached = encoded[static_cast<std::size_t>(m_look)];
     if (cached.isEmpty()) {
-        QByteArray fresh;
-        if (!PngFormat::Encode(Image(), fresh, reason))
-            return false;
-        cached = fresh;
+        try {
+            cached = PngFormat::Encode(Image());
+        } catch (const FormatError& failure) {
+            throw FormatError(ImageFileName(),
+                              QStringLiteral("the tileset picture could not be encoded: ") + failure.Message());
+        }
     }
-    bytes = cached;
-    return true;
+    return cached;
 }
 
 } // namespace zunk

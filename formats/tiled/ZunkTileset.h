@@ -28,8 +28,9 @@ public:
 
     // The 16 pictures of the look side by side (256 x 16), from the shared images.
     Pixels Image() const;
-    // That picture as PNG, encoded on first use in the process and kept.
-    bool ImagePng(QByteArray& bytes, QString& reason) const;
+    // That picture as PNG, encoded on first use in the process and kept. Throws FormatError
+    // naming the picture's file when it cannot be encoded.
+    QByteArray ImagePng() const;
 
 private:
     TileLook m_look;

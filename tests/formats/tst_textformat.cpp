@@ -40,7 +40,13 @@ bool Read(const QByteArray& bytes, Level& level, FormatError& error, std::option
 {
     const ImportSource source{QStringLiteral("level-005.txt"), QStringLiteral("level-005.txt"), bytes, nullptr, origin};
     QStringList notes;
-    return TextFormat().Read(source, level, error, notes);
+    try {
+        TextFormat().Read(source, level, notes);
+        return true;
+    } catch (const FormatError& failure) {
+        error = failure;
+        return false;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "formats/FormatError.h"
 #include "formats/picture/PalettePng.h"
 
 using zunk::PalettePng;
@@ -94,11 +95,12 @@ QByteArray Encode(const zunk::PaletteRows& rows, int threads)
 {
     PalettePng::Options options;
     options.threads = threads;
-    QByteArray bytes;
-    QString reason;
-    if (!PalettePng::Encode(rows, options, bytes, reason))
-        qWarning("not written: %s", qPrintable(reason));
-    return bytes;
+    try {
+        return PalettePng::Encode(rows, options);
+    } catch (const zunk::FormatError& failure) {
+        qWarning("not written: %s", failure.what());
+        return {};
+    }
 }
 
 std::uint32_t BigEndian(const QByteArray& bytes, qsizetype at)
@@ -253,11 +255,12 @@ void TestPalettePng::refusesWhatNoPaletteHolds()
     QFETCH(int, colours);
 
     const SeededRows rows(width, height, colours, 1);
-    QByteArray bytes("old");
-    QString reason;
-    QVERIFY(!PalettePng::Encode(rows, bytes, reason));
-    QVERIFY(!reason.isEmpty());
-    QVERIFY(bytes.isEmpty());
+    try {
+        PalettePng::Encode(rows);
+        QFAIL("encoded");
+    } catch (const zunk::FormatError& failure) {
+        QVERIFY(!failure.Message().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPalettePng)

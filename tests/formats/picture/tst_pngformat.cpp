@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "PixelsImage.h"
+#include "formats/FormatError.h"
 #include "formats/picture/LevelAtlas.h"
 #include "formats/picture/LevelPicture.h"
 #include "formats/picture/PngFormat.h"
@@ -94,9 +95,7 @@ void TestPngFormat::rgbAsTheGeneralWriter()
 {
     QFETCH(Pixels, picture);
 
-    QByteArray bytes;
-    QString reason;
-    QVERIFY2(PngFormat::Encode(picture, bytes, reason), qPrintable(reason));
+    const QByteArray bytes = PngFormat::Encode(picture);
     QByteArray general;
     QBuffer buffer(&general);
     buffer.open(QIODevice::WriteOnly);
@@ -137,15 +136,11 @@ void TestPngFormat::fewColoursKeepEveryPixel()
     QFETCH(Pixels, picture);
     QFETCH(bool, palette);
 
-    QByteArray bytes;
-    QString reason;
-    const bool written = PngFormat::EncodeFewColours(picture, bytes, reason);
     if (picture.IsNull()) {
-        QVERIFY(!written);
-        QVERIFY(!reason.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(zunk::FormatError, PngFormat::EncodeFewColours(picture));
         return;
     }
-    QVERIFY2(written, qPrintable(reason));
+    const QByteArray bytes = PngFormat::EncodeFewColours(picture);
     const QImage back = QImage::fromData(bytes, "png");
     QVERIFY(!back.isNull());
     // A palette file of 2 colours or fewer reads as a 1-bit image: a colour table either way.

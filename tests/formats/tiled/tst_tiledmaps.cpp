@@ -228,7 +228,20 @@ class TiledMaps : public QObject {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         ImportSource source{path, QFileInfo(path).fileName(), file.readAll(), nullptr, origin};
-        return format->Read(source, level, error, notes);
+        return Read(*format, source, level, error, notes);
+    }
+
+    // The format's Read, its failure caught into `error`.
+    static bool Read(const LevelFormat& format, const ImportSource& source, Level& level, FormatError& error,
+                     QStringList& notes)
+    {
+        try {
+            format.Read(source, level, notes);
+            return true;
+        } catch (const FormatError& failure) {
+            error = failure;
+            return false;
+        }
     }
 
     // Writes the files of one export into `folder` as the export command would.
@@ -239,9 +252,11 @@ class TiledMaps : public QObject {
         options.fileName =
             QStringLiteral("level-%1.%2").arg(level.Number(), 3, 10, QLatin1Char('0')).arg(format->Extension());
         std::vector<OutputFile> files;
-        FormatError error;
-        if (!format->Write(level, options, files, error))
+        try {
+            format->Write(level, options, files);
+        } catch (const FormatError& error) {
             qFatal("export failed: %s", qPrintable(error.ToString()));
+        }
         for (const auto& file : files)
             WriteFile(folder + QLatin1Char('/') + file.name, file.bytes);
         return m_dir.filePath(folder + QLatin1Char('/') + files.front().name);
@@ -1667,9 +1682,9 @@ private slots:
         FormatError error;
         QStringList notes;
         const LevelFormat* tmx = BuiltInFormats().ByName(QStringLiteral("tmx"));
-        QCOMPARE(tmx->Read(source, level, error, notes), ok);
+        QCOMPARE(Read(*tmx, source, level, error, notes), ok);
         // A second map of the same import finds the files read already.
-        QCOMPARE(tmx->Read(source, level, error, notes), ok);
+        QCOMPARE(Read(*tmx, source, level, error, notes), ok);
         const auto& alsoRead = files.FilesRead();
         QCOMPARE(alsoRead.size(), static_cast<std::size_t>(read.size()));
         for (std::size_t i = 0; i < alsoRead.size(); ++i) {
@@ -1706,9 +1721,13 @@ private slots:
         options.layerEncoding = encoding;
         options.fileName = QStringLiteral("level-001.") + format;
         std::vector<OutputFile> files;
-        FormatError error;
-        QVERIFY(!BuiltInFormats().ByName(format)->Write(SeededLevel(1, 3), options, files, error));
-        QCOMPARE(error.ToString(), message);
+        QVERIFY_THROWS_EXCEPTION(FormatError,
+                                 BuiltInFormats().ByName(format)->Write(SeededLevel(1, 3), options, files));
+        try {
+            BuiltInFormats().ByName(format)->Write(SeededLevel(1, 3), options, files);
+        } catch (const FormatError& error) {
+            QCOMPARE(error.ToString(), message);
+        }
         QVERIFY(files.empty());
     }
 
