@@ -17,12 +17,12 @@
 #include "cli/PathSyntax.h"
 #include "cli/RomImage.h"
 #include "cli/StreamAliases.h"
+#include "files/FsPath.h"
+#include "files/RegularInput.h"
 #include "formats/FormatRegistry.h"
 #include "formats/LevelOrigin.h"
 #include "formats/tiled/TiledProject.h"
 #include "formats/tiled/TiledWorld.h"
-#include "level/RegularInput.h"
-#include "resources/FsPath.h"
 
 namespace zunk::cli {
 

@@ -4,27 +4,15 @@
 #include <map>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
 #include "cli/PathSyntax.h"
+#include "files/BoundedFile.h"
 #include "formats/FormatRegistry.h"
 #include "level/LevelLayout.h"
-#include "level/RegularInput.h"
-
-#if !defined(_WIN32)
-#include <cerrno>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include "formats/InputFile.h"
-#endif
 
 namespace zunk::cli {
 
@@ -141,109 +129,32 @@ LevelInput NamedFileInput(const QString& path)
     return FileInput(level, path, QString());
 }
 
-#if defined(_WIN32)
-
-bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
-                    FormatError& error)
-{
-    identity.reset();
-    if (input.fromFolder && !QFileInfo(input.path).isFile()) {
-        error = FormatError(input.shownName, QStringLiteral("is not a regular file; a folder's level files must be"));
-        return false;
-    }
-    if (input.path == QLatin1String("-") && !input.fromFolder) {
-        QFile in;
-        const qint64 limit = input.format->MaxInputSize();
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            error = FormatError(input.shownName, in.errorString());
-            return false;
-        }
-        bytes = in.read(limit + 1);
-        if (bytes.size() > limit) {
-            error = FormatError(input.shownName,
-                                QStringLiteral("more than the %1 bytes an input of this kind may have").arg(limit));
-            bytes.clear();
-            return false;
-        }
-        return true;
-    }
-    return ReadInputFile(input.path, input.shownName, input.format->MaxInputSize(), bytes, error);
-}
-
-#else
-
-namespace {
-
-QString TooLarge(qint64 size, qint64 limit)
-{
-    return QStringLiteral("%1 bytes, more than the %2 an input of this kind may have").arg(size).arg(limit);
-}
-
-} // namespace
-
 bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
                     FormatError& error)
 {
     bytes.clear();
     identity.reset();
-    const auto fail = [&](const QString& message) {
-        error = FormatError(input.shownName, message);
-        bytes.clear();
+    // "-" alone is standard input, whatever it is; any other name only as a regular file, looked at
+    // before it is opened: a FIFO would block.
+    BoundedFile file;
+    const bool standardInput = input.path == QLatin1String("-") && !input.fromFolder;
+    if (!(standardInput ? file.OpenStandardInput() : file.Open(input.path))) {
+        const NotRegular kind = file.Opening().refused;
+        const bool special = kind != NotRegular::No && kind != NotRegular::Folder;
+        error =
+            FormatError(input.shownName, file.Reason()
+                                             + (input.fromFolder && special
+                                                    ? QStringLiteral("; a folder's level files must be regular files")
+                                                    : QString()));
         return false;
-    };
-    const auto failWithErrno = [&] { return fail(QString::fromStdString(std::system_category().message(errno))); };
-    const qint64 limit = input.format->MaxInputSize();
-    int fd = -1;
-    if (input.path == QLatin1String("-") && !input.fromFolder) {
-        // "-" alone is standard input, whatever it is, read through a copy of its descriptor.
-        do {
-            fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            return failWithErrno();
-    } else {
-        // Any other name only as a regular file, looked at before it is opened: a FIFO would block.
-        const RegularInput opened = OpenRegularInput(QFile::encodeName(input.path).toStdString(), InputAccess::Read);
-        if (!opened.Opened()) {
-            const bool special = opened.refused != NotRegular::No && opened.refused != NotRegular::Folder;
-            return fail(QString::fromStdString(opened.Reason())
-                        + (input.fromFolder && special
-                               ? QStringLiteral("; a folder's level files must be regular files")
-                               : QString()));
-        }
-        fd = opened.descriptor;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return failWithErrno();
-    if (S_ISDIR(st.st_mode))
-        return fail(QStringLiteral("is a folder, not a file"));
-    identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    if (S_ISREG(st.st_mode) && st.st_size > limit)
-        return fail(TooLarge(st.st_size, limit));
-    // No more than limit + 1 bytes: a pipe or device has no size to look at first.
-    bytes.resize(limit + 1);
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return failWithErrno();
-        if (n == 0)
-            break;
-        got += n;
+    if (file.Opening().identified)
+        identity = file.Opening().identity;
+    if (QString reason; !file.ReadWhole(input.format->MaxInputSize(), bytes, reason)) {
+        error = FormatError(input.shownName, reason);
+        return false;
     }
-    if (got > limit)
-        return fail(QStringLiteral("more than the %1 bytes an input of this kind may have").arg(limit));
-    bytes.resize(got);
     return true;
 }
-
-#endif
 
 } // namespace zunk::cli

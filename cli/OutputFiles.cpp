@@ -12,7 +12,7 @@
 #if defined(_WIN32)
 #include <filesystem>
 
-#include "resources/FsPath.h"
+#include "files/FsPath.h"
 #include <optional>
 
 #include <QDir>
@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "cli/TemporaryNames.h"
+#include "files/PosixFileIdentity.h"
 #endif
 
 namespace zunk::cli {
@@ -324,8 +325,7 @@ int Retrying(const auto& call)
 
 FileLook LookOf(const struct stat& st)
 {
-    return {FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-            S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size),
+    return {IdentityOf(st), S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size),
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 

@@ -16,8 +16,8 @@
 #include "cli/OutputFiles.h"
 #include "cli/StreamAliases.h"
 #include "cli/WholeFile.h"
+#include "files/BoundedFile.h"
 #include "formats/Crc32.h"
-#include "formats/InputFile.h"
 #include "formats/Plural.h"
 #include "formats/patch/LevelTouches.h"
 #include "formats/patch/PatchFormats.h"
@@ -46,9 +46,8 @@ QByteArray ReadInput(const std::string& argument, std::uint64_t limit = kMaxPatc
 {
     const QString path = PathArgument(argument);
     QByteArray bytes;
-    FormatError error;
-    if (!ReadInputFile(path, path, qint64(limit), bytes, error))
-        throw CommandFailure(error);
+    if (QString reason; !ReadWholeRegularFile(path, qint64(limit), bytes, reason))
+        throw CommandFailure(path, reason);
     return bytes;
 }
 

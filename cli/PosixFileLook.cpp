@@ -11,14 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/PosixFileIdentity.h"
+
 namespace zunk::cli {
 
 namespace {
 
 FileLook LookOf(const struct stat& st)
 {
-    return {FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-            S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size),
+    return {IdentityOf(st), S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size),
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 

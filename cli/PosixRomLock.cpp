@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "cli/CommandFailure.h"
-#include "resources/FsPath.h"
+#include "files/FsPath.h"
 
 namespace zunk::cli {
 

@@ -6,8 +6,8 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
-#include "level/RegularInput.h"
-#include "resources/FsPath.h"
+#include "files/FsPath.h"
+#include "files/RegularInput.h"
 
 namespace zunk::cli {
 

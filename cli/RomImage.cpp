@@ -7,10 +7,10 @@
 #include <QFile>
 
 #include "cli/CommandFailure.h"
+#include "files/FsPath.h"
+#include "files/RegularInput.h"
 #include "formats/Crc32.h"
 #include "level/LevelLayout.h"
-#include "level/RegularInput.h"
-#include "resources/FsPath.h"
 
 namespace zunk::cli {
 

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-#include "resources/FsPath.h"
+#include "files/FsPath.h"
+#include "files/WindowsFileIdentity.h"
 
 namespace zunk::cli {
 
@@ -18,8 +19,7 @@ std::optional<FileLook> LookOfHandle(HANDLE handle)
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !::GetFileInformationByHandle(handle, &info))
         return std::nullopt;
     FileLook look;
-    look.identity.device = info.dwVolumeSerialNumber;
-    look.identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    look.identity = IdentityOf(info);
     look.regular = ::GetFileType(handle) == FILE_TYPE_DISK && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     look.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     look.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32)

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "cli/CommandFailure.h"
-#include "resources/FsPath.h"
+#include "files/FsPath.h"
 
 namespace zunk::cli {
 

@@ -30,6 +30,7 @@
 #include "editor/TileCodes.h"
 #include "editor/UserPrompts.h"
 #include "editor/mdl_init.h"
+#include "files/FsPath.h"
 #include "input/CellGeometry.h"
 #include "input/LevelNumber.h"
 #include "input/PointerMath.h"
@@ -38,7 +39,6 @@
 #include "level/mdl_func.h"
 #include "level/mdl_init.h"
 #include "platform/WindowFrame.h"
-#include "resources/FsPath.h"
 #include "resources/ResourcePaths.h"
 
 namespace {

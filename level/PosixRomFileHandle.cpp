@@ -14,7 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "level/RegularInput.h"
+#include "files/PosixFileIdentity.h"
+#include "files/RegularInput.h"
 #if defined(__linux__)
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -84,11 +85,6 @@ void IgnoreFileSizeSignal()
     (void)ignored;
 }
 
-FileIdentity IdentityOf(const struct stat& st)
-{
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 bool IsMissing(int error)
 {
     return error == ENOENT || error == ENOTDIR;
@@ -102,8 +98,7 @@ Status IdentityAtPath(const std::filesystem::path& path, std::optional<FileIdent
     // The inode number alone (the device always comes): no timestamps, as in State().
     struct statx sx {};
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO, &sx) == 0) {
-        found = FileIdentity{static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
-                             static_cast<std::uint64_t>(sx.stx_ino)};
+        found = IdentityOf(sx);
         return Status::Ok();
     }
     if (IsMissing(errno))

@@ -8,18 +8,10 @@
 #include <span>
 #include <string>
 
+#include "files/FileIdentity.h"
 #include "level/Status.h"
 
 namespace zunk {
-
-// Which file an open handle or a path refers to: device and inode on POSIX systems, volume
-// serial number and file index on Windows. Two names of one file (links) share it.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // What the path the file was opened by names now.
 enum class PathNames {

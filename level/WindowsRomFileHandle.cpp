@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "files/WindowsFileIdentity.h"
+
 namespace zunk {
 
 namespace {
@@ -21,14 +23,12 @@ HANDLE OpenExisting(const std::filesystem::path& path, DWORD access)
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The volume's serial number and the file's index: what tells one file from another.
 bool IdentityOf(HANDLE h, FileIdentity& identity)
 {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(h, &info))
         return false;
-    identity.device = info.dwVolumeSerialNumber;
-    identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity = zunk::IdentityOf(info);
     return true;
 }
 

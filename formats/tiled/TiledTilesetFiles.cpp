@@ -11,15 +11,7 @@
 #include <QJsonObject>
 #include <QXmlStreamReader>
 
-#if defined(_WIN32)
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-
-#include "level/RegularInput.h"
-#endif
-
+#include "files/BoundedFile.h"
 #include "formats/FormatError.h"
 #include "formats/tiled/TiledJsonDocument.h"
 #include "formats/tiled/TiledXmlText.h"
@@ -39,67 +31,7 @@ QString Beside(const QString& file, const QString& source)
     return folder == QLatin1String(".") ? source : QDir(folder).filePath(source);
 }
 
-// The bytes of a regular file, at most `limit` + 1 of them, and which file it was. Anything
-// else is refused before a byte is read: a FIFO is opened without blocking and never read.
-class RegularFile {
-public:
-    // An empty reason when the file is open.
-    QString Open(const QString& path);
-    FileIdentity Identity() const { return m_identity; }
-    qint64 Size() const { return m_size; }
-    // False with the reason set when reading fails.
-    bool Read(qint64 limit, QByteArray& bytes, QString& reason);
-
-private:
-#if defined(_WIN32)
-    QFile m_file;
-#else
-    struct Descriptor {
-        int fd = -1;
-        ~Descriptor()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } m_descriptor;
-#endif
-    FileIdentity m_identity;
-    qint64 m_size = 0;
-};
-
-#if defined(_WIN32)
-
-QString RegularFile::Open(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return QStringLiteral("it is a folder, not a file");
-    if (!info.exists())
-        return QStringLiteral("no such file");
-    if (!info.isFile())
-        return QStringLiteral("it is not a regular file");
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        return m_file.errorString();
-    BY_HANDLE_FILE_INFORMATION file{};
-    if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(m_file.handle())), &file))
-        m_identity = {file.dwVolumeSerialNumber,
-                      (std::uint64_t(file.nFileIndexHigh) << 32) | std::uint64_t(file.nFileIndexLow)};
-    m_size = m_file.size();
-    return {};
-}
-
-bool RegularFile::Read(qint64 limit, QByteArray& bytes, QString& reason)
-{
-    bytes = m_file.read(limit + 1);
-    if (m_file.error() == QFileDevice::NoError)
-        return true;
-    reason = m_file.errorString();
-    return false;
-}
-
-#else
-
+// What the reader found, in the words a tileset's message uses.
 QString ErrorText(int error)
 {
     switch (error) {
@@ -138,47 +70,14 @@ QString NotAFile(NotRegular kind)
     return QStringLiteral("it is not a regular file");
 }
 
-QString RegularFile::Open(const QString& path)
+QString WhyNotOpen(const RegularInput& input)
 {
-    // A device or FIFO is not even opened (opening one can block or have effects).
-    const RegularInput input = OpenRegularInput(QFile::encodeName(path).toStdString(), InputAccess::Read);
     if (input.refused != NotRegular::No)
         return NotAFile(input.refused);
     if (input.replaced)
         return QStringLiteral("it was replaced by another file while it was opened");
-    if (!input.Opened())
-        return ErrorText(input.error);
-    m_descriptor.fd = input.descriptor;
-    m_identity = input.identity;
-    m_size = static_cast<qint64>(input.size);
-    return {};
+    return ErrorText(input.error);
 }
-
-bool RegularFile::Read(qint64 limit, QByteArray& bytes, QString& reason)
-{
-    // The size may have changed since fstat: read up to one byte past the limit, whatever it said.
-    bytes.resize(static_cast<qsizetype>(std::min(m_size, limit) + 1));
-    qsizetype filled = 0;
-    while (filled <= limit) {
-        if (filled == bytes.size())
-            bytes.resize(std::min<qsizetype>(bytes.size() * 2, limit + 1));
-        const ssize_t got =
-            ::read(m_descriptor.fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            reason = ErrorText(errno);
-            return false;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return true;
-}
-
-#endif
 
 // `name` with each lone surrogate written as "\\uD800", as nothing can print one.
 QString WrittenOut(const QString& name)
@@ -284,30 +183,31 @@ TiledTilesetInfo TiledTilesetFiles::Load(const ImportSource& map, const QString&
     const auto cannot = [&](const QString& why) {
         return FormatError(shown, QStringLiteral("the tileset cannot be read: ") + why);
     };
-    RegularFile file;
-    if (const QString why = file.Open(path); !why.isEmpty())
-        throw cannot(why);
-    const auto key = std::pair{file.Identity().device, file.Identity().file};
+    BoundedFile file;
+    if (!file.Open(path))
+        throw cannot(WhyNotOpen(file.Opening()));
+    const FileIdentity identity = file.Opening().identity;
+    const qint64 size = static_cast<qint64>(file.Opening().size);
+    const auto key = std::pair{identity.device, identity.file};
     if (const auto found = m_read.find(key); found != m_read.end())
         return found->second;
     if (m_opened.insert(key).second)
-        m_files.push_back({path, file.Identity()});
+        m_files.push_back({path, identity});
 
-    if (file.Size() > kMaxSize)
-        throw FormatError(shown, QStringLiteral("the tileset is %1 bytes, more than the %2 a tileset may have")
-                                     .arg(file.Size())
-                                     .arg(kMaxSize));
+    if (size > kMaxSize)
+        throw FormatError(
+            shown,
+            QStringLiteral("the tileset is %1 bytes, more than the %2 a tileset may have").arg(size).arg(kMaxSize));
     const auto overBudget = [&] {
         return FormatError(shown, QStringLiteral("the tileset files of the map come to more than %1 bytes, "
                                                  "more than one map may read")
                                       .arg(kMaxTotalSize));
     };
-    if (m_bytesRead + file.Size() > kMaxTotalSize)
+    if (m_bytesRead + size > kMaxTotalSize)
         throw overBudget();
     QByteArray bytes;
-    QString reason;
-    if (!file.Read(kMaxSize, bytes, reason))
-        throw cannot(reason);
+    if (int error = 0; !file.ReadAtMost(kMaxSize, bytes, error))
+        throw cannot(ErrorText(error));
     if (bytes.size() > kMaxSize)
         throw FormatError(shown, QStringLiteral("the tileset is more than %1 bytes").arg(kMaxSize));
     m_bytesRead += bytes.size();

@@ -7,10 +7,10 @@
 
 #include <QString>
 
+#include "files/FileIdentity.h"
 #include "formats/FormatError.h"
 #include "formats/LevelFormat.h"
 #include "formats/tiled/TiledTilesetInfo.h"
-#include "level/RomFileHandle.h"
 
 namespace zunk {
 

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "files/FsPath.h"
 #include "level/mdl_Const.h"
-#include "resources/FsPath.h"
 
 namespace zunk::test {
 

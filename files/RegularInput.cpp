@@ -1,4 +1,4 @@
-#include "level/RegularInput.h"
+#include "files/RegularInput.h"
 
 #include <system_error>
 

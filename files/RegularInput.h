@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-#include "level/RomFileHandle.h"
+#include "files/FileIdentity.h"
 
 namespace zunk {
 
@@ -36,11 +37,14 @@ enum class InputAccess {
 // name replaced in between is refused too); it is left blocking, as files are.
 struct RegularInput {
     int descriptor = -1; // a C library descriptor, open when nothing below is set; the caller closes it
+    // What keeps the name from being opened; for standard input, which is open whatever it is but a
+    // folder, what it is.
     NotRegular refused = NotRegular::No;
     int error = 0;         // errno of a look or an open that failed
     bool replaced = false; // the name named another file by the time it was opened
-    FileIdentity identity;
-    std::uint64_t size = 0;
+    FileIdentity identity; // of an open file, where the system gives one
+    bool identified = false;
+    std::uint64_t size = 0; // of a regular file
 
     bool Opened() const { return descriptor >= 0; }
     // Why it is not open, as words to follow the file's name ("is a FIFO, not a regular file",
@@ -49,6 +53,12 @@ struct RegularInput {
 };
 
 RegularInput OpenRegularInput(const std::filesystem::path& path, InputAccess access);
+// A descriptor of its own for standard input, whatever it is (a pipe, a terminal, a file) but a
+// folder, read as bytes; it is the caller's to close.
+RegularInput OpenStandardInput();
+// Reads up to `size` bytes from a descriptor (a signal does not cut it short): how many came, 0 at
+// the end, or -1 with errno set.
+long long ReadDescriptor(int descriptor, char* buffer, std::size_t size);
 // Closes a descriptor OpenRegularInput gave, for a caller that could not hand it on.
 void CloseDescriptor(int descriptor);
 

@@ -1,12 +1,12 @@
-#include "level/RegularInput.h"
-
-#if !defined(_WIN32)
+#include "files/RegularInput.h"
 
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "files/PosixFileIdentity.h"
 
 namespace zunk {
 
@@ -25,11 +25,6 @@ NotRegular KindOf(mode_t mode)
     if (S_ISSOCK(mode))
         return NotRegular::Socket;
     return NotRegular::Other;
-}
-
-FileIdentity IdentityOf(const struct stat& st)
-{
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 } // namespace
@@ -76,8 +71,47 @@ RegularInput OpenRegularInput(const std::filesystem::path& path, InputAccess acc
         (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     input.descriptor = fd;
     input.identity = IdentityOf(opened);
+    input.identified = true;
     input.size = static_cast<std::uint64_t>(opened.st_size);
     return input;
+}
+
+RegularInput OpenStandardInput()
+{
+    RegularInput input;
+    int fd;
+    do {
+        fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        input.error = errno;
+        return input;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        input.error = errno;
+        ::close(fd);
+        return input;
+    }
+    input.refused = KindOf(st.st_mode);
+    if (input.refused == NotRegular::Folder) {
+        ::close(fd);
+        return input;
+    }
+    input.descriptor = fd;
+    input.identity = IdentityOf(st);
+    input.identified = true;
+    input.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return input;
+}
+
+long long ReadDescriptor(int descriptor, char* buffer, std::size_t size)
+{
+    ssize_t got;
+    do {
+        got = ::read(descriptor, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
 }
 
 void CloseDescriptor(int descriptor)
@@ -86,5 +120,3 @@ void CloseDescriptor(int descriptor)
 }
 
 } // namespace zunk
-
-#endif

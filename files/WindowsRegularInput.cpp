@@ -1,12 +1,13 @@
-#include "level/RegularInput.h"
+#include "files/RegularInput.h"
 
-#if defined(_WIN32)
-
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "files/WindowsFileIdentity.h"
 
 namespace zunk {
 
@@ -64,10 +65,44 @@ RegularInput OpenRegularInput(const std::filesystem::path& path, InputAccess acc
         return input;
     }
     input.descriptor = fd;
-    input.identity = {info.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    input.identity = IdentityOf(info);
+    input.identified = true;
     input.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return input;
+}
+
+// A file's identity and size only where the handle is one of a disk (a console or a pipe has none).
+RegularInput OpenStandardInput()
+{
+    RegularInput input;
+    const int fd = ::_dup(0);
+    if (fd < 0) {
+        input.error = errno;
+        return input;
+    }
+    (void)::_setmode(fd, _O_BINARY);
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
+        input.refused = NotRegular::Other;
+        input.descriptor = fd;
+        return input;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        input.refused = NotRegular::Folder;
+        ::_close(fd);
+        return input;
+    }
+    input.descriptor = fd;
+    input.identity = IdentityOf(info);
+    input.identified = true;
+    input.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return input;
+}
+
+long long ReadDescriptor(int descriptor, char* buffer, std::size_t size)
+{
+    return ::_read(descriptor, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
 
 void CloseDescriptor(int descriptor)
@@ -76,5 +111,3 @@ void CloseDescriptor(int descriptor)
 }
 
 } // namespace zunk
-
-#endif
