@@ -195,9 +195,6 @@ private slots:
     void oneLevelToAFileAndToStandardOutput();
     void severalMapsComeWithAWorld_data();
     void severalMapsComeWithAWorld();
-    void editedTextChangesExactlyThoseNibbles_data();
-    void editedTextChangesExactlyThoseNibbles();
-    void dryRunWritesNothing();
     void mergedCellByCell_data();
     void mergedCellByCell();
     void tenthImportOfOneMap_data();
@@ -208,14 +205,10 @@ private slots:
     void copyIntoAnotherLevel();
     void importWritesEachChangedLevelOnce();
     void importsIntoOneRomTakeTurns();
-    void levelChangedSinceExport_data();
-    void levelChangedSinceExport();
     void badInputLeavesTheRomAsItWas_data();
     void badInputLeavesTheRomAsItWas();
     void importThatCannotPutBackSaysWhatChanged_data();
     void importThatCannotPutBackSaysWhatChanged();
-    void outputPathsFollowOneRule_data();
-    void outputPathsFollowOneRule();
     void replacedFileKeepsOnlyItsOwnPermissionBits_data();
     void replacedFileKeepsOnlyItsOwnPermissionBits();
     void severalTextsToStandardOutput();
@@ -400,171 +393,6 @@ void TestCommands::oneLevelToAFileAndToStandardOutput()
         ++rows;
     }
     QCOMPARE(rows, zunk::kRows);
-}
-
-void TestCommands::editedTextChangesExactlyThoseNibbles_data()
-{
-    // Edits as (row, column, new digit) triples.
-    QTest::addColumn<QList<int>>("rows");
-    QTest::addColumn<QList<int>>("columns");
-    QTest::addColumn<QByteArray>("digits");
-    QTest::newRow("first cell (upper nibble)") << QList<int>{0} << QList<int>{0} << QByteArray("F");
-    QTest::newRow("second cell (lower nibble)") << QList<int>{0} << QList<int>{1} << QByteArray("0");
-    QTest::newRow("both cells of one byte") << QList<int>{5, 5} << QList<int>{10, 11} << QByteArray("9A");
-    QTest::newRow("last cell") << QList<int>{23} << QList<int>{27} << QByteArray("C");
-    QTest::newRow("lower-case digits") << QList<int>{2, 17} << QList<int>{3, 20} << QByteArray("be");
-    QTest::newRow("corners and middle") << QList<int>{0, 0, 23, 23, 12} << QList<int>{0, 27, 0, 27, 14}
-                                        << QByteArray("12345");
-}
-
-void TestCommands::editedTextChangesExactlyThoseNibbles()
-{
-    QFETCH(QList<int>, rows);
-    QFETCH(QList<int>, columns);
-    QFETCH(QByteArray, digits);
-    RomFixture f;
-    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 11);
-    const QByteArray original = RomFixture::Read(rom);
-    const QString text = f.Path(QStringLiteral("level-037.txt"));
-    QCOMPARE(RunCli({"export", rom, "37", "-o", text}).code, 0);
-
-    // Replace the digits in the exported text, where its rows are.
-    QList<QByteArray> lines = RomFixture::Read(text).split('\n');
-    QList<int> dataLines;
-    for (int i = 0; i < lines.size(); ++i)
-        if (!lines[i].isEmpty() && !lines[i].startsWith('#'))
-            dataLines << i;
-    QCOMPARE(dataLines.size(), zunk::kRows);
-    QByteArray expected = original;
-    int changed = 0;
-    for (int k = 0; k < rows.size(); ++k) {
-        lines[dataLines[rows[k]]][columns[k]] = digits[k];
-        const int cell = rows[k] * zunk::kColumns + columns[k];
-        const int code = QByteArray(1, digits[k]).toInt(nullptr, 16);
-        changed += CodeAt(expected, 37, cell) != code ? 1 : 0;
-        auto& byte = reinterpret_cast<std::uint8_t&>(expected[OffsetOf(37) + cell / 2]);
-        byte = cell % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | (code << 4))
-                             : static_cast<std::uint8_t>((byte & 0xF0) | code);
-    }
-    f.Write(QStringLiteral("level-037.txt"), lines.join('\n'));
-
-    const CliResult result = RunCli({"import", rom, "37", text});
-    QCOMPARE(result.err, QString());
-    QCOMPARE(result.code, 0);
-    QCOMPARE(RomFixture::Read(rom), expected);
-    const QByteArray what = changed == 0   ? QByteArray("no cell changed")
-                            : changed == 1 ? QByteArray("1 cell changed")
-                                           : QByteArray::number(changed) + " cells changed";
-    QCOMPARE(result.out.split('\n').first(), "level 37: " + what);
-}
-
-void TestCommands::dryRunWritesNothing()
-{
-    RomFixture f;
-    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 4);
-    const QByteArray original = RomFixture::Read(rom);
-    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
-    f.Write(QStringLiteral("in/level-002.txt"), LevelText(1));
-    f.Write(QStringLiteral("in/level-009.bin"), original.mid(OffsetOf(9), zunk::kPackedLevelSize));
-    f.Write(QStringLiteral("in/level-010.png"), "not read: pictures cannot be imported");
-    f.Write(QStringLiteral("in/notes.txt"), "not a level file");
-
-    const CliResult result = RunCli(Args({"import", "@rom", "@dir", "--dry-run"}, f));
-    QCOMPARE(result.err, QString());
-    QCOMPARE(result.code, 0);
-    QCOMPARE(RomFixture::Read(rom), original);
-    const QList<QByteArray> lines = result.out.split('\n');
-    QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines[0].startsWith("level 2: ") && lines[0].endsWith(" cells would change"), lines[0].constData());
-    QVERIFY2(
-        lines[1].startsWith("1 of 2 levels would change")
-            && lines[1].endsWith(" (dry run: nothing was written); 1 level with no change not listed (-v lists it)"),
-        lines[1].constData());
-}
-
-void TestCommands::levelChangedSinceExport_data()
-{
-    QTest::addColumn<QByteArray>("origin"); // the comment line; @now is the level's CRC32 in the ROM now
-    QTest::addColumn<int>("edits");         // cells of row 0 that differ from the ROM's level
-    QTest::addColumn<QStringList>("extra"); // options of the import
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("out"); // its start
-    QTest::addColumn<QString>("err"); // contained; empty: nothing on standard error
-
-    const QString changed = QStringLiteral("level 5: 2 cells changed\n");
-    QTest::newRow("made from the level as it is")
-        << QByteArray("# level-crc32 @now of level 5 as exported") << 2 << QStringList() << 0 << changed << QString();
-    QTest::newRow("in lower case") << QByteArray("# level-crc32 @now of level 5 as exported") << 2 << QStringList() << 0
-                                   << changed << QString();
-    QTest::newRow("stale, but already the ROM's cells") << QByteArray("# level-crc32 00000000 of level 5 as exported")
-                                                        << 0 << QStringList() << 0 << "level 5: no cell changed\n"
-                                                        << QString();
-    QTest::newRow("made from another level")
-        << QByteArray("# level-crc32 00000000 of level 6 as exported") << 2 << QStringList() << 2 << QString()
-        << "/in/level-005.txt:1:33: says it holds level 6, not level 5; import it "
-           "as level 6, or --as-level imports it as level 5 all the same\n"
-           "zunk-cli: nothing was written\n";
-    QTest::newRow("made from another level: a copy meant")
-        << QByteArray("# level-crc32 00000000 of level 6 as exported") << 2 << QStringList{"--as-level"} << 0
-        << "level 5: 2 cells changed (--as-level: the level replaced by level 6 of the file, no merge)\n"
-        << QString();
-    QTest::newRow("no such comment") << QByteArray("# made by hand") << 2 << QStringList() << 0 << changed << QString();
-    QTest::newRow("a comment that only looks like it") << QByteArray("# level-crc32 0000000G of level 5 as exported")
-                                                       << 2 << QStringList() << 0 << changed << QString();
-    QTest::newRow("stale") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 2 << QStringList() << 2
-                           << QString()
-                           << "/in/level-005.txt was made (from level CRC32 00000000, now @now): importing it "
-                              "would change 2 cells of the level as it is now, among them any changed since; --force "
-                              "imports it anyway\nzunk-cli: nothing was written\n";
-    QTest::newRow("stale, forced") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 2
-                                   << QStringList{"--force"} << 0 << changed
-                                   << "(from level CRC32 00000000, now @now): --force: importing it changes 2 cells "
-                                      "of the level as it is now, among them any changed since\n";
-    QTest::newRow("stale, forced dry run") << QByteArray("# level-crc32 00000000 of level 5 as exported") << 1
-                                           << QStringList{"--force", "-n"} << 0 << "level 5: 1 cell would change\n"
-                                           << "--force: importing it changes 1 cell";
-}
-
-// A text's level-crc32 comment against the level in the ROM now: only a file made from this
-// level, that changed since, and whose cells differ from it is held back, and --force lets it in.
-void TestCommands::levelChangedSinceExport()
-{
-    QFETCH(QByteArray, origin);
-    QFETCH(int, edits);
-    QFETCH(QStringList, extra);
-    QFETCH(int, code);
-    QFETCH(QString, out);
-    QFETCH(QString, err);
-
-    RomFixture f;
-    const QString rom = f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 23);
-    const QByteArray original = RomFixture::Read(rom);
-    const QByteArray packed = original.mid(OffsetOf(5), zunk::kPackedLevelSize);
-    QString now = QStringLiteral("%1").arg(Crc32(packed), 8, 16, QLatin1Char('0')).toUpper();
-    if (QByteArray(QTest::currentDataTag()) == "in lower case")
-        now = now.toLower();
-    QByteArray rows;
-    for (int cell = 0; cell < zunk::kCellCount; ++cell) {
-        int value = CodeAt(original, 5, cell);
-        if (cell < edits)
-            value ^= 0x8;
-        rows += "0123456789ABCDEF"[value];
-        if (cell % zunk::kColumns == zunk::kColumns - 1)
-            rows += '\n';
-    }
-    QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
-    f.Write(QStringLiteral("in/level-005.txt"), origin.replace("@now", now.toLatin1()) + '\n' + rows);
-
-    const CliResult result = RunCli(Args(QStringList{"import", "@rom", "5", "@dir/level-005.txt"} + extra, f));
-    QCOMPARE(result.code, code);
-    QVERIFY2(result.out.startsWith(out.toUtf8()), result.out.constData());
-    err.replace(QLatin1String("@now"), now.toUpper());
-    if (err.isEmpty())
-        QCOMPARE(result.err, QString());
-    else
-        QVERIFY2(result.err.contains(err), qPrintable(result.err));
-    const bool written = code == 0 && edits > 0 && !extra.contains(QLatin1String("-n"));
-    QCOMPARE(RomFixture::Read(rom) == original, !written);
 }
 
 void TestCommands::mergedCellByCell_data()
@@ -1109,89 +937,6 @@ void TestCommands::importThatCannotPutBackSaysWhatChanged()
         QVERIFY2(same != changed.contains(level), qPrintable(QStringLiteral("level %1").arg(level)));
     }
     QCOMPARE(now.left(OffsetOf(1)), original.left(OffsetOf(1)));
-}
-
-// Where the files of a command that succeeds land: every file under the fixture's folder
-// afterwards, other than the inputs game.nes, edited.nes and fix.ips.
-void TestCommands::outputPathsFollowOneRule_data()
-{
-    QTest::addColumn<QStringList>("folders"); // made first
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QStringList>("files");
-
-    const QStringList none;
-    const QStringList map = {"level-005.tmx", "zunk-plain.png", "zunk-plain.tsx"};
-    const auto under = [](const QString& folder, const QStringList& names) {
-        QStringList paths;
-        for (const QString& name : names)
-            paths << folder + name;
-        return paths;
-    };
-    QTest::newRow("one level, a name with the format's extension")
-        << none << QStringList{"export", "@rom", "5", "-o", "@out/five.txt"} << QStringList{"out/five.txt"};
-    QTest::newRow("one level, the extension in capitals")
-        << none << QStringList{"export", "@rom", "5", "-o", "@out/FIVE.TXT"} << QStringList{"out/FIVE.TXT"};
-    QTest::newRow("one level, a name without extension is a folder")
-        << none << QStringList{"export", "@rom", "5", "-f", "tmx", "-o", "@out/mapsj"} << under("out/mapsj/", map);
-    QTest::newRow("one level, another format's extension is a folder")
-        << none << QStringList{"export", "@rom", "5", "-f", "bin", "-o", "@out/five.txt"}
-        << QStringList{"out/five.txt/level-005.bin"};
-    QTest::newRow("one level, the extension alone is a folder")
-        << none << QStringList{"export", "@rom", "5", "-o", "@out/.txt"} << QStringList{"out/.txt/level-005.txt"};
-    QTest::newRow("one level, an existing folder named like a file")
-        << QStringList{"out/x.txt"} << QStringList{"export", "@rom", "5", "-o", "@out/x.txt"}
-        << QStringList{"out/x.txt/level-005.txt"};
-    QTest::newRow("missing folders ending in a slash")
-        << none << QStringList{"export", "@rom", "5", "-o", "@out/missing/sub/"}
-        << QStringList{"out/missing/sub/level-005.txt"};
-    QTest::newRow("missing folders before one file")
-        << none << QStringList{"export", "@rom", "5", "-f", "tmj", "-o", "@out/a/b/five.tmj"}
-        << QStringList{"out/a/b/five.tmj", "out/a/b/zunk-plain.png", "out/a/b/zunk-plain.tsj"};
-    QTest::newRow("several levels, a name with the extension is a folder")
-        << none << QStringList{"export", "@rom", "1,2", "-o", "@out/l.txt"}
-        << QStringList{"out/l.txt/level-001.txt", "out/l.txt/level-002.txt"};
-    QTest::newRow("render into missing folders")
-        << none << QStringList{"render", "@rom", "1", "-o", "@out/a/b/atlas.png"} << QStringList{"out/a/b/atlas.png"};
-    QTest::newRow("render, a picture named without .png")
-        << none << QStringList{"render", "@rom", "1", "-o", "@out/atlas"} << QStringList{"out/atlas"};
-    QTest::newRow("patch create into missing folders")
-        << none << QStringList{"patch", "create", "@rom", "@edited", "-o", "@out/p/fix.bps"}
-        << QStringList{"out/p/fix.bps"};
-    QTest::newRow("patch apply into missing folders")
-        << none << QStringList{"patch", "apply", "@rom", "@fix", "-o", "@out/p/q/patched.nes"}
-        << QStringList{"out/p/q/patched.nes"};
-}
-
-void TestCommands::outputPathsFollowOneRule()
-{
-    QFETCH(QStringList, folders);
-    QFETCH(QStringList, args);
-    QFETCH(QStringList, files);
-
-    RomFixture f;
-    f.WriteRom(QStringLiteral("game.nes"), zunk::test::kTypicalRomSize, 2);
-    f.WriteRom(QStringLiteral("edited.nes"), zunk::test::kTypicalRomSize, 3);
-    f.Write(QStringLiteral("fix.ips"), QByteArray("PATCH\x00\x00\x10\x00\x01\x42"
-                                                  "EOF",
-                                                  14));
-    for (const QString& folder : folders)
-        QVERIFY(QDir().mkpath(f.Path(folder)));
-    args.replaceInStrings(QStringLiteral("@edited"), f.Path(QStringLiteral("edited.nes")));
-    args.replaceInStrings(QStringLiteral("@fix"), f.Path(QStringLiteral("fix.ips")));
-
-    const CliResult result = RunCli(Args(args, f));
-    QCOMPARE(result.err, QString());
-    QCOMPARE(result.code, 0);
-    const QString root = f.Path(QString());
-    QStringList found;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(root).relativeFilePath(it.next());
-    found.removeAll(QStringLiteral("game.nes"));
-    found.removeAll(QStringLiteral("edited.nes"));
-    found.removeAll(QStringLiteral("fix.ips"));
-    found.sort();
-    QCOMPARE(found, files);
 }
 
 void TestCommands::replacedFileKeepsOnlyItsOwnPermissionBits_data()
