@@ -236,7 +236,7 @@ void frm_LevEdit::CreatePalette()
         auto* entry = new PictureBox(k, QSize(kCellSize, kCellSize), pic_tileset[0]->parentWidget());
         entry->setObjectName(QStringLiteral("pic_tileset(%1)").arg(k));
         entry->hide();
-        entry->move(pic_tileset[0]->x(), pic_tileset[k - 1]->y() + entry->height());
+        entry->move(pic_tileset[0]->x(), pic_tileset[static_cast<std::size_t>(k - 1)]->y() + entry->height());
         connect(entry, &PictureBox::Clicked, this, &frm_LevEdit::pic_tileset_Click);
         pic_tileset[static_cast<std::size_t>(k)] = entry;
         entry->show();

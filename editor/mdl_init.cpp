@@ -6,6 +6,6 @@
 
 void InitTileToolTips(frm_LevEdit& form)
 {
-    for (int k = 0; k < zunk::kTileCodeCount; ++k)
-        form.pic_tileset[static_cast<std::size_t>(k)]->setToolTip(QString::fromLatin1(zunk::kTileToolTips[k]));
+    for (std::size_t k = 0; k < zunk::kTileCodeCount; ++k)
+        form.pic_tileset[k]->setToolTip(QString::fromLatin1(zunk::kTileToolTips[k]));
 }
