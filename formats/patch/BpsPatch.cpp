@@ -150,7 +150,8 @@ BpsPatch BpsPatch::Parse(std::span<const std::uint8_t> bytes)
                              + "; files over 64 MiB are refused (no NES image comes near that)");
     if (metadataSize > head.size() - at)
         throw PatchError("the patch's metadata (" + Size(metadataSize) + ") runs past its end");
-    patch.m_metadata.assign(head.begin() + at, head.begin() + at + metadataSize);
+    const auto metadata = head.subspan(at, metadataSize);
+    patch.m_metadata.assign(metadata.begin(), metadata.end());
     at += metadataSize;
     patch.m_actionsAt = at;
 

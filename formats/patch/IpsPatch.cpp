@@ -183,7 +183,7 @@ std::vector<std::uint8_t> IpsPatch::Apply(std::span<const std::uint8_t> source) 
         if (record.rle)
             std::fill_n(out, record.length, record.value);
         else
-            std::copy_n(m_bytes.begin() + record.dataAt, record.length, out);
+            std::copy_n(m_bytes.data() + record.dataAt, record.length, out);
     });
     if (m_truncatedSize) {
         if (*m_truncatedSize > result.size())

@@ -119,7 +119,7 @@ void AtlasRows::Row(int y, std::uint8_t* indices) const
         std::uint8_t* to = start;
         for (int column = 0; column < kColumns; ++column, to += lineSize) {
             const std::uint8_t* from =
-                lines + static_cast<std::size_t>(level.Cell(cellRow, column) & 0x0F) * cell * lineSize;
+                lines + static_cast<std::size_t>((level.Cell(cellRow, column) & 0x0F) * cell) * lineSize;
             // A tile row is a whole number of 16 (a full cell) or 4 (a thumbnail's) bytes: copies
             // of a size known here are a move or two each, where a call to copy each tile row was
             // most of making the row.

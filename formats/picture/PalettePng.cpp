@@ -144,7 +144,7 @@ public:
                     noneSum = 0;
                     for (std::size_t start = 0, n = m_rowBytes; start < n; start += kSumRun) {
                         std::uint16_t none = 0;
-                        for (std::size_t i = start, end = std::min(n, start + kSumRun); i < end; ++i)
+                        for (std::size_t i = start, stop = std::min(n, start + kSumRun); i < stop; ++i)
                             none = static_cast<std::uint16_t>(none + Magnitude(current[i]));
                         noneSum += none;
                     }
@@ -160,7 +160,7 @@ public:
                 for (std::size_t start = 0, n = m_rowBytes; start < n; start += kSumRun) {
                     std::uint16_t none = 0;
                     std::uint16_t upward = 0;
-                    for (std::size_t i = start, end = std::min(n, start + kSumRun); i < end; ++i) {
+                    for (std::size_t i = start, stop = std::min(n, start + kSumRun); i < stop; ++i) {
                         const auto difference = static_cast<std::uint8_t>(current[i] - previous[i]);
                         up[i] = difference;
                         none = static_cast<std::uint16_t>(none + Magnitude(current[i]));
