@@ -543,12 +543,12 @@ void Create(int folder, Pending& pending, mode_t newFileMode)
     }
 #endif
     if (!pending.fd.IsOpen()) {
-        const int fd = pending.temporary.Make(folder, pending.name, [folder](const char* name) {
+        const int named = pending.temporary.Make(folder, pending.name, [folder](const char* name) {
             return Retrying([&] { return ::openat(folder, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666); });
         });
-        if (fd < 0)
+        if (named < 0)
             throw CommandFailure(pending.shown, ErrnoText(errno) + kNothingWritten);
-        pending.fd = Descriptor(fd);
+        pending.fd = Descriptor(named);
     }
     // A new file has 0666 less the umask from its making; a replaced one of the user's gets its
     // own bits, unless the file system keeps none (FAT through FUSE has no chmod at all).

@@ -206,7 +206,8 @@ void Apply(CommandContext& context, const ApplyOptions& o)
     // A patch without checksums cannot tell the ROM it was made for; one that grows the file hints
     // at another one.
     if (!patch.format->ChecksItsSource() && result.size() > std::size_t(rom.size()))
-        PrintMessage(context.err, patchName + QStringLiteral(": ") + Growth(romPath, rom.size(), result.size()));
+        PrintMessage(context.err, patchName + QStringLiteral(": ")
+                                      + Growth(romPath, static_cast<std::uint64_t>(rom.size()), result.size()));
     Print(context.out,
           QStringLiteral("wrote %1: %2, CRC32 %3\n")
               .arg(FormatError::Escaped(outPath), Plural(result.size(), "byte", "bytes"), CrcText(Crc32(result))));
@@ -259,7 +260,8 @@ void Info(CommandContext& context, const std::string& patchArgument, const std::
     if (patch.format->ChecksItsSource())
         fits += QStringLiteral("yes (size and CRC32 match)\n");
     else if (grows) // as apply, which writes it with this warning
-        fits += QStringLiteral("yes, but ") + Growth(romName, rom.size(), result.size()) + QLatin1Char('\n');
+        fits += QStringLiteral("yes, but ") + Growth(romName, static_cast<std::uint64_t>(rom.size()), result.size())
+                + QLatin1Char('\n');
     else
         fits +=
             QStringLiteral("yes, every record lies inside it (%1 has no checksum to tell the ROM it was made for)\n")

@@ -69,7 +69,8 @@ Level RomImage::ReadLevel(int number) const
 QByteArray RomImage::ReadBytes(std::uint64_t offset, std::uint64_t size) const
 {
     QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    const std::span<std::uint8_t> out(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+    const std::span<std::uint8_t> out(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                      static_cast<std::size_t>(bytes.size()));
     if (const Status st = m_file.ReadBlock(offset, out); !st.ok())
         throw CommandFailure(m_shownName, FromStatus(st));
     return bytes;
