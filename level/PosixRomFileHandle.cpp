@@ -16,6 +16,7 @@
 
 #include "files/PosixFileIdentity.h"
 #include "files/RegularInput.h"
+#include "level/RomFileReasons.h"
 #if defined(__linux__)
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -131,11 +132,11 @@ std::unique_ptr<RomFileHandle> PosixRomFileHandle::Open(const std::filesystem::p
                                                         RomFileAccess access)
 {
     if (path.empty()) {
-        reason = "No file name was given.";
+        reason = kNoFileNameReason;
         return nullptr;
     }
     bool writable = access == RomFileAccess::ReadWriteWherePermitted;
-    std::string readOnlyReason = writable ? std::string() : std::string("It was opened for reading only.");
+    std::string readOnlyReason = writable ? std::string() : std::string(kOpenedReadOnlyReason);
     // Looked at before it is opened: a FIFO, device or socket is refused unopened.
     RegularInput opened = OpenRegularInput(path, writable ? InputAccess::ReadWrite : InputAccess::Read);
     if (writable && !opened.Opened() && IsWriteRefusal(opened.error)) {
@@ -148,7 +149,7 @@ std::unique_ptr<RomFileHandle> PosixRomFileHandle::Open(const std::filesystem::p
             // As the open for writing a folder says, as this said before a folder was looked at first.
             reason = writable ? ErrnoText(EISDIR) : "It is a folder, not a file.";
         else if (opened.refused != NotRegular::No)
-            reason = "It is not a regular file.";
+            reason = kNotRegularReason;
         else if (opened.replaced)
             reason = "It was replaced by another file while it was opened.";
         else
@@ -228,7 +229,7 @@ Status PosixRomFileHandle::WriteAt(std::uint64_t offset, std::span<const std::ui
             return Status::Failure(ErrnoText(errno));
         }
         if (n == 0)
-            return Status::Failure("The system wrote nothing.");
+            return Status::Failure(kWroteNothingReason);
         written += static_cast<std::size_t>(n);
     }
     return Status::Ok();

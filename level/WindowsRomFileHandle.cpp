@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "files/WindowsFileIdentity.h"
+#include "level/RomFileReasons.h"
 
 namespace zunk {
 
@@ -57,11 +58,11 @@ std::unique_ptr<RomFileHandle> WindowsRomFileHandle::Open(const std::filesystem:
                                                           RomFileAccess access)
 {
     if (path.empty()) {
-        reason = "No file name was given.";
+        reason = kNoFileNameReason;
         return nullptr;
     }
     bool writable = access == RomFileAccess::ReadWriteWherePermitted;
-    std::string readOnlyReason = writable ? std::string() : std::string("It was opened for reading only.");
+    std::string readOnlyReason = writable ? std::string() : std::string(kOpenedReadOnlyReason);
     HANDLE h = OpenExisting(path, writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ);
     if (writable && h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
         readOnlyReason = LastErrorText();
@@ -73,7 +74,7 @@ std::unique_ptr<RomFileHandle> WindowsRomFileHandle::Open(const std::filesystem:
         return nullptr;
     }
     if (::GetFileType(h) != FILE_TYPE_DISK) {
-        reason = "It is not a regular file.";
+        reason = kNotRegularReason;
         ::CloseHandle(h);
         return nullptr;
     }
@@ -129,7 +130,7 @@ Status WindowsRomFileHandle::WriteAt(std::uint64_t offset, std::span<const std::
             return Status::Failure(LastErrorText());
         }
         if (n == 0)
-            return Status::Failure("The system wrote nothing.");
+            return Status::Failure(kWroteNothingReason);
         written += n;
     }
     return Status::Ok();
