@@ -1,6 +1,7 @@
 #include "formats/LevelOrigin.h"
 
 #include "formats/Crc32.h"
+#include "formats/FormatError.h"
 
 namespace zunk {
 
@@ -53,32 +54,31 @@ QString LevelOrigin::BaseText(const Level& level)
     return text;
 }
 
-bool LevelOrigin::ParseBase(QStringView text, Level& cells, QString& reason, qsizetype& at)
+Level LevelOrigin::ParseBase(QStringView text)
 {
+    Level cells;
     for (qsizetype i = 0; i < text.size() && i < kCellCount; ++i) {
         const int digit = HexDigit(text[i].unicode());
         if (digit < 0) {
-            at = i;
             const QChar c = text[i];
-            reason = c.isPrint() && c != QLatin1Char(' ')
-                         ? QStringLiteral("'%1' (digit %2: row %3, column %4) is not a hexadecimal digit")
-                               .arg(QString(c), QString::number(i + 1), QString::number(i / kColumns),
-                                    QString::number(i % kColumns))
-                         : QStringLiteral("character U+%1 (digit %2: row %3, column %4) is not a hexadecimal digit")
-                               .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                               .arg(i + 1)
-                               .arg(i / kColumns)
-                               .arg(i % kColumns);
-            return false;
+            throw FormatError(
+                QString(),
+                c.isPrint() && c != QLatin1Char(' ')
+                    ? QStringLiteral("'%1' (digit %2: row %3, column %4) is not a hexadecimal digit")
+                          .arg(QString(c), QString::number(i + 1), QString::number(i / kColumns),
+                               QString::number(i % kColumns))
+                    : QStringLiteral("character U+%1 (digit %2: row %3, column %4) is not a hexadecimal digit")
+                          .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                          .arg(i + 1)
+                          .arg(i / kColumns)
+                          .arg(i % kColumns));
         }
         cells.SetCell(static_cast<int>(i / kColumns), static_cast<int>(i % kColumns), digit);
     }
-    if (text.size() != kCellCount) {
-        at = -1;
-        reason = QStringLiteral("%1 digits; it holds one per cell, %2").arg(text.size()).arg(kCellCount);
-        return false;
-    }
-    return true;
+    if (text.size() != kCellCount)
+        throw FormatError(QString(),
+                          QStringLiteral("%1 digits; it holds one per cell, %2").arg(text.size()).arg(kCellCount));
+    return cells;
 }
 
 std::optional<QString> LevelOrigin::BaseMismatch(const Level& base, std::uint32_t crc32)

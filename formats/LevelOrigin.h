@@ -40,9 +40,9 @@ struct LevelOrigin {
 
     // The base as a map carries it: a hexadecimal digit per cell, upper case, row-major (672).
     static QString BaseText(const Level& level);
-    // Reads `text` (digits in either case) into `cells`. When it is no base, `reason` says why
-    // and `at` is the 0-based index of the first wrong digit, or -1 when its length is wrong.
-    static bool ParseBase(QStringView text, Level& cells, QString& reason, qsizetype& at);
+    // Reads `text` (digits in either case) as a base. Throws FormatError, without a place, saying
+    // why it is none: the first wrong digit, or its length.
+    static Level ParseBase(QStringView text);
     // Why a base does not fit the CRC32 beside it, or nothing when it does.
     static std::optional<QString> BaseMismatch(const Level& base, std::uint32_t crc32);
 };

@@ -2,18 +2,17 @@
 
 #include <zlib.h>
 
+#include "formats/FormatError.h"
+
 namespace zunk {
 
-bool BoundedInflate::Inflate(QByteArrayView input, Container container, qsizetype limit, QByteArray& output,
-                             QString& reason)
+QByteArray BoundedInflate::Inflate(QByteArrayView input, Container container, qsizetype limit)
 {
     z_stream stream{};
     // 15 + 16 accepts a gzip header and trailer only; plain 15 a zlib one only.
     const int windowBits = container == Container::Gzip ? 15 + 16 : 15;
-    if (inflateInit2(&stream, windowBits) != Z_OK) {
-        reason = QStringLiteral("cannot start inflating");
-        return false;
-    }
+    if (inflateInit2(&stream, windowBits) != Z_OK)
+        throw FormatError(QString(), QStringLiteral("cannot start inflating"));
     QByteArray buffer(limit + 1, Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     stream.avail_in = static_cast<uInt>(input.size());
@@ -28,25 +27,19 @@ bool BoundedInflate::Inflate(QByteArrayView input, Container container, qsizetyp
     const uInt left = stream.avail_in;
     inflateEnd(&stream);
 
-    if (produced > limit) {
-        reason = QStringLiteral("inflates to more than %1 bytes").arg(limit);
-        return false;
-    }
+    if (produced > limit)
+        throw FormatError(QString(), QStringLiteral("inflates to more than %1 bytes").arg(limit));
     if (rc == Z_STREAM_END) {
-        if (left != 0) {
-            reason = QStringLiteral("has %1 bytes after its end").arg(left);
-            return false;
-        }
+        if (left != 0)
+            throw FormatError(QString(), QStringLiteral("has %1 bytes after its end").arg(left));
         buffer.truncate(produced);
-        output = buffer;
-        return true;
+        return buffer;
     }
     if (rc == Z_BUF_ERROR || rc == Z_OK)
-        reason = QStringLiteral("ends too soon");
-    else
-        reason = QStringLiteral("is damaged (%1)")
-                     .arg(zlibMessage.isEmpty() ? QStringLiteral("zlib error %1").arg(rc) : zlibMessage);
-    return false;
+        throw FormatError(QString(), QStringLiteral("ends too soon"));
+    throw FormatError(QString(),
+                      QStringLiteral("is damaged (%1)")
+                          .arg(zlibMessage.isEmpty() ? QStringLiteral("zlib error %1").arg(rc) : zlibMessage));
 }
 
 } // namespace zunk

@@ -12,11 +12,10 @@ class BoundedInflate {
 public:
     enum class Container { Zlib, Gzip };
 
-    // Inflates one whole stream of `input` into `output`. False with `reason` (to follow "the
-    // data") when it is damaged, ends before its stream does, has bytes after it, or inflates to
-    // more than `limit` bytes (inflating stops there).
-    static bool Inflate(QByteArrayView input, Container container, qsizetype limit, QByteArray& output,
-                        QString& reason);
+    // Inflates one whole stream of `input`. Throws FormatError, without a place and its message
+    // to follow "the data", when it is damaged, ends before its stream does, has bytes after it,
+    // or inflates to more than `limit` bytes (inflating stops there).
+    static QByteArray Inflate(QByteArrayView input, Container container, qsizetype limit);
 };
 
 } // namespace zunk

@@ -5,6 +5,8 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include "formats/FormatError.h"
+
 namespace zunk {
 
 namespace {
@@ -28,52 +30,39 @@ QString Failure(std::size_t rc)
 
 } // namespace
 
-bool BoundedZstd::Decompress(QByteArrayView input, qsizetype limit, QByteArray& output, QString& reason)
+QByteArray BoundedZstd::Decompress(QByteArrayView input, qsizetype limit)
 {
     std::unique_ptr<ZSTD_DCtx, FreeDContext> context(ZSTD_createDCtx());
-    if (!context || ZSTD_isError(ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax, kMaxWindowLog))) {
-        reason = QStringLiteral("cannot start decompressing");
-        return false;
-    }
+    if (!context || ZSTD_isError(ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax, kMaxWindowLog)))
+        throw FormatError(QString(), QStringLiteral("cannot start decompressing"));
     QByteArray buffer(limit + 1, Qt::Uninitialized);
     ZSTD_inBuffer in{input.data(), static_cast<std::size_t>(input.size()), 0};
     ZSTD_outBuffer out{buffer.data(), static_cast<std::size_t>(buffer.size()), 0};
 
     std::size_t rc = 1;
-    if (input.isEmpty()) {
-        reason = QStringLiteral("is empty");
-        return false;
-    }
+    if (input.isEmpty())
+        throw FormatError(QString(), QStringLiteral("is empty"));
     // rc == 0 means a frame ended and was flushed whole; another frame may follow it.
     while (in.pos < in.size && out.pos < out.size) {
         rc = ZSTD_decompressStream(context.get(), &out, &in);
-        if (ZSTD_isError(rc)) {
-            reason = Failure(rc);
-            return false;
-        }
+        if (ZSTD_isError(rc))
+            throw FormatError(QString(), Failure(rc));
     }
     // The input is used up, but a frame can still hold buffered output.
     while (rc != 0 && out.pos < out.size) {
         const std::size_t before = out.pos;
         rc = ZSTD_decompressStream(context.get(), &out, &in);
-        if (ZSTD_isError(rc)) {
-            reason = Failure(rc);
-            return false;
-        }
+        if (ZSTD_isError(rc))
+            throw FormatError(QString(), Failure(rc));
         if (out.pos == before)
             break;
     }
-    if (static_cast<qsizetype>(out.pos) > limit) {
-        reason = QStringLiteral("inflates to more than %1 bytes").arg(limit);
-        return false;
-    }
-    if (rc != 0) {
-        reason = QStringLiteral("ends too soon");
-        return false;
-    }
+    if (static_cast<qsizetype>(out.pos) > limit)
+        throw FormatError(QString(), QStringLiteral("inflates to more than %1 bytes").arg(limit));
+    if (rc != 0)
+        throw FormatError(QString(), QStringLiteral("ends too soon"));
     buffer.truncate(static_cast<qsizetype>(out.pos));
-    output = buffer;
-    return true;
+    return buffer;
 }
 
 } // namespace zunk

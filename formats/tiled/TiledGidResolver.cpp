@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "formats/FormatError.h"
+
 #include "resources/TileLooks.h"
 
 namespace zunk {
@@ -36,49 +38,41 @@ QString TiledGidResolver::Turned(std::uint32_t gid)
     return words.join(QStringLiteral(" and "));
 }
 
-bool TiledGidResolver::Resolve(std::uint32_t gid, int& code, QString& reason) const
+int TiledGidResolver::Resolve(std::uint32_t gid) const
 {
-    if ((gid & ~kFlipBits) == 0) {
-        reason = QStringLiteral("the cell is empty; every cell of a level needs a tile");
-        return false;
-    }
+    const auto refuse = [](const QString& why) { return FormatError(QString(), why); };
+    if ((gid & ~kFlipBits) == 0)
+        throw refuse(QStringLiteral("the cell is empty; every cell of a level needs a tile"));
     if (gid & kFlipBits) {
         int plain = 0;
-        QString why;
-        if (Resolve(gid & ~kFlipBits, plain, why))
-            reason = QStringLiteral("tile %1 is %2; a level's tiles are never turned: paint tile %1 there again as "
+        try {
+            plain = Resolve(gid & ~kFlipBits);
+        } catch (const FormatError& failure) {
+            throw refuse(QStringLiteral("%1, and the tile is %2").arg(failure.Message(), Turned(gid)));
+        }
+        throw refuse(QStringLiteral("tile %1 is %2; a level's tiles are never turned: paint tile %1 there again as "
                                     "the tileset shows it")
                          .arg(plain)
-                         .arg(Turned(gid));
-        else
-            reason = QStringLiteral("%1, and the tile is %2").arg(why, Turned(gid));
-        return false;
+                         .arg(Turned(gid)));
     }
     const TiledTilesetInfo* owner = nullptr;
     for (const auto& tileset : m_tilesets)
         if (tileset.firstGid <= gid && (!owner || tileset.firstGid > owner->firstGid))
             owner = &tileset;
-    if (!owner) {
-        reason = QStringLiteral("gid %1 belongs to no tileset of the map").arg(gid);
-        return false;
-    }
+    if (!owner)
+        throw refuse(QStringLiteral("gid %1 belongs to no tileset of the map").arg(gid));
     const std::uint32_t id = gid - owner->firstGid;
-    if (!owner->zunk) {
-        reason = QStringLiteral("gid %1 is tile %2 of tileset '%3', which is not ZUNK's tile code set")
-                     .arg(gid)
-                     .arg(id)
-                     .arg(owner->name);
-        return false;
-    }
-    if (id >= static_cast<std::uint32_t>(kTileCodeCount)) {
-        reason = QStringLiteral("gid %1 is tile id %2 of '%3'; tile codes go from 0 to 15")
-                     .arg(gid)
-                     .arg(id)
-                     .arg(owner->name);
-        return false;
-    }
-    code = static_cast<int>(id);
-    return true;
+    if (!owner->zunk)
+        throw refuse(QStringLiteral("gid %1 is tile %2 of tileset '%3', which is not ZUNK's tile code set")
+                         .arg(gid)
+                         .arg(id)
+                         .arg(owner->name));
+    if (id >= static_cast<std::uint32_t>(kTileCodeCount))
+        throw refuse(QStringLiteral("gid %1 is tile id %2 of '%3'; tile codes go from 0 to 15")
+                         .arg(gid)
+                         .arg(id)
+                         .arg(owner->name));
+    return static_cast<int>(id);
 }
 
 } // namespace zunk

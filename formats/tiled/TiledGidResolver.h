@@ -31,9 +31,10 @@ public:
     void Add(const TiledTilesetInfo& tileset);
     int Count() const { return static_cast<int>(m_tilesets.size()); }
 
-    // False with `reason` for an empty cell, a flipped or rotated tile (told as what was done to
-    // it), a gid in no tileset, a tileset that is not ZUNK's or a tile id above 15.
-    bool Resolve(std::uint32_t gid, int& code, QString& reason) const;
+    // The tile code of `gid`. Throws FormatError, without a place, for an empty cell, a flipped or
+    // rotated tile (told as what was done to it), a gid in no tileset, a tileset that is not
+    // ZUNK's or a tile id above 15.
+    int Resolve(std::uint32_t gid) const;
 
 private:
     std::vector<TiledTilesetInfo> m_tilesets;

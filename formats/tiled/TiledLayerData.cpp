@@ -1,5 +1,6 @@
 #include "formats/tiled/TiledLayerData.h"
 
+#include "formats/FormatError.h"
 #include "formats/tiled/BoundedInflate.h"
 #include "formats/tiled/BoundedZstd.h"
 #include "formats/tiled/LayerCompressor.h"
@@ -25,8 +26,7 @@ QByteArray TiledLayerData::Base64Text(const Level::Cells& cells, std::uint32_t f
     return LayerCompressor::Compress(raw, encoding).toBase64();
 }
 
-bool TiledLayerData::DecodeBase64(QStringView text, TiledLayerEncoding encoding, std::vector<std::uint32_t>& gids,
-                                  QString& reason)
+std::vector<std::uint32_t> TiledLayerData::DecodeBase64(QStringView text, TiledLayerEncoding encoding)
 {
     // Tiled indents the text on its own line; blanks anywhere else are no base64 either way.
     QByteArray compact;
@@ -34,35 +34,33 @@ bool TiledLayerData::DecodeBase64(QStringView text, TiledLayerEncoding encoding,
     for (const QChar c : text) {
         if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
             continue;
-        if (c.unicode() > 0x7F) {
-            reason = QStringLiteral("the layer data is not base64 ('%1')").arg(c);
-            return false;
-        }
+        if (c.unicode() > 0x7F)
+            throw FormatError(QString(), QStringLiteral("the layer data is not base64 ('%1')").arg(c));
         compact.append(static_cast<char>(c.unicode()));
     }
     auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        reason = QStringLiteral("the layer data is not base64");
-        return false;
-    }
+    if (!decoded)
+        throw FormatError(QString(), QStringLiteral("the layer data is not base64"));
     QByteArray raw;
     switch (encoding) {
     case TiledLayerEncoding::Zlib:
     case TiledLayerEncoding::Gzip: {
         const auto container =
             encoding == TiledLayerEncoding::Gzip ? BoundedInflate::Container::Gzip : BoundedInflate::Container::Zlib;
-        QString why;
-        if (!BoundedInflate::Inflate(*decoded, container, kLayerBytes, raw, why)) {
-            reason = QStringLiteral("the %1 layer data %2").arg(TiledCompressionName(encoding), why);
-            return false;
+        try {
+            raw = BoundedInflate::Inflate(*decoded, container, kLayerBytes);
+        } catch (const FormatError& failure) {
+            throw FormatError(
+                QString(),
+                QStringLiteral("the %1 layer data %2").arg(TiledCompressionName(encoding), failure.Message()));
         }
         break;
     }
     case TiledLayerEncoding::Zstd: {
-        QString why;
-        if (!BoundedZstd::Decompress(*decoded, kLayerBytes, raw, why)) {
-            reason = QStringLiteral("the zstd layer data %1").arg(why);
-            return false;
+        try {
+            raw = BoundedZstd::Decompress(*decoded, kLayerBytes);
+        } catch (const FormatError& failure) {
+            throw FormatError(QString(), QStringLiteral("the zstd layer data %1").arg(failure.Message()));
         }
         break;
     }
@@ -70,19 +68,19 @@ bool TiledLayerData::DecodeBase64(QStringView text, TiledLayerEncoding encoding,
         raw = *decoded;
         break;
     }
-    if (raw.size() != kLayerBytes) {
-        reason = QStringLiteral("the layer data is %1 bytes, %2 than the %3 of 28 x 24 tiles")
-                     .arg(raw.size())
-                     .arg(raw.size() < kLayerBytes ? QStringLiteral("less") : QStringLiteral("more"))
-                     .arg(kLayerBytes);
-        return false;
-    }
+    if (raw.size() != kLayerBytes)
+        throw FormatError(QString(),
+                          QStringLiteral("the layer data is %1 bytes, %2 than the %3 of 28 x 24 tiles")
+                              .arg(raw.size())
+                              .arg(raw.size() < kLayerBytes ? QStringLiteral("less") : QStringLiteral("more"))
+                              .arg(kLayerBytes));
+    std::vector<std::uint32_t> gids;
     gids.assign(static_cast<std::size_t>(kCellCount), 0);
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.constData());
     for (std::size_t i = 0; i < gids.size(); ++i)
         gids[i] = std::uint32_t(bytes[4 * i]) | std::uint32_t(bytes[4 * i + 1]) << 8
                   | std::uint32_t(bytes[4 * i + 2]) << 16 | std::uint32_t(bytes[4 * i + 3]) << 24;
-    return true;
+    return gids;
 }
 
 } // namespace zunk

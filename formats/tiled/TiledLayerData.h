@@ -25,10 +25,9 @@ public:
     static QByteArray Base64Text(const Level::Cells& cells, std::uint32_t firstGid, TiledLayerEncoding encoding);
 
     // Decodes base64 text (blanks and line breaks allowed) and its compression into exactly 672
-    // gids. False with `reason` for bad base64, damaged compressed data, or any size but 2688
-    // bytes; inflating never goes past that size.
-    static bool DecodeBase64(QStringView text, TiledLayerEncoding encoding, std::vector<std::uint32_t>& gids,
-                             QString& reason);
+    // gids. Throws FormatError, without a place, for bad base64, damaged compressed data, or any
+    // size but 2688 bytes; inflating never goes past that size.
+    static std::vector<std::uint32_t> DecodeBase64(QStringView text, TiledLayerEncoding encoding);
 };
 
 } // namespace zunk

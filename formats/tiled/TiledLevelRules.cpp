@@ -267,10 +267,11 @@ std::optional<LevelOrigin> TiledLevelRules::Origin(const TiledMap& map)
     }
     if (map.levelBase) {
         Level base;
-        QString reason;
-        qsizetype at = 0;
-        if (!LevelOrigin::ParseBase(map.levelBase->value, base, reason, at))
-            throw At(map, map.levelBase->place, QStringLiteral("the map property level-base: ") + reason);
+        try {
+            base = LevelOrigin::ParseBase(map.levelBase->value);
+        } catch (const FormatError& failure) {
+            throw At(map, map.levelBase->place, QStringLiteral("the map property level-base: ") + failure.Message());
+        }
         if (!origin.crc32)
             throw At(map, map.levelBase->place,
                      QStringLiteral("the map property level-base needs the property level-crc32 it is checked "
@@ -337,16 +338,19 @@ void TiledLevelRules::Judge(const TiledMap& map, Level& level, QStringList& note
     for (const auto& tileset : map.tilesets)
         resolver.Add(tileset);
     for (int index = 0; index < kCellCount; ++index) {
-        int code = 0;
-        QString reason;
-        if (resolver.Resolve(layer.gids[static_cast<std::size_t>(index)], code, reason))
-            level.SetCell(index / kColumns, index % kColumns, code);
-        else
-            faults.Add(
-                CellPlace(layer, index),
-                prefix
-                    + QStringLiteral("row %1, column %2: %3").arg(index / kColumns).arg(index % kColumns).arg(reason),
-                true);
+        try {
+            level.SetCell(index / kColumns, index % kColumns,
+                          resolver.Resolve(layer.gids[static_cast<std::size_t>(index)]));
+        } catch (const FormatError& failure) {
+            // Every cell's fault is told, not only the first.
+            faults.Add(CellPlace(layer, index),
+                       prefix
+                           + QStringLiteral("row %1, column %2: %3")
+                                 .arg(index / kColumns)
+                                 .arg(index % kColumns)
+                                 .arg(failure.Message()),
+                       true);
+        }
     }
     faults.ThrowIfAny();
 }

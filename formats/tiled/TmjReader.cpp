@@ -224,14 +224,16 @@ private:
         } else if (encoding == QLatin1String("base64")) {
             const QString compression = object.value(QStringLiteral("compression")).toString();
             const auto kind = TiledEncodingFromCompression(compression);
-            QString reason;
             if (!kind)
                 return fail(Joined(steps, QStringLiteral("compression")),
                             QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
             if (!data.isString())
                 return fail(*layer.dataPlace.path, QStringLiteral("base64 data must be a string"));
-            if (!TiledLayerData::DecodeBase64(data.toString(), *kind, layer.gids, reason))
-                return fail(*layer.dataPlace.path, reason);
+            try {
+                layer.gids = TiledLayerData::DecodeBase64(data.toString(), *kind);
+            } catch (const FormatError& failure) {
+                return fail(*layer.dataPlace.path, failure.Message());
+            }
         } else {
             fail(Joined(steps, QStringLiteral("encoding")),
                  QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));

@@ -318,11 +318,15 @@ private:
                 layer.cellPlaces.push_back(toFile(at));
         } else if (encoding == QLatin1String("base64")) {
             const auto kind = TiledEncodingFromCompression(compression);
-            QString reason;
-            if (!kind)
+            if (!kind) {
                 fail(dataTag, QStringLiteral("unknown compression '%1'").arg(compression.left(20)));
-            else if (!TiledLayerData::DecodeBase64(text, *kind, layer.gids, reason))
-                fail(dataTag, reason);
+            } else {
+                try {
+                    layer.gids = TiledLayerData::DecodeBase64(text, *kind);
+                } catch (const FormatError& failure) {
+                    fail(dataTag, failure.Message());
+                }
+            }
         } else if (!encoding.isEmpty()) {
             fail(dataTag, QStringLiteral("unknown layer encoding '%1'").arg(encoding.left(20)));
         }
