@@ -36,7 +36,7 @@ import tempfile
 TEXT_LIMIT = 16384
 # The same for standard output, and at most this many text files in one case's files/.
 STDOUT_LIMIT = 65536
-TEXT_FILES = 8
+TEXT_FILES = 12
 # A file larger than this (a sparse one of a gigabyte, say) is told by its size and time, not read.
 BIG = 16 << 20
 
@@ -111,16 +111,37 @@ class Case:
             file.seek(offset(where))
             file.write(bytes.fromhex(hexbytes))
 
-    def step_cell(self, name, level, cell, digit):
-        """cell NAME LEVEL CELL DIGIT: the code of one cell of a level (cells row by row from 0)."""
-        where = level_offset(int(level)) + int(cell) // 2
+    def step_xor(self, name, where, hexbytes, count="1", stride="0"):
+        """xor NAME OFFSET HEX [COUNT STRIDE]: bytes changed by xor, COUNT times STRIDE bytes apart."""
+        mask = bytes.fromhex(hexbytes)
         with open(self.path(name), "r+b") as file:
-            file.seek(where)
-            byte = file.read(1)[0]
-            code = int(digit, 16)
-            byte = (byte & 0x0F) | (code << 4) if int(cell) % 2 == 0 else (byte & 0xF0) | code
-            file.seek(where)
-            file.write(bytes([byte]))
+            for run in range(int(count)):
+                file.seek(offset(where) + run * int(stride))
+                data = file.read(len(mask))
+                file.seek(offset(where) + run * int(stride))
+                file.write(bytes(a ^ b for a, b in zip(data, mask)))
+
+    def step_cell(self, name, level, cell, digits):
+        """cell NAME LEVEL CELL DIGITS: the codes of a level's cells from CELL on (cells row by row from 0)."""
+        with open(self.path(name), "r+b") as file:
+            for k, digit in enumerate(digits):
+                at = int(cell) + k
+                where = level_offset(int(level)) + at // 2
+                file.seek(where)
+                byte = file.read(1)[0]
+                code = int(digit, 16)
+                byte = (byte & 0x0F) | (code << 4) if at % 2 == 0 else (byte & 0xF0) | code
+                file.seek(where)
+                file.write(bytes([byte]))
+
+    def step_copy_level(self, source, level, name, into):
+        """copy-level SOURCE LEVEL NAME INTO: the bytes of a level of one ROM into a level of another."""
+        with open(self.path(source), "rb") as file:
+            file.seek(level_offset(int(level)))
+            data = file.read(336)
+        with open(self.path(name), "r+b") as file:
+            file.seek(level_offset(int(into)))
+            file.write(data)
 
     def step_mkdir(self, name):
         """mkdir NAME: a folder, and those on the way."""
