@@ -97,10 +97,16 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
             return fail(comma ? QStringLiteral("a comma with no value before it")
                               : QStringLiteral("a value is missing"),
                         start);
+        // Ten digits at most, summed here: Qt's conversion goes through its locale code, a third
+        // of the time of importing a map.
         bool digits = value.size() <= 10;
-        for (const QChar c : value)
+        qulonglong number = 0;
+        for (const QChar c : value) {
             digits = digits && c >= u'0' && c <= u'9';
-        const qulonglong number = digits ? value.toULongLong() : 0;
+            number = number * 10 + (c.unicode() - u'0');
+        }
+        if (!digits)
+            number = 0;
         if (!digits || number > 0xFFFFFFFFull)
             return fail(QStringLiteral("'%1' is not a tile number").arg(value.left(20)), start);
         if (count < wanted) {
