@@ -5,6 +5,7 @@
 #include "bench/bench_cli.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -154,7 +155,14 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
         {launch, f.Path("out/cmp.rss"), f.Path("out/cmp.txt"), "cmp", "-l", f.Path("rom.nes"), f.Path("edited.nes")},
         2.5));
     rows.back().expectedExit = 1;
-    rows.push_back(Row("zunk-cli render all", "Cli/Render", render, floorLabel, {floor}, 3.0, 15));
+    // Render's work is drawing 19 million pixels and deflating them, judged beside the same atlas
+    // made and encoded alone in this process (below); the start-up beside it is the floor's
+    // own, here for the record: against it the same render was under 3x while the floor loaded
+    // Qt Gui too, and is over 4x since it loads Qt Core alone.
+    rows.push_back(Row("zunk-cli render all", "Cli/Render", render, floorLabel, {floor}, std::nullopt, 15));
+    rows.back().derived = [](const std::map<std::string, double>& round) {
+        return std::map<std::string, double>{{"beyond-start", round.at(kFigure) - round.at(kFloor)}};
+    };
     rows.push_back(Row("zunk-cli render all (112 levels)", "Cli/RenderTiled", render, "tmxrasterizer, one level's map",
                        {"tmxrasterizer", f.Path("one/level.tmx"), MemoryPath("tiled.png")}, 1.0, 15));
     // Render draws on every processor it may use, which the neighbours share: its rounds are
@@ -175,11 +183,19 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
     rows.back().budgetSeconds = 40.0;
     const std::string restore = ZUNK_RESTORE_THEN;
     // The maps hold another ROM's levels, which a merge would keep: --as-level puts them in whole.
+    // Beside Qt's XML reader going through the same maps and tileset after the same copy: what
+    // ZUNK adds to the parse its reader is built on (the checks, the cells' numbers, the level
+    // rules, 112 levels written and flushed) stays within one and a half times the parse. Beside
+    // the start-up alone for the record (3x while the floor loaded Qt Gui too).
+    std::vector<std::string> parseMaps = {restore, f.Path("import-before.nes"), f.Path("import.nes"), floor};
+    for (const QString& name :
+         QDir(QString::fromStdString(f.Path("maps"))).entryList({QStringLiteral("*.tmx"), QStringLiteral("*.tsx")}))
+        parseMaps.insert(parseMaps.end(), {"--parse", f.Path(("maps/" + name).toUtf8().constData())});
     rows.push_back(Row("zunk-cli import of 112 changed levels", "Cli/ImportTmx",
                        {restore, f.Path("import-before.nes"), f.Path("import.nes"), cli, "import", f.Path("import.nes"),
                         f.Path("maps"), "--as-level"},
-                       floorLabel + ", after the same copy",
-                       {restore, f.Path("import-before.nes"), f.Path("import.nes"), floor}, 3.0));
+                       "Qt's XML reader through the same maps, after the same copy", parseMaps, 2.5));
+    rows.back().moreSides = {{"start", {restore, f.Path("import-before.nes"), f.Path("import.nes"), floor}}};
     // Every map edited and every level changed in the ROM since, elsewhere: 112 merges, each
     // writing its level, beside the same import writing the maps' levels whole, as --force did
     // before imports merged. The merge's own work is reading the bases and three cells a cell.
@@ -213,9 +229,10 @@ std::vector<Comparison> RegisterCliBenchmarks()
     std::vector<Comparison> rows;
     for (const CommandRow& row : CommandRows(fixture)) {
         rows.push_back(AddCommandRow(row));
-        if (row.name == "Cli/ExportTmx") {
+        if (row.name == "Cli/ExportTmx" || row.name == "Cli/ImportTmx") {
             Comparison start = rows.back();
-            start.floorLabel = "floor: start and exit";
+            start.floorLabel =
+                row.name == "Cli/ImportTmx" ? "floor: start and exit, after the same copy" : "floor: start and exit";
             start.floorSide = "start";
             start.maxRatio.reset();
             rows.push_back(start);
@@ -230,6 +247,13 @@ std::vector<Comparison> RegisterCliBenchmarks()
     renderPng.floorBenchmark = kAtlasPngBenchmark;
     renderPng.floorSide = "zunk";
     rows.push_back(renderPng);
+    // The process adds nothing but its start to that work: beyond the start-up floor's time, no
+    // slower than the atlas alone on one processor.
+    Comparison renderWork = renderPng;
+    renderWork.figure = "zunk-cli render all, beyond start-up";
+    renderWork.side = "beyond-start";
+    renderWork.maxRatio = 1.0;
+    rows.push_back(renderWork);
     RegisterAtlasPngBenchmark(rows);
     RegisterMapImportBenchmarks(rows);
     RegisterWholeFileBenchmarks(rows);

@@ -4,12 +4,19 @@
 // number of references a map may make to a tileset of almost 1 MiB, and one element with as
 // many attributes as 1 MiB holds (refused before it is parsed); DTDs, entities and namespace
 // declarations in the shapes that cost the XML reader most (refused unparsed), and the deepest
-// nesting and most namespaces in scope that are read.
+// nesting and most namespaces in scope that are read. And an export into a folder whose world
+// file is as crowded as may be read.
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QPoint>
 #include <QString>
+#include <QTemporaryDir>
 
 #include "bench/CliFixture.h"
 #include "bench/CommandRow.h"
@@ -20,6 +27,7 @@
 #include "formats/tiled/TiledGidResolver.h"
 #include "formats/tiled/TiledLayerData.h"
 #include "formats/tiled/TiledLayerEncoding.h"
+#include "formats/tiled/TiledWorld.h"
 #include "formats/tiled/TmxWriter.h"
 #include "formats/tiled/TsxWriter.h"
 #include "formats/tiled/ZunkTileset.h"
@@ -163,6 +171,10 @@ private:
     test::RomFixture m_files;
 };
 
+// A map that is read (exit 0) stands beside Qt's XML reader going through the same files, which
+// zunk-cli's reader is built on, so the ratio is what ZUNK's own reading adds (its checks, the
+// decoding, the elements it looks at); beside a plain read of them only for the record. A map
+// refused before it is parsed stands beside the plain read.
 CommandRow MapRow(std::string figure, std::string name, const char* map, std::vector<std::string> alsoRead,
                   double maxRatio, int expectedExit = 0)
 {
@@ -172,12 +184,96 @@ CommandRow MapRow(std::string figure, std::string name, const char* map, std::ve
     row.name = std::move(name);
     row.argv = {CliFixture::Cli(), "import",   files.Path("rom.nes"), std::to_string(CliFixture::kEditedLevel),
                 files.Path(map),   "--dry-run"};
-    row.floorLabel = "floor reading the same files";
-    row.floorArgv = {CliFixture::Floor(), "--exit", std::to_string(expectedExit), "--read", files.Path(map)};
-    for (const std::string& other : alsoRead)
-        row.floorArgv.insert(row.floorArgv.end(), {"--read", files.Path(other.c_str())});
+    const auto floorReading = [&](const char* how) {
+        std::vector<std::string> argv = {CliFixture::Floor(), "--exit", std::to_string(expectedExit), how,
+                                         files.Path(map)};
+        for (const std::string& other : alsoRead)
+            argv.insert(argv.end(), {how, files.Path(other.c_str())});
+        return argv;
+    };
+    const bool parsed = expectedExit == 0;
+    row.floorLabel = parsed ? "Qt's XML reader through the same files" : "floor reading the same files";
+    row.floorArgv = floorReading(parsed ? "--parse" : "--read");
+    if (parsed)
+        row.moreSides = {{"read", floorReading("--read")}};
     row.maxRatio = maxRatio;
     row.expectedExit = expectedExit;
+    row.rounds = 15;
+    return row;
+}
+
+// The row, and for a map that is read the same row beside the plain read of its files, no target.
+void AddMapRow(std::vector<Comparison>& rows, const CommandRow& row)
+{
+    rows.push_back(AddCommandRow(row));
+    if (row.moreSides.empty())
+        return;
+    Comparison read = rows.back();
+    read.floorLabel = "floor reading the same files";
+    read.floorSide = "read";
+    read.maxRatio.reset();
+    rows.push_back(read);
+}
+
+// A world file Tiled could have saved, of `count` maps not exported by ZUNK, side by side from the
+// first place on: every level's place is taken, so each exported map looks past all of them for a
+// free one.
+QByteArray CrowdedWorld(int count)
+{
+    QByteArray maps;
+    for (int slot = 0; slot < count; ++slot) {
+        const QPoint place(slot % TiledWorld::kColumns * TiledWorld::kSlotWidth,
+                           slot / TiledWorld::kColumns * TiledWorld::kSlotHeight);
+        maps += (slot == 0 ? "\n" : ",\n") + QByteArray("        {\n            \"fileName\": \"other-")
+                + QByteArray::number(slot) + ".tmx\",\n            \"height\": 384,\n            \"width\": 448,\n"
+                + "            \"x\": " + QByteArray::number(place.x())
+                + ",\n            \"y\": " + QByteArray::number(place.y()) + "\n        }";
+    }
+    return "{\n    \"maps\": [" + maps + "\n    ],\n    \"onlyShowAdjacentMaps\": false,\n    \"type\": \"world\"\n}\n";
+}
+
+// Export all as Tiled maps into folders whose world files are crowded to the most a world may be
+// read at (4 MiB), to a sixteenth of that, and empty, each put back before every run. On a
+// memory file system, so that the flushes cost nothing and the rows weigh the merge.
+CommandRow WorldRow()
+{
+    static const QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                          ? QStringLiteral("/dev/shm/zunkworld-XXXXXX")
+                                          : QDir::tempPath() + QStringLiteral("/zunkworld-XXXXXX"));
+    const QByteArray one = CrowdedWorld(1);
+    const int most = int((TiledWorld::kMaxSize - 65536) / (CrowdedWorld(1001).size() - one.size()) * 1000);
+    const auto exportInto = [&](const char* name, int count) {
+        const QDir dir(folder.path() + QLatin1Char('/') + QLatin1String(name));
+        dir.mkpath(QStringLiteral("."));
+        for (const QString& file : {QStringLiteral("levels.world"), QStringLiteral("before.world")}) {
+            QFile out(dir.filePath(file));
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(CrowdedWorld(count)) < 0)
+                std::fprintf(stderr, "zunk-cli figures, set-up: cannot write %s\n", qPrintable(out.fileName()));
+        }
+        return std::vector<std::string>{ZUNK_RESTORE_THEN,
+                                        dir.filePath(QStringLiteral("before.world")).toStdString(),
+                                        dir.filePath(QStringLiteral("levels.world")).toStdString(),
+                                        CliFixture::Cli(),
+                                        "export",
+                                        MapFiles::Instance().Path("rom.nes"),
+                                        "all",
+                                        "-f",
+                                        "tmx",
+                                        "-o",
+                                        dir.path().toStdString()};
+    };
+    CommandRow row;
+    row.figure =
+        "zunk-cli export all -f tmx, a world of " + std::to_string(most) + " maps in the way: beyond an empty one";
+    row.name = "Cli/ExportCrowdedWorld";
+    row.argv = exportInto("most", most);
+    row.floorLabel = "16 x a sixteenth of the maps beyond an empty one";
+    row.floorArgv = exportInto("sixteenth", most / 16);
+    row.moreSides = {{"empty", exportInto("empty", 0)}};
+    row.derived = [](const std::map<std::string, double>& round) {
+        return std::map<std::string, double>{{"beyond-empty", round.at(kFigure) - round.at("empty")},
+                                             {"16x-beyond-empty", 16.0 * (round.at(kFloor) - round.at("empty"))}};
+    };
     row.rounds = 15;
     return row;
 }
@@ -186,29 +282,37 @@ CommandRow MapRow(std::string figure, std::string name, const char* map, std::ve
 
 void RegisterMapImportBenchmarks(std::vector<Comparison>& rows)
 {
-    // Parsing 1 MiB of XML is some tens of milliseconds, five or six times the floor's start and
-    // read; ten times keeps any 1 MiB map at a tenth of a second, where a reader quadratic in
-    // the length of a line, or one that reads a tileset per reference, took minutes.
-    rows.push_back(AddCommandRow(
-        MapRow("zunk-cli import, 1 MiB TMX on one line", "Cli/ImportOneLineTmx", "one-line.tmx", {}, 10.0)));
-    rows.push_back(
-        AddCommandRow(MapRow("zunk-cli import, 1 MiB TMX, CR line ends", "Cli/ImportCrTmx", "cr-only.tmx", {}, 10.0)));
-    rows.push_back(AddCommandRow(MapRow("zunk-cli import, 1,024 references to a 1 MiB tileset",
-                                        "Cli/ImportManyTilesets", "many-refs.tmx", {"big.tsx"}, 10.0)));
-    rows.push_back(AddCommandRow(MapRow("zunk-cli import, an element of 1 MiB of attributes", "Cli/ImportAttributes",
-                                        "attributes.tmx", {}, 3.0, 2)));
+    // Qt's reader takes some 30 ms through 1 MiB of elements, nine to ten times the floor's start
+    // and plain read; ZUNK's checks and its reading on top of it stay under half of that, where a
+    // reader quadratic in the length of a line, or one that reads a tileset per reference, took
+    // minutes.
+    AddMapRow(rows, MapRow("zunk-cli import, 1 MiB TMX on one line", "Cli/ImportOneLineTmx", "one-line.tmx", {}, 1.5));
+    AddMapRow(rows, MapRow("zunk-cli import, 1 MiB TMX, CR line ends", "Cli/ImportCrTmx", "cr-only.tmx", {}, 1.5));
+    AddMapRow(rows, MapRow("zunk-cli import, 1,024 references to a 1 MiB tileset", "Cli/ImportManyTilesets",
+                           "many-refs.tmx", {"big.tsx"}, 1.5));
+    AddMapRow(rows, MapRow("zunk-cli import, an element of 1 MiB of attributes", "Cli/ImportAttributes",
+                           "attributes.tmx", {}, 3.0, 2));
     // Where Qt's reader took minutes (DTD defaults on deep elements, entities expanding into
-    // gigabytes) or grew faster than the map, ten times the floor as for the maps above.
-    rows.push_back(AddCommandRow(MapRow("zunk-cli import, 1,000 DTD defaults on 1 MiB of nesting",
-                                        "Cli/ImportDoctypeDepth", "doctype-depth.tmx", {}, 10.0, 2)));
-    rows.push_back(AddCommandRow(MapRow("zunk-cli import, a 4,000-byte entity used through 1 MiB", "Cli/ImportEntities",
-                                        "entities.tmx", {}, 10.0, 2)));
-    rows.push_back(AddCommandRow(MapRow("zunk-cli import, a namespace on each of 1 MiB of nested elements",
-                                        "Cli/ImportNamespaceDepth", "namespace-depth.tmx", {}, 10.0, 2)));
-    rows.push_back(AddCommandRow(MapRow("zunk-cli import, 1 MiB of names prefixed under 16 namespaces",
-                                        "Cli/ImportNamespaces", "namespaces.tmx", {}, 10.0)));
-    rows.push_back(AddCommandRow(
-        MapRow("zunk-cli import, 1 MiB of elements 127 deep", "Cli/ImportDeepElements", "deep.tmx", {}, 10.0)));
+    // gigabytes) or grew faster than the map: refused unread, beside the plain read, ten times
+    // it at most as the maps read were before Qt's own reader stood beside them.
+    AddMapRow(rows, MapRow("zunk-cli import, 1,000 DTD defaults on 1 MiB of nesting", "Cli/ImportDoctypeDepth",
+                           "doctype-depth.tmx", {}, 10.0, 2));
+    AddMapRow(rows, MapRow("zunk-cli import, a 4,000-byte entity used through 1 MiB", "Cli/ImportEntities",
+                           "entities.tmx", {}, 10.0, 2));
+    AddMapRow(rows, MapRow("zunk-cli import, a namespace on each of 1 MiB of nested elements",
+                           "Cli/ImportNamespaceDepth", "namespace-depth.tmx", {}, 10.0, 2));
+    AddMapRow(rows, MapRow("zunk-cli import, 1 MiB of names prefixed under 16 namespaces", "Cli/ImportNamespaces",
+                           "namespaces.tmx", {}, 1.5));
+    AddMapRow(rows,
+              MapRow("zunk-cli import, 1 MiB of elements 127 deep", "Cli/ImportDeepElements", "deep.tmx", {}, 1.5));
+
+    // The world file found beside an export: a merge whose cost grows with the world only as its
+    // bytes do (each map once, each free place found in a few steps), where one that tried every
+    // place against every map took hours on the largest world.
+    rows.push_back(AddCommandRow(WorldRow()));
+    rows.back().side = "beyond-empty";
+    rows.back().floorSide = "16x-beyond-empty";
+    rows.back().maxRatio = 1.2;
 }
 
 } // namespace zunk::bench

@@ -5,11 +5,14 @@
 //
 // Usage: zunk_floor_cli [--exit N] [--read FILE]... [anything...]  exits with N (default 0), so it
 // can stand beside a command whose expected status is 1 (a diff that finds differences); each
-// FILE is read whole first, a plain read of the bytes a command reads.
+// FILE is read whole first, a plain read of the bytes a command reads. Each --parse FILE is read
+// whole and then through Qt's XML reader, token by token to its end and nothing kept: the least a
+// map reader built on that reader does.
 #include <CLI/CLI.hpp>
 
 #include <QByteArray>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <zlib.h>
 #include <zstd.h>
@@ -23,6 +26,8 @@ int main(int argc, char** argv)
     app.add_option("--exit", exitCode, "Status to exit with");
     std::vector<std::string> reads;
     app.add_option("--read", reads, "A file to read whole");
+    std::vector<std::string> parses;
+    app.add_option("--parse", parses, "An XML file to read whole and through Qt's XML reader");
     app.allow_extras();
     CLI11_PARSE(app, argc, argv);
 
@@ -32,6 +37,16 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::ReadOnly))
             return 3;
         read += file.readAll().count('\n');
+    }
+    for (const std::string& path : parses) {
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return 3;
+        QXmlStreamReader xml(file.readAll());
+        while (!xml.atEnd())
+            read += xml.readNext();
+        if (xml.hasError())
+            return 4;
     }
 
     // One call into each shared library, so none is skipped by the loader or left unbound.

@@ -1,7 +1,8 @@
 // Puts a file's bytes back before a program runs, so that a command that changes the file finds
 // the same work every round: restore_then SOURCE TARGET PROGRAM [ARGS...] writes SOURCE's bytes
-// over TARGET in place (no flush, the same size) and then becomes PROGRAM. The import figure and
-// its floor both go through it, so each pays the same for the copy.
+// over TARGET in place (no flush), cuts TARGET to that length, and then becomes PROGRAM. The
+// import figure and its floor both go through it, so each pays the same for the copy; so do the
+// exports into a folder whose world file each run makes longer.
 #include <cstdio>
 #include <vector>
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
             std::perror("restore_then");
             return 2;
         }
+    if (::ftruncate(out, at) != 0) {
+        std::perror("restore_then");
+        return 2;
+    }
     ::close(in);
     ::close(out);
     ::execv(argv[3], argv + 3);
