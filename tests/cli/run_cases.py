@@ -20,6 +20,7 @@ do instead: for a deliberate change, to read in the diff before committing.
 """
 
 import argparse
+import difflib
 import hashlib
 import os
 import random
@@ -385,7 +386,6 @@ def run_case(folder, cli, make_rom, update):
 
 def difference(name, wanted, got):
     """The first lines where an expectation and what the command did part."""
-    import difflib
     lines = list(difflib.unified_diff(wanted.decode(errors="replace").splitlines(),
                                       got.decode(errors="replace").splitlines(),
                                       "expected " + name, "actual " + name, lineterm="", n=1))
@@ -410,6 +410,7 @@ def main(argv):
 
     failed = 0
     count = 0
+    skipped = 0
     for folder in args.folders:
         for case in cases_under(folder):
             count += 1
@@ -418,6 +419,7 @@ def main(argv):
                 problems = run_case(case, os.path.realpath(args.cli), args.make_rom, update)
             except Skip as reason:
                 print("skip %s: %s" % (name, reason))
+                skipped += 1
                 continue
             except (OSError, RuntimeError, ValueError, subprocess.SubprocessError) as error:
                 problems = ["the case could not run: %s" % error]
@@ -431,7 +433,8 @@ def main(argv):
     if count == 0:
         print("no cases under %s" % " ".join(args.folders))
         return 1
-    print("%d of %d cases as expected" % (count - failed, count))
+    ran = count - skipped
+    print("%d of %d cases as expected%s" % (ran - failed, ran, ", %d skipped" % skipped if skipped else ""))
     return 1 if failed else 0
 
 
