@@ -16,8 +16,8 @@
 #include "cli/RomImage.h"
 #include "cli/RomLock.h"
 #include "cli/StreamAliases.h"
+#include "formats/DiskSideFiles.h"
 #include "formats/FormatRegistry.h"
-#include "formats/tiled/TiledTilesetFiles.h"
 
 namespace zunk::cli {
 
@@ -80,10 +80,10 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
 {
     std::vector<ReadLevel> levels;
     int failures = 0;
-    TiledTilesetFiles tilesets; // read once for all the maps that name them
+    DiskSideFiles beside; // each read once for all the inputs that name it
     for (const LevelInput& input : inputs) {
         std::optional<LevelOrigin> origin;
-        ImportSource source{input.path, input.shownName, {}, &tilesets, &origin};
+        ImportSource source{input.path, input.shownName, {}, &beside, &origin};
         FormatError error;
         Level level(input.level);
         QStringList notes;
@@ -112,8 +112,8 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
         level.SetNumber(input.level);
         levels.push_back({level, input.shownName, origin, input.fromFolder || input.levelFromName});
     }
-    // A map's tilesets are inputs too: the ROM may not be one of them.
-    for (const auto& file : tilesets.FilesRead())
+    // The files the inputs name are inputs too (a map's tilesets): the ROM may not be one of them.
+    for (const auto& file : beside.FilesRead())
         identities.Add(file.identity, file.path, FilePlace{file.path});
     if (failures > 0)
         throw CommandFailure(

@@ -10,6 +10,7 @@
 
 #include "formats/FormatError.h"
 #include "formats/LevelOrigin.h"
+#include "formats/SideFiles.h"
 #include "level/Level.h"
 #include "resources/TileLooks.h"
 
@@ -33,17 +34,15 @@ struct OutputFile {
     bool shared = false;
 };
 
-class TiledTilesetFiles;
-
 // An input of an import: its bytes, read whole and within the format's limit, and where they came from.
 struct ImportSource {
-    QString path;      // to find files the input refers to (a tileset beside a map)
+    QString path;      // to find the files the input names beside it
     QString shownName; // how messages name it
     QByteArray bytes;
-    // The files the inputs of one import refer to (maps' tilesets), when the import shares
-    // them: each is then read once for all its inputs, and the import can list them to tell
-    // them from the files it writes. A reader makes its own for one input otherwise.
-    TiledTilesetFiles* otherFiles = nullptr;
+    // The files beside the inputs of one import, when the import shares them: each is then read
+    // once for all its inputs, and the import can list them to tell them from the files it
+    // writes. A reader reads them from the disk for this input alone otherwise.
+    SideFiles* sideFiles = nullptr;
     // Where a reader puts what the file says it was made from, when it says so and the import asks.
     std::optional<LevelOrigin>* origin = nullptr;
 };

@@ -1,17 +1,12 @@
 #include "formats/tiled/TiledTilesetFiles.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QXmlStreamReader>
 
-#include "files/BoundedFile.h"
+#include "formats/DiskSideFiles.h"
 #include "formats/FormatError.h"
 #include "formats/tiled/TiledJsonDocument.h"
 #include "formats/tiled/TiledXmlText.h"
@@ -21,63 +16,6 @@
 namespace zunk {
 
 namespace {
-
-// "maps/zunk-plain.tsx" for a map shown as "maps/level-005.tmx"; just the source beside a bare name.
-QString Beside(const QString& file, const QString& source)
-{
-    if (QFileInfo(source).isAbsolute())
-        return source;
-    const QString folder = QFileInfo(file).path();
-    return folder == QLatin1String(".") ? source : QDir(folder).filePath(source);
-}
-
-// What the reader found, in the words a tileset's message uses.
-QString ErrorText(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("no such file");
-    case ENOTDIR:
-        return QStringLiteral("a part of its path is not a folder");
-    case ELOOP:
-        return QStringLiteral("its path is a loop of symbolic links");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permission denied");
-    case ENXIO:
-        return QStringLiteral("it is not a regular file");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
-QString NotAFile(NotRegular kind)
-{
-    switch (kind) {
-    case NotRegular::No:
-        return {};
-    case NotRegular::Folder:
-        return QStringLiteral("it is a folder, not a file");
-    case NotRegular::Device:
-        return QStringLiteral("it is a device, not a file");
-    case NotRegular::Fifo:
-        return QStringLiteral("it is a pipe, not a file");
-    case NotRegular::Socket:
-        return QStringLiteral("it is a socket, not a file");
-    case NotRegular::Other:
-        break;
-    }
-    return QStringLiteral("it is not a regular file");
-}
-
-QString WhyNotOpen(const RegularInput& input)
-{
-    if (input.refused != NotRegular::No)
-        return NotAFile(input.refused);
-    if (input.replaced)
-        return QStringLiteral("it was replaced by another file while it was opened");
-    return ErrorText(input.error);
-}
 
 // `name` with each lone surrogate written as "\\uD800", as nothing can print one.
 QString WrittenOut(const QString& name)
@@ -168,53 +106,45 @@ FormatError TiledTilesetFiles::NamedAt(const FormatError& failure, const FormatE
     return FormatError(failure.File(), QStringLiteral("%1 (%2 names it)").arg(failure.Message(), reference.Place()));
 }
 
-TiledTilesetInfo TiledTilesetFiles::Load(const ImportSource& map, const QString& source)
+TiledTilesetInfo TiledTilesetFiles::Load(SideFiles& files, const ImportSource& map, const QString& source)
 {
     // A JSON string may hold a lone surrogate ("\ud800"), which a file name cannot: it would
     // reach the file with U+FFFD in its place, so it is refused as such a name on the command
     // line is.
     if (!QStringView(source).isValidUtf16())
-        throw FormatError(Beside(map.shownName, WrittenOut(source)),
+        throw FormatError(DiskSideFiles::Beside(map.shownName, WrittenOut(source)),
                           QStringLiteral("the name is not valid in the system's encoding of file names (UTF-8): it "
                                          "holds a lone surrogate, so zunk-cli cannot be sure to reach this very "
                                          "file; rename it"));
-    const QString path = Beside(map.path, source);
-    const QString shown = Beside(map.shownName, source);
-    const auto cannot = [&](const QString& why) {
-        return FormatError(shown, QStringLiteral("the tileset cannot be read: ") + why);
-    };
-    BoundedFile file;
-    if (!file.Open(path))
-        throw cannot(WhyNotOpen(file.Opening()));
-    const FileIdentity identity = file.Opening().identity;
-    const qint64 size = static_cast<qint64>(file.Opening().size);
-    const auto key = std::pair{identity.device, identity.file};
+    // A file larger than a tileset, or than the budget has left, is not read at all.
+    SideFiles::File file;
+    try {
+        file = files.Read(map.path, map.shownName, source, std::min(kMaxSize, kMaxTotalSize - m_bytesRead));
+    } catch (const FormatError& failure) {
+        throw FormatError(failure.File(), QStringLiteral("the tileset cannot be read: ") + failure.Message());
+    }
+    const QString& shown = file.shownName;
+    const auto key = std::pair{file.identity.device, file.identity.file};
     if (const auto found = m_read.find(key); found != m_read.end())
         return found->second;
-    if (m_opened.insert(key).second)
-        m_files.push_back({path, identity});
-
-    if (size > kMaxSize)
-        throw FormatError(
-            shown,
-            QStringLiteral("the tileset is %1 bytes, more than the %2 a tileset may have").arg(size).arg(kMaxSize));
+    if (file.size > kMaxSize)
+        throw FormatError(shown, QStringLiteral("the tileset is %1 bytes, more than the %2 a tileset may have")
+                                     .arg(file.size)
+                                     .arg(kMaxSize));
     const auto overBudget = [&] {
         return FormatError(shown, QStringLiteral("the tileset files of the map come to more than %1 bytes, "
                                                  "more than one map may read")
                                       .arg(kMaxTotalSize));
     };
-    if (m_bytesRead + size > kMaxTotalSize)
+    if (m_bytesRead + file.size > kMaxTotalSize)
         throw overBudget();
-    QByteArray bytes;
-    if (int error = 0; !file.ReadAtMost(kMaxSize, bytes, error))
-        throw cannot(ErrorText(error));
-    if (bytes.size() > kMaxSize)
+    if (file.bytes.size() > kMaxSize)
         throw FormatError(shown, QStringLiteral("the tileset is more than %1 bytes").arg(kMaxSize));
-    m_bytesRead += bytes.size();
+    m_bytesRead += file.bytes.size();
     if (m_bytesRead > kMaxTotalSize)
         throw overBudget();
 
-    const TiledTilesetInfo info = ParseTileset(bytes, shown);
+    const TiledTilesetInfo info = ParseTileset(file.bytes, shown);
     m_read.emplace(key, info);
     return info;
 }

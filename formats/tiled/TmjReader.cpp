@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "formats/DiskSideFiles.h"
 #include "formats/tiled/TiledGidResolver.h"
 #include "formats/tiled/TiledJsonDocument.h"
 #include "formats/tiled/TiledJsonPlace.h"
@@ -34,7 +35,8 @@ TiledPlace At(Path path)
 class Parser {
 public:
     explicit Parser(const ImportSource& source)
-        : m_source(source), m_tilesets(source.otherFiles ? *source.otherFiles : m_ownTilesets)
+        : m_source(source), m_files(source.sideFiles ? *source.sideFiles : m_ownFiles),
+          m_tilesets(m_files.Kept<TiledTilesetFiles>())
     {}
 
     TiledMap Read()
@@ -131,7 +133,8 @@ private:
                         QStringLiteral("%1: the source is not a string").arg(where));
         TiledTilesetInfo info;
         try {
-            info = source.isString() ? m_tilesets.Load(m_source, source.toString()) : TsjReader::ReadObject(object);
+            info = source.isString() ? m_tilesets.Load(m_files, m_source, source.toString())
+                                     : TsjReader::ReadObject(object);
         } catch (const FormatError& failure) {
             // The place is found only now: each is a scan of the map's text.
             throw TiledTilesetFiles::NamedAt(failure, Error(Joined(steps, QStringLiteral("source")), {}));
@@ -259,7 +262,8 @@ private:
     }
 
     const ImportSource& m_source;
-    TiledTilesetFiles m_ownTilesets; // when the import shares none
+    DiskSideFiles m_ownFiles; // when the import shares none
+    SideFiles& m_files;
     TiledTilesetFiles& m_tilesets;
     TiledMap m_map;
     std::vector<TiledDrawing> m_groups; // around the layers being read, the outermost first

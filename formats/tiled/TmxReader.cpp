@@ -7,6 +7,7 @@
 
 #include <QXmlStreamReader>
 
+#include "formats/DiskSideFiles.h"
 #include "formats/tiled/TiledCsvData.h"
 #include "formats/tiled/TiledGidResolver.h"
 #include "formats/tiled/TiledLayerData.h"
@@ -33,7 +34,7 @@ class Parser {
 public:
     explicit Parser(const ImportSource& source)
         : m_source(source), m_text(TiledXmlText::Decode(source.bytes, source.shownName)),
-          m_tilesets(source.otherFiles ? *source.otherFiles : m_ownTilesets)
+          m_files(source.sideFiles ? *source.sideFiles : m_ownFiles), m_tilesets(m_files.Kept<TiledTilesetFiles>())
     {
         m_xml.addData(m_text);
     }
@@ -221,7 +222,7 @@ private:
         TiledTilesetInfo info;
         if (attributes.hasAttribute(QStringLiteral("source"))) {
             try {
-                info = m_tilesets.Load(m_source, attributes.value(QStringLiteral("source")).toString());
+                info = m_tilesets.Load(m_files, m_source, attributes.value(QStringLiteral("source")).toString());
             } catch (const FormatError& failure) {
                 throw TiledTilesetFiles::NamedAt(failure, At(place, {}));
             }
@@ -350,7 +351,8 @@ private:
     const ImportSource& m_source;
     QString m_text; // the map as the XML reader reads it, to find where a start tag begins
     QXmlStreamReader m_xml;
-    TiledTilesetFiles m_ownTilesets; // when the import shares none
+    DiskSideFiles m_ownFiles; // when the import shares none
+    SideFiles& m_files;
     TiledTilesetFiles& m_tilesets;
     TiledMap m_map;
     Place m_tagStart;                   // of the start tag NextStartElement stopped at

@@ -17,10 +17,10 @@
 #include <QtTest>
 
 #include "RomFixture.h"
+#include "formats/DiskSideFiles.h"
 #include "formats/FormatRegistry.h"
 #include "formats/tiled/LayerCompressor.h"
 #include "formats/tiled/TiledLayerEncoding.h"
-#include "formats/tiled/TiledTilesetFiles.h"
 #include "level/Level.h"
 
 using namespace zunk;
@@ -1676,7 +1676,7 @@ private slots:
         const QString path =
             WriteFile(QStringLiteral("read.tmx"),
                       Tmx(QString::fromUtf8(tilesets) + Layer("level", TmxCsvData(GidsOf(Level(5))))).toUtf8());
-        TiledTilesetFiles files;
+        DiskSideFiles files;
         ImportSource source{path, QStringLiteral("read.tmx"), zunk::test::RomFixture::Read(path), &files};
         Level level(5);
         FormatError error;
