@@ -76,8 +76,7 @@ private:
 // Opens an existing regular file as the ROM file; never creates or changes it. A file that can
 // only be read is opened read-only, and saves into it then fail with the reason.
 bool OpenRomFile(const std::filesystem::path& path);
-// The store's byte access as the editor was designed with it; LoadLevel and SaveLevel move a
-// level as one block instead, which the design allows.
+// Kept as the store's designed byte access, though LoadLevel and SaveLevel move whole levels.
 // Byte at offset; 0 past the end of the file, on a read error or with no file open.
 std::uint8_t ReadRomByte(std::uint64_t offset);
 // Writes one byte at offset, only inside the file (the file never grows).

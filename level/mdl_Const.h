@@ -11,6 +11,6 @@
 extern std::array<std::int32_t, zunk::kLevelCount + 1> LevelOffsets;
 // The grid being edited: 672 tile codes 0..15, row-major, 28 to a row.
 extern std::array<std::int16_t, zunk::kCellCount> LevelTiles;
-// The packed level as last read or written: 336 byte values 0..255. Kept as the store was designed
-// with it, though only LoadLevel and SaveLevel touch it and nothing in the editor reads it.
+// The packed level as last read or written: 336 byte values 0..255.
+// Kept as the store was designed with it, though nothing in the editor reads it.
 extern std::array<std::int16_t, zunk::kPackedLevelSize> LevelBytes;
