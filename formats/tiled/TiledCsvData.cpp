@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 
 namespace zunk {
@@ -75,7 +76,12 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
         while (i < text.size() && isBlank(text[i]))
             advance();
     };
+    // Values that are no tile number: read on as gid 0, so that every one of them is told.
+    std::vector<Fault> values;
     const auto fail = [&](const QString& reason, Place where) {
+        for (Fault& value : values)
+            value.cell = -1;
+        faults = std::move(values);
         faults.push_back({reason, where});
         return false;
     };
@@ -105,10 +111,11 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
             digits = digits && c >= u'0' && c <= u'9';
             number = number * 10 + (c.unicode() - u'0');
         }
-        if (!digits)
+        if (!digits || number > 0xFFFFFFFFull) {
+            values.push_back({QStringLiteral("'%1' is not a tile number").arg(value.left(20)), start,
+                              count < wanted ? static_cast<int>(count) : -1});
             number = 0;
-        if (!digits || number > 0xFFFFFFFFull)
-            return fail(QStringLiteral("'%1' is not a tile number").arg(value.left(20)), start);
+        }
         if (count < wanted) {
             gids.push_back(static_cast<std::uint32_t>(number));
             places.push_back(start);
@@ -128,8 +135,12 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
         advance(); // the comma
         skipBlanks();
     }
-    if (count == wanted)
-        return true;
+    if (count == wanted) {
+        faults = std::move(values);
+        return faults.empty();
+    }
+    for (Fault& value : values)
+        value.cell = -1; // a cell's place is not known when the count is off
 
     // Written a row a line, as Tiled writes it (most lines a row long): each line of another
     // length is the row at fault, told at that line rather than at the end of the data.
@@ -150,14 +161,25 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
                                       .arg(Ordinal(rowLength + 1)),
                                   line.extra});
         }
-    if (!faults.empty())
-        return false;
-    if (count > wanted)
-        return fail(QStringLiteral("the layer has more than %1 cells").arg(wanted), firstExtra);
-    return fail(sized && cells != kCellCount
-                    ? QStringLiteral("the layer has %1 cells, its size %2 x %3").arg(count).arg(width).arg(height)
-                    : QStringLiteral("the layer has %1 cells, a level has %2").arg(count).arg(kCellCount),
-                at);
+    if (faults.empty()) {
+        if (count > wanted)
+            faults.push_back({QStringLiteral("the layer has more than %1 cells").arg(wanted), firstExtra});
+        else
+            faults.push_back(
+                {sized && cells != kCellCount
+                     ? QStringLiteral("the layer has %1 cells, its size %2 x %3").arg(count).arg(width).arg(height)
+                     : QStringLiteral("the layer has %1 cells, a level has %2").arg(count).arg(kCellCount),
+                 at});
+    }
+    // Both lists are in the order of the text: told as one, in that order.
+    std::vector<Fault> rows = std::move(faults);
+    faults.clear();
+    std::merge(values.begin(), values.end(), rows.begin(), rows.end(), std::back_inserter(faults),
+               [](const Fault& a, const Fault& b) {
+                   return a.where.lines != b.where.lines ? a.where.lines < b.where.lines
+                                                         : a.where.column < b.where.column;
+               });
+    return false;
 }
 
 } // namespace zunk

@@ -28,13 +28,15 @@ public:
     struct Fault {
         QString reason;
         Place where;
+        int cell = -1; // when the count is right and this value is no tile number: its cell
     };
 
     // Reads exactly width x height unsigned 32-bit gids (a level's 28 x 24 unless told)
     // separated by commas; blanks and line breaks around the values are allowed, and so is one
-    // comma after the last. On failure, `faults` says what is wrong: the first value that is
-    // none, or when the count is off in a layer written a row a line, each row of another length
-    // at its own line.
+    // comma after the last. On failure, `faults` says what is wrong, in the order of the text:
+    // every value that is no tile number (as gid 0, its cell named when the count is right, so
+    // that it can be told among the other bad cells), then what stopped the reading, or when the
+    // count is off in a layer written a row a line, each row of another length at its own line.
     static bool Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places,
                       std::vector<Fault>& faults, int width = kColumns, int height = kRows);
 };

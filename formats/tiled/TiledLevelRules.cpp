@@ -137,9 +137,19 @@ constexpr int kCellsNamed = 3;
 void CheckOtherLayer(const TiledTileLayer& other, const TiledTileLayer& level, Faults& faults, Notes& notes)
 {
     const QString name = other.path.isEmpty() ? QStringLiteral("tile layer '%1'").arg(other.name) : Where(other);
-    if (!other.dataFaults.empty() || other.chunks) {
+    if (!other.dataFaults.empty() || other.chunks || !other.cellFaults.empty()) {
+        const int width = other.width > 0 ? other.width : kColumns;
+        const auto firstCell = [&] {
+            const TiledCellFault& cell = other.cellFaults.front();
+            return TiledFault{CellPlace(other, cell.index), QStringLiteral("%1row %2, column %3: %4")
+                                                                .arg(Prefix(other))
+                                                                .arg(cell.index / width)
+                                                                .arg(cell.index % width)
+                                                                .arg(cell.reason)};
+        };
         const TiledFault fault = other.chunks ? TiledFault{*other.chunks, QStringLiteral("its data is in chunks")}
-                                              : other.dataFaults.front();
+                                 : other.dataFaults.empty() ? firstCell()
+                                                            : other.dataFaults.front();
         faults.Add(
             fault.place,
             (other.path.isEmpty() || other.chunks ? name + QStringLiteral(": ") : QString()) + fault.message
@@ -337,20 +347,24 @@ void TiledLevelRules::Judge(const TiledMap& map, Level& level, QStringList& note
     TiledGidResolver resolver;
     for (const auto& tileset : map.tilesets)
         resolver.Add(tileset);
+    auto noNumber = layer.cellFaults.begin(); // told in their turn, among the cells resolved
     for (int index = 0; index < kCellCount; ++index) {
-        try {
-            level.SetCell(index / kColumns, index % kColumns,
-                          resolver.Resolve(layer.gids[static_cast<std::size_t>(index)]));
-        } catch (const FormatError& failure) {
-            // Every cell's fault is told, not only the first.
-            faults.Add(CellPlace(layer, index),
-                       prefix
-                           + QStringLiteral("row %1, column %2: %3")
-                                 .arg(index / kColumns)
-                                 .arg(index % kColumns)
-                                 .arg(failure.Message()),
-                       true);
-        }
+        const bool isNumber = noNumber == layer.cellFaults.end() || noNumber->index != index;
+        QString reason = isNumber ? QString() : (noNumber++)->reason;
+        if (isNumber)
+            try {
+                level.SetCell(index / kColumns, index % kColumns,
+                              resolver.Resolve(layer.gids[static_cast<std::size_t>(index)]));
+            } catch (const FormatError& failure) {
+                reason = failure.Message();
+            }
+        // Every cell's fault is told, not only the first.
+        if (!reason.isEmpty())
+            faults.Add(
+                CellPlace(layer, index),
+                prefix
+                    + QStringLiteral("row %1, column %2: %3").arg(index / kColumns).arg(index % kColumns).arg(reason),
+                true);
     }
     faults.ThrowIfAny();
 }

@@ -34,6 +34,12 @@ struct TiledFault {
     QString message;
 };
 
+// A cell whose value is no tile number, told among the level's other bad cells.
+struct TiledCellFault {
+    int index = 0; // row-major, in the layer's own width
+    QString reason;
+};
+
 // How a layer, or a group holding it, says it is drawn: what can make Tiled show a level
 // somewhere else than its cells are, or not at all.
 struct TiledDrawing {
@@ -55,10 +61,11 @@ struct TiledTileLayer {
     int width = kColumns;                // as the layer says, or the level's when it says nothing
     int height = kRows;
     bool hasData = false;
-    std::optional<TiledPlace> chunks;   // where its data is in chunks, as an infinite map's
-    std::vector<TiledFault> dataFaults; // why the data could not be decoded (a CSV may have several bad rows)
-    TiledPlace dataPlace;               // of the data as a whole
-    std::vector<std::uint32_t> gids;    // as stored, row-major
+    std::optional<TiledPlace> chunks;       // where its data is in chunks, as an infinite map's
+    std::vector<TiledFault> dataFaults;     // why the data could not be decoded (a CSV may have several bad rows)
+    TiledPlace dataPlace;                   // of the data as a whole
+    std::vector<std::uint32_t> gids;        // as stored, row-major
+    std::vector<TiledCellFault> cellFaults; // of gids that stand for a value no number, in their order
     // Where each cell is: one place each, or none (then the data's place stands for all, or in a
     // JSON array, cell i is its element i).
     std::vector<TiledCellPlace> cellPlaces;

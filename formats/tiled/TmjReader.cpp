@@ -223,7 +223,7 @@ private:
             if (!data.isArray())
                 return fail(steps, QStringLiteral("the layer has no data array"));
             layer.cellsInArray = true;
-            ReadGidArray(data.toArray(), where, *layer.dataPlace.path, layer);
+            ReadGidArray(data.toArray(), layer);
         } else if (encoding == QLatin1String("base64")) {
             const QString compression = object.value(QStringLiteral("compression")).toString();
             const auto kind = TiledEncodingFromCompression(compression);
@@ -243,20 +243,17 @@ private:
         }
     }
 
-    // The gids as stored; a value that is no tile number is a fault only in an array of the
+    // The gids as stored; a value that is no tile number is a bad cell only in an array of the
     // level's size, since one of another size is refused for its size first.
-    static void ReadGidArray(const QJsonArray& data, const QString& where, const Path& steps, TiledTileLayer& layer)
+    static void ReadGidArray(const QJsonArray& data, TiledTileLayer& layer)
     {
         const bool levelSized = data.size() == kCellCount;
         layer.gids.reserve(static_cast<std::size_t>(data.size()));
         for (qsizetype i = 0; i < data.size(); ++i) {
             const double value = data[i].toDouble(-1);
             const bool gid = data[i].isDouble() && value >= 0 && value <= 4294967295.0 && std::floor(value) == value;
-            if (!gid && levelSized && layer.dataFaults.empty())
-                layer.dataFaults.push_back(
-                    {At(Joined(steps, static_cast<int>(i))),
-                     QStringLiteral("%1: row %2, column %3: not a tile number")
-                         .arg(where, QString::number(i / kColumns), QString::number(i % kColumns))});
+            if (!gid && levelSized)
+                layer.cellFaults.push_back({static_cast<int>(i), QStringLiteral("not a tile number")});
             layer.gids.push_back(gid ? static_cast<std::uint32_t>(value) : 0);
         }
     }

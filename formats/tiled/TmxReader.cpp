@@ -291,11 +291,14 @@ private:
                 else if (layer.gids.size() >= static_cast<std::size_t>(kCellCount))
                     fail(place, QStringLiteral("the layer has more than %1 cells").arg(kCellCount));
                 else
-                    ReadTileElement(layer, place, fail);
+                    ReadTileElement(layer, place);
                 m_xml.skipCurrentElement();
             }
         }
         ThrowIfMalformed();
+        if (!layer.cellFaults.empty()
+            && (!layer.dataFaults.empty() || layer.gids.size() != static_cast<std::size_t>(kCellCount)))
+            TilesAsDataFaults(layer);
         if (!layer.dataFaults.empty() || layer.chunks)
             return;
 
@@ -308,13 +311,17 @@ private:
                 return at.lines == 0 ? TiledCellPlace{dataText.line, dataText.column + at.column - 1}
                                      : TiledCellPlace{dataText.line + at.lines, at.column};
             };
-            if (!ok) {
+            const bool cellsOnly =
+                std::all_of(faults.begin(), faults.end(), [](const TiledCsvData::Fault& f) { return f.cell >= 0; });
+            if (!ok && !cellsOnly) {
                 for (const auto& fault : faults) {
                     const TiledCellPlace at = toFile(fault.where);
                     layer.dataFaults.push_back({Place{at.line, at.column}, fault.reason});
                 }
                 return;
             }
+            for (const auto& fault : faults)
+                layer.cellFaults.push_back({fault.cell, fault.reason});
             for (const auto& at : places)
                 layer.cellPlaces.push_back(toFile(at));
         } else if (encoding == QLatin1String("base64")) {
@@ -333,19 +340,36 @@ private:
         }
     }
 
-    template <typename Fail>
-    void ReadTileElement(TiledTileLayer& layer, const Place& place, const Fail& fail)
+    void ReadTileElement(TiledTileLayer& layer, const Place& place)
     {
         const auto gidText = m_xml.attributes().value(QStringLiteral("gid"));
         bool ok = true;
         // A tile without a gid is an empty cell, as Tiled reads it.
         const uint gid = gidText.isNull() ? 0 : gidText.toUInt(&ok);
-        if (!ok) {
-            fail(place, QStringLiteral("'%1' is not a tile number").arg(gidText.left(20)));
-            return;
-        }
-        layer.gids.push_back(gid);
+        if (!ok)
+            layer.cellFaults.push_back({static_cast<int>(layer.gids.size()),
+                                        QStringLiteral("'%1' is not a tile number").arg(gidText.left(20))});
+        layer.gids.push_back(ok ? gid : 0);
         layer.cellPlaces.push_back({place.line, place.column});
+    }
+
+    // Tiles that are no number in data that cannot be a level's: told as the data's faults, in
+    // the order of the file, as no cell of them can be named.
+    static void TilesAsDataFaults(TiledTileLayer& layer)
+    {
+        std::vector<TiledFault> faults;
+        for (const auto& cell : layer.cellFaults) {
+            const TiledCellPlace& at = layer.cellPlaces[static_cast<std::size_t>(cell.index)];
+            faults.push_back({Place{at.line, at.column}, cell.reason});
+        }
+        const auto before = [](const TiledFault& a, const TiledFault& b) {
+            return a.place.line != b.place.line ? a.place.line < b.place.line : a.place.column < b.place.column;
+        };
+        std::vector<TiledFault> merged;
+        std::merge(faults.begin(), faults.end(), layer.dataFaults.begin(), layer.dataFaults.end(),
+                   std::back_inserter(merged), before);
+        layer.dataFaults = std::move(merged);
+        layer.cellFaults.clear();
     }
 
     const ImportSource& m_source;

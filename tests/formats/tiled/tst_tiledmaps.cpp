@@ -1487,7 +1487,7 @@ private slots:
 
     void everyFaultTold_data()
     {
-        QTest::addColumn<QByteArray>("content");   // a.tmx
+        QTest::addColumn<QByteArray>("content");   // a.tmx, or a.tmj when it is JSON
         QTest::addColumn<QStringList>("messages"); // regular expressions: the error, then each told after it
 
         const std::vector<quint32> gids = GidsOf(SeededLevel(5, 99));
@@ -1535,6 +1535,62 @@ private slots:
             << QStringList{"^a.tmx:\\d+:1: tile layer 'sketch' holds 672 tiles",
                            "^a.tmx:6:\\d+: row 1, column 2: the cell is empty"};
 
+        // Values that are no number are bad cells too: none hides the others. Written first as
+        // gids no level has, then put in their place as text.
+        const auto text = [](QString data, std::initializer_list<std::pair<quint32, QString>> values) {
+            for (const auto& [gid, value] : values)
+                data.replace(QString::number(gid), value);
+            return data;
+        };
+        constexpr quint32 kX = 4000000001u, kAbc = 4000000002u;
+        QTest::newRow("csv values no number among bad cells")
+            << tmx(text(rows(with({{2 * 28 + 3, kX}, {4 * 28 + 1, 0}, {7 * 28 + 4, kAbc}, {671, kX}})),
+                        {{kX, "x"}, {kAbc, "-1"}}))
+            << QStringList{"^a.tmx:8:\\d+: row 2, column 3: 'x' is not a tile number$",
+                           "^a.tmx:10:\\d+: row 4, column 1: the cell is empty;",
+                           "^a.tmx:13:\\d+: row 7, column 4: '-1' is not a tile number$",
+                           "^a.tmx:29:\\d+: row 23, column 27: 'x' is not a tile number$"};
+        QStringList hundredValues;
+        for (int i = 0; i < 100; ++i)
+            hundredValues << QStringLiteral("^a.tmx:%1:\\d+: row %2, column %3: 'x' is not a tile number$")
+                                 .arg(6 + i / 28)
+                                 .arg(i / 28)
+                                 .arg(i % 28);
+        QTest::newRow("csv 150 values no number: 100 listed, the rest counted")
+            << tmx(text(rows([&] {
+                            auto cells = gids;
+                            std::fill(cells.begin(), cells.begin() + 150, kX);
+                            return cells;
+                        }()),
+                        {{kX, "x"}}))
+            << (hundredValues << "^a.tmx: 50 more bad cells, not listed \\(150 in all\\)$");
+        QTest::newRow("csv a value no number and a short row")
+            << tmx(text(rows(with({{3 * 28 + 1, kX}}), {{11, 27}}), {{kX, "x"}}))
+            << QStringList{"^a.tmx:9:\\d+: 'x' is not a tile number$", "^a.tmx:17:1: row 11 has 27 values"};
+        QTest::newRow("csv a value no number before a missing comma")
+            << tmx(text(rows(with({{28, kX}, {5 * 28 + 2, kAbc}})), {{kX, "x"}, {kAbc, "1 1"}}))
+            << QStringList{"^a.tmx:7:1: 'x' is not a tile number$", "^a.tmx:11:\\d+: a comma is missing after '1'$"};
+        QTest::newRow("xml tiles no number among bad cells")
+            << tmx([&] {
+                   QString data = QStringLiteral("<data>\n");
+                   for (std::size_t i = 0; i < gids.size(); ++i)
+                       data += QStringLiteral("   <tile gid=\"%1\"/>\n")
+                                   .arg(i == 3 || i == 600 ? QStringLiteral("three")
+                                                           : QString::number(i == 30 ? 17 : gids[i]));
+                   return data + QStringLiteral("  </data>");
+               }())
+            << QStringList{"^a.tmx:\\d+:\\d+: row 0, column 3: 'three' is not a tile number$",
+                           "^a.tmx:\\d+:\\d+: row 1, column 2: gid 17 is tile id 16",
+                           "^a.tmx:\\d+:\\d+: row 21, column 12: 'three' is not a tile number$"};
+        QTest::newRow("json values no number among bad cells")
+            << Tmj(TmjLayer("level", "\"data\":"
+                                         + text(JsonGids(with({{1, kX}, {30, 17}, {671, kAbc}})),
+                                                {{kX, "\"1\""}, {kAbc, "0.5"}})))
+                   .toUtf8()
+            << QStringList{"^a.tmj:3:\\d+: layers\\[0\\] 'level': row 0, column 1: not a tile number$",
+                           "^a.tmj:3:\\d+: layers\\[0\\] 'level': row 1, column 2: gid 17 is tile id 16",
+                           "^a.tmj:3:\\d+: layers\\[0\\] 'level': row 23, column 27: not a tile number$"};
+
         // A row of the wrong length, at its own line: where the count goes wrong, not where the data ends.
         QTest::newRow("csv short row") << tmx(rows(gids, {{11, 27}}))
                                        << QStringList{"^a.tmx:17:1: row 11 has 27 values; a row has 28$"};
@@ -1567,7 +1623,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QStringList, messages);
-        const QString path = WriteFile(QStringLiteral("a.tmx"), content);
+        const QString path =
+            WriteFile(content.startsWith('{') ? QStringLiteral("a.tmj") : QStringLiteral("a.tmx"), content);
         Level level(5);
         FormatError error;
         QStringList notes;
