@@ -6,10 +6,10 @@
 
 #include "cli/CommandFailure.h"
 #include "cli/Commands.h"
-#include "cli/Interruptions.h"
 #include "cli/Messages.h"
-#include "cli/PathSyntax.h"
-#include "cli/StreamAliases.h"
+#include "files/Interruptions.h"
+#include "files/PathSyntax.h"
+#include "files/StreamAliases.h"
 
 #ifndef ZUNK_VERSION
 #define ZUNK_VERSION "unknown"
@@ -99,8 +99,11 @@ int RunCommandLine(int argc, const char* const* givenArgv, CommandContext& conte
         // A command's own failure or a format's, said once here.
         PrintError(context.err, failure);
         return static_cast<int>(ExitCode::Trouble);
+    } catch (const FileFailure& failure) {
+        PrintError(context.err, FormatError(failure.File(), failure.Message()));
+        return static_cast<int>(ExitCode::Trouble);
     } catch (const Interrupted& interrupted) {
-        PrintError(context.err, interrupted.Error());
+        PrintError(context.err, FormatError(interrupted.Error().File(), interrupted.Error().Message()));
         context.interruption = interrupted.Signal();
         return InterruptedExitCode(interrupted.Signal());
     } catch (const std::bad_alloc&) {

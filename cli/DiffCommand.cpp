@@ -10,7 +10,7 @@
 #include "cli/ChangeReport.h"
 #include "cli/CommandFailure.h"
 #include "cli/RomBlocks.h"
-#include "cli/StreamAliases.h"
+#include "files/StreamAliases.h"
 #include "formats/FormatError.h"
 #include "formats/Plural.h"
 #include "formats/RomChange.h"

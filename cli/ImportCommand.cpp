@@ -7,15 +7,15 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
-#include "cli/CommandInputs.h"
-#include "cli/Interruptions.h"
 #include "cli/LevelInputs.h"
 #include "cli/LevelList.h"
 #include "cli/LevelMerge.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
-#include "cli/RomLock.h"
-#include "cli/StreamAliases.h"
+#include "files/CommandInputs.h"
+#include "files/Interruptions.h"
+#include "files/RomLock.h"
+#include "files/StreamAliases.h"
 #include "formats/DiskSideFiles.h"
 #include "formats/FormatRegistry.h"
 
@@ -202,7 +202,7 @@ void WriteLevels(RomImage& rom, const std::vector<const Level*>& levels, const s
         first.chop(1);
     const auto end = [&](const QString& message) {
         if (signal != 0)
-            throw Interrupted(signal, FormatError(place, message));
+            throw Interrupted(signal, FileFailure(place, message));
         throw CommandFailure(place, message);
     };
     if (written == 0)

@@ -8,7 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
-#include "cli/StreamAliases.h"
+#include "files/StreamAliases.h"
 #include "formats/InesHeader.h"
 #include "level/LevelLayout.h"
 

@@ -9,8 +9,8 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
-#include "cli/PathSyntax.h"
 #include "files/BoundedFile.h"
+#include "files/PathSyntax.h"
 #include "formats/FormatRegistry.h"
 #include "level/LevelLayout.h"
 

@@ -11,12 +11,12 @@
 #include "cli/Arguments.h"
 #include "cli/ChangeReport.h"
 #include "cli/CommandFailure.h"
-#include "cli/CommandInputs.h"
 #include "cli/Messages.h"
-#include "cli/OutputFiles.h"
-#include "cli/StreamAliases.h"
-#include "cli/WholeFile.h"
 #include "files/BoundedFile.h"
+#include "files/CommandInputs.h"
+#include "files/OutputFiles.h"
+#include "files/StreamAliases.h"
+#include "files/WholeFile.h"
 #include "formats/Crc32.h"
 #include "formats/Plural.h"
 #include "formats/patch/LevelTouches.h"
@@ -101,10 +101,7 @@ bool SameFile(const QString& input, const QString& output)
 
 void WriteResult(const std::string& argument, const Bytes& bytes, bool force, const CommandInputs& inputs)
 {
-    const QString path = PathArgument(argument);
-    FormatError error;
-    if (!WriteWholeFile(path, Unowned(bytes), force, inputs, error))
-        throw CommandFailure(error);
+    WriteWholeFile(PathArgument(argument), Unowned(bytes), force, inputs);
 }
 
 CommandInputs Inputs(const std::string& first, const std::string& second)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/OutputFile.h"
 #include "formats/FormatError.h"
 #include "formats/LevelOrigin.h"
 #include "formats/SideFiles.h"
@@ -26,13 +27,6 @@ struct ExportOptions {
     QString fileName;                // the name the level's file gets ("level-005.txt"), or "-"
 };
 
-// One file an export produces. The first is the level itself; a shared file (a tileset, its
-// image) has the same name and bytes for every level of one export and is written once.
-struct OutputFile {
-    QString name; // relative to the output folder
-    QByteArray bytes;
-    bool shared = false;
-};
 
 // An input of an import: its bytes, read whole and within the format's limit, and where they came from.
 struct ImportSource {

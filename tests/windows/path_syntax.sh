@@ -19,7 +19,7 @@ zunk_wine_setup
 probe=$wine_work/probe
 zunk_wine_as mkdir "$probe"
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Werror -I"$root" -I"$qt/include" -I"$qt/include/QtCore" \
-    "$root/tests/windows/path_syntax_probe.cpp" "$root/cli/WindowsPathSyntax.cpp" -L"$qt/lib" -lQt6Core \
+    "$root/tests/windows/path_syntax_probe.cpp" "$root/files/WindowsPathSyntax.cpp" -L"$qt/lib" -lQt6Core \
     -o "$wine_work/probe.exe"
 zunk_wine_as cp "$wine_work/probe.exe" "$portable"/*.dll "$probe/"
 

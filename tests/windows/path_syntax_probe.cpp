@@ -5,9 +5,9 @@
 
 #include <QStringList>
 
-#include "cli/PathSyntax.h"
+#include "files/PathSyntax.h"
 
-using namespace zunk::cli;
+using namespace zunk;
 
 int main()
 {

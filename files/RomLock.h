@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+namespace zunk {
+
+// Held by an import from the moment it reads the levels it judges until they are written and
+// flushed, so that two imports into one ROM (two designers pressing Tiled's key at once) take
+// turns: each merges against the levels as the other left them, where otherwise the later write
+// would undo the earlier one's cells. It is advisory: a file system that cannot lock leaves the
+// import as it was, and the editor does not ask for it.
+class RomLock {
+public:
+    // Waits up to `seconds` for the lock on the ROM at `path`; throws FileFailure naming
+    // `shown` when another import keeps it longer.
+    RomLock(const QString& path, const QString& shown, int seconds = 10);
+    ~RomLock();
+    RomLock(const RomLock&) = delete;
+    RomLock& operator=(const RomLock&) = delete;
+
+private:
+    std::intptr_t m_handle = -1; // a descriptor, or a Windows handle; -1 when none is held
+};
+
+// What RomLock throws: another import, or a program taking the same lock, kept the ROM.
+inline QString RomLockRefusal(int seconds)
+{
+    return QStringLiteral("is locked by another import (or another program) that did not finish in %1 seconds; "
+                          "nothing was written (import again)")
+        .arg(seconds);
+}
+
+} // namespace zunk

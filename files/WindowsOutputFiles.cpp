@@ -1,0 +1,144 @@
+#include "files/OutputFiles.h"
+
+#include <filesystem>
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "files/FileFailure.h"
+#include "files/FsPath.h"
+#include "files/Interruptions.h"
+#include "files/OutputFileWords.h"
+#include "files/PathSyntax.h"
+#include "files/StreamAliases.h"
+
+namespace zunk {
+
+using namespace outputs;
+
+// Windows: the same checks by Qt's file information and the store's file IDs, and QSaveFile's
+// temporary file renamed into place, one file after another.
+namespace {
+
+std::optional<FileLook> LookAt(const QString& path)
+{
+    return LookAtPath(path);
+}
+
+} // namespace
+
+void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
+{
+    for (const OutputFile& file : m_files) {
+        if (!IsPlainName(file.name))
+            throw FileFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
+        // A device name is the device in every folder, whatever the folder holds.
+        if (NamesDevice(file.name))
+            throw FileFailure(Shown(file.name), DeviceRefusal());
+    }
+    const QString folderPath = WithoutTrailingSeparator(m_folder);
+    const QFileInfo folder(m_folder);
+    if (NamesDevice(folderPath.mid(LastPartStart(folderPath))) || (folder.exists() && !folder.isDir()))
+        throw FileFailure(ShownFolder(), QStringLiteral("is not a folder") + kNothingWritten);
+    if (!folder.exists())
+        return; // a new folder holds nothing yet
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        const OutputFile& file = m_files[i];
+        const QString path = PathOf(file.name);
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if (const auto look = LookAt(path)) {
+            if (const CommandInputs::Match match = inputs.FindAlias(*look, FilePlace{path}))
+                throw FileFailure(Shown(file.name), SameFile(match));
+            RefuseStandardStreamAt(*look, FilePlace{path}, Shown(file.name));
+        }
+        if (info.isSymLink() || !info.isFile())
+            throw FileFailure(Shown(file.name), QStringLiteral("is not a regular file; nothing was written "
+                                                               "(zunk-cli replaces only a regular file)"));
+        constexpr auto kWritable =
+            QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (!(info.permissions() & kWritable))
+            throw FileFailure(Shown(file.name), ReadOnlyRefusal());
+        if (!Replaces(i, replace))
+            throw FileFailure(Shown(file.name), Refusal());
+    }
+}
+
+std::optional<FileLook> OutputFiles::LookToReplace(const QString& path)
+{
+    return QFileInfo(path).isSymLink() ? std::nullopt : LookAt(path);
+}
+
+void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
+{
+    Check(replace, inputs);
+    // Ctrl+C, Ctrl+Break or the console closing is looked at between two files: those written are
+    // taken back, a new one removed, one that replaced a file listed (its old bytes are gone).
+    const InterruptionHold hold;
+    // Each missing folder of the path in turn, removed again (innermost first) if the writing fails.
+    std::vector<QString> made;
+    struct Remover {
+        std::vector<QString>& made;
+        ~Remover()
+        {
+            for (auto it = made.rbegin(); it != made.rend(); ++it)
+                QDir().rmdir(*it);
+        }
+    } remover{made};
+    for (qsizetype end = PathRootLength(m_folder); end <= m_folder.size(); ++end) {
+        if (end < m_folder.size() && !IsPathSeparator(m_folder[end]))
+            continue;
+        const QString prefix = m_folder.left(end);
+        if (prefix.isEmpty() || QFileInfo(prefix).isDir())
+            continue;
+        if (!QDir().mkdir(prefix))
+            throw FileFailure(prefix, QStringLiteral("could not be made") + kNothingWritten);
+        made.push_back(prefix);
+    }
+    struct Written {
+        QString path;
+        QString shown;
+        bool replaced;
+    };
+    std::vector<Written> written;
+    const auto stopAndTakeBack = [&] {
+        if (InterruptionHold::Noted() == 0)
+            return;
+        Stayed stayed;
+        for (auto it = written.rbegin(); it != written.rend(); ++it)
+            if (it->replaced)
+                stayed.replaced.prepend(it->shown);
+            else if (!QFile::remove(it->path))
+                stayed.failed.prepend(QStringLiteral("%1 (it could not be removed)").arg(it->shown));
+        throw InterruptedAt(InterruptedPlace(), TakenBack(written.size(), stayed));
+    };
+    try {
+        for (const OutputFile& file : m_files) {
+            stopAndTakeBack();
+            const QString path = PathOf(file.name);
+            const bool replaced = QFileInfo::exists(path);
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit()) {
+                QString message = out.errorString() + kNothingWritten;
+                if (!written.empty())
+                    message += QStringLiteral(" (%1 of %2 files were written before it)")
+                                   .arg(written.size())
+                                   .arg(m_files.size());
+                throw FileFailure(Shown(file.name), message);
+            }
+            written.push_back({path, Shown(file.name), replaced});
+        }
+        stopAndTakeBack();
+    } catch (const FileFailure& failure) {
+        if (const int signal = InterruptionHold::Take())
+            throw Interrupted(signal, failure);
+        throw;
+    }
+    made.clear();
+}
+
+} // namespace zunk
