@@ -27,7 +27,6 @@ struct ExportOptions {
     QString fileName;                // the name the level's file gets ("level-005.txt"), or "-"
 };
 
-
 // An input of an import: its bytes, read whole and within the format's limit, and where they came from.
 struct ImportSource {
     QString path;      // to find the files the input names beside it
