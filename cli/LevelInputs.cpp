@@ -10,6 +10,7 @@
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
 #include "files/BoundedFile.h"
+#include "files/FileFailure.h"
 #include "files/PathSyntax.h"
 #include "formats/FormatRegistry.h"
 #include "level/LevelLayout.h"
@@ -150,8 +151,10 @@ bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<Fi
     }
     if (file.Opening().identified)
         identity = file.Opening().identity;
-    if (QString reason; !file.ReadWhole(input.format->MaxInputSize(), bytes, reason)) {
-        error = FormatError(input.shownName, reason);
+    try {
+        bytes = file.ReadWhole(input.format->MaxInputSize(), input.shownName);
+    } catch (const FileFailure& failure) {
+        error = FormatError(failure.File(), failure.Message());
         return false;
     }
     return true;

@@ -45,10 +45,7 @@ QByteArray Unowned(const Bytes& bytes)
 QByteArray ReadInput(const std::string& argument, std::uint64_t limit = kMaxPatchedFileSize)
 {
     const QString path = PathArgument(argument);
-    QByteArray bytes;
-    if (QString reason; !ReadWholeRegularFile(path, qint64(limit), bytes, reason))
-        throw CommandFailure(path, reason);
-    return bytes;
+    return ReadWholeRegularFile(path, path, qint64(limit));
 }
 
 // What apply and info both say of an IPS patch whose records reach past the ROM's end:

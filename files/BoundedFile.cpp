@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "files/FileFailure.h"
 #include "files/FsPath.h"
 
 namespace zunk {
@@ -69,34 +70,24 @@ bool BoundedFile::ReadAtMost(qint64 limit, QByteArray& bytes, int& error)
     return true;
 }
 
-bool BoundedFile::ReadWhole(qint64 limit, QByteArray& bytes, QString& reason)
+QByteArray BoundedFile::ReadWhole(qint64 limit, const QString& shown)
 {
-    bytes.clear();
-    if (m_input.refused == NotRegular::No && m_input.size > static_cast<std::uint64_t>(limit)) {
-        reason = TooLargeText(static_cast<qint64>(m_input.size), limit);
-        return false;
-    }
-    if (int error = 0; !ReadAtMost(limit, bytes, error)) {
-        reason = SystemText(error);
-        return false;
-    }
-    if (bytes.size() > limit) {
-        reason = MoreThanLimitText(limit);
-        bytes.clear();
-        return false;
-    }
-    return true;
+    if (m_input.refused == NotRegular::No && m_input.size > static_cast<std::uint64_t>(limit))
+        throw FileFailure(shown, TooLargeText(static_cast<qint64>(m_input.size), limit));
+    QByteArray bytes;
+    if (int error = 0; !ReadAtMost(limit, bytes, error))
+        throw FileFailure(shown, SystemText(error));
+    if (bytes.size() > limit)
+        throw FileFailure(shown, MoreThanLimitText(limit));
+    return bytes;
 }
 
-bool ReadWholeRegularFile(const QString& path, qint64 limit, QByteArray& bytes, QString& reason)
+QByteArray ReadWholeRegularFile(const QString& path, const QString& shown, qint64 limit)
 {
     BoundedFile file;
-    if (!file.Open(path)) {
-        bytes.clear();
-        reason = file.Reason();
-        return false;
-    }
-    return file.ReadWhole(limit, bytes, reason);
+    if (!file.Open(path))
+        throw FileFailure(shown, file.Reason());
+    return file.ReadWhole(limit, shown);
 }
 
 } // namespace zunk

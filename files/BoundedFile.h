@@ -27,11 +27,12 @@ public:
     // Why it is not open, as words to follow its name ("is a FIFO, not a regular file").
     QString Reason() const { return QString::fromStdString(m_input.Reason()); }
 
-    // The next bytes, at most limit + 1 of them; false with the errno of a read that failed.
+    // The next bytes, at most limit + 1 of them; false with the errno of a read that failed, for a
+    // caller that words the system's errors its own way.
     bool ReadAtMost(qint64 limit, QByteArray& bytes, int& error);
-    // All of it within `limit`: a regular file is refused by its size before a byte is read. False
-    // with the reason, and no bytes.
-    bool ReadWhole(qint64 limit, QByteArray& bytes, QString& reason);
+    // All of it within `limit`: a regular file is refused by its size before a byte is read. Throws
+    // FileFailure naming the file as `shown`.
+    QByteArray ReadWhole(qint64 limit, const QString& shown);
 
 private:
     RegularInput m_input;
@@ -41,8 +42,7 @@ private:
 QString TooLargeText(qint64 size, qint64 limit);
 QString MoreThanLimitText(qint64 limit);
 
-// Reads the whole regular file at path within `limit`; false with the reason. Errors name no file:
-// the caller puts its name in front.
-bool ReadWholeRegularFile(const QString& path, qint64 limit, QByteArray& bytes, QString& reason);
+// Reads the whole regular file at path within `limit`; throws FileFailure naming it as `shown`.
+QByteArray ReadWholeRegularFile(const QString& path, const QString& shown, qint64 limit);
 
 } // namespace zunk

@@ -1,4 +1,4 @@
-// Files read whole within a limit: a regular file by its size first, anything else refused
+// Files read whole within a limit: a regular file refused by its size first, anything else refused
 // without being opened (a FIFO would block the test for ever), and standard input, which has no
 // size to look at, read no further than one byte past the limit.
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "files/BoundedFile.h"
+#include "files/FileFailure.h"
 
 using zunk::BoundedFile;
 
@@ -96,11 +97,15 @@ private slots:
             path = kind;
         }
 
-        QByteArray bytes("stale");
-        QString why;
-        QCOMPARE(zunk::ReadWholeRegularFile(path, limit, bytes, why), read >= 0);
-        QCOMPARE(why, reason);
-        QCOMPARE(bytes.size(), std::max<qsizetype>(read, 0));
+        try {
+            const QByteArray bytes = zunk::ReadWholeRegularFile(path, QStringLiteral("shown"), limit);
+            QVERIFY2(read >= 0, "read, not refused");
+            QCOMPARE(bytes.size(), read);
+        } catch (const zunk::FileFailure& failure) {
+            QCOMPARE(read, qsizetype(-1));
+            QCOMPARE(failure.File(), QStringLiteral("shown"));
+            QCOMPARE(failure.Message(), reason);
+        }
     }
 
     // The size looked at may be out of date: a read stops one byte past the limit, whatever the file holds.
@@ -137,11 +142,12 @@ private slots:
         BoundedFile file;
         QVERIFY(file.OpenStandardInput());
         QCOMPARE(file.Opening().refused, zunk::NotRegular::Fifo);
-        QByteArray bytes;
-        QString why;
-        QCOMPARE(file.ReadWhole(limit, bytes, why), reason.isEmpty());
-        QCOMPARE(why, reason);
-        QCOMPARE(bytes.size(), reason.isEmpty() ? size : 0);
+        try {
+            QCOMPARE(file.ReadWhole(limit, QStringLiteral("standard input")).size(), size);
+            QVERIFY(reason.isEmpty());
+        } catch (const zunk::FileFailure& failure) {
+            QCOMPARE(failure.Message(), reason);
+        }
     }
 };
 
