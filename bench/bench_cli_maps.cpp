@@ -87,7 +87,7 @@ private:
         // Each map is the ROM's level exported and then edited: it names the CRC32 of the level in
         // the ROM and keeps its cells as the base, which import merges against, and holds other cells.
         const QByteArray map =
-            TmxWriter::Write(level, options, tileset, TiledLayerEncoding::Csv)
+            TmxWriter::Write(level, options, tileset, TiledLayerEncoding::Csv, false)
                 .replace(LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(level)).toLatin1(),
                          LevelOrigin::Crc32Text(LevelOrigin::Crc32Of(RomLevel(rom))).toLatin1())
                 .replace(LevelOrigin::BaseText(level).toLatin1(), LevelOrigin::BaseText(RomLevel(rom)).toLatin1());

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -21,8 +22,6 @@
 #include "files/StreamAliases.h"
 #include "formats/FormatRegistry.h"
 #include "formats/LevelOrigin.h"
-#include "formats/tiled/TiledProject.h"
-#include "formats/tiled/TiledWorld.h"
 
 namespace zunk::cli {
 
@@ -33,11 +32,11 @@ struct ExportRequest {
     std::string levels;
     std::string format = "txt";
     std::string output;
-    std::string encoding;
     std::string look;
     bool symbols = false;
-    bool embedTileset = false;
-    bool project = false;
+    // The formats' own options, by name: their values, and whether each flag was given.
+    std::map<QString, std::string> formatValues;
+    std::map<QString, bool> formatFlags;
     bool force = false;
     bool forceEdited = false;
 };
@@ -111,12 +110,13 @@ bool IsOneFile(const QString& output, const LevelFormat& format, std::size_t lev
 }
 
 // A file of the export whose name is taken in the folder already, and what becomes of it.
-enum class Kind { Level, Shared, World, Project };
+enum class Kind { Level, Shared, Merged };
 
 struct Planned {
     OutputFile file;
     Kind kind = Kind::Shared;
-    int level = 0; // of a level file
+    int level = 0;                   // of a level file
+    const ExportWideFile* wide = {}; // of a file the export merges with the one there
 };
 
 // What a name of the folder holds now: nothing, something that is not a regular file (the
@@ -158,7 +158,7 @@ Present Look(const QString& path, qint64 limit)
 // losing nothing: it reads as a level with nothing beside it (another layer, objects), and its
 // cells either are those of `now` already, or each cell painted since the export is `now`'s (a map
 // imported beside others' cells), or are still the ones its level-crc32 was taken of (exported
-// from this level and not painted since). Bytes alone are not compared: Tiled rewrites
+// from this level and not painted since). Bytes alone are not compared: a map editor rewrites
 // a map it saves, painted or not. `why` says which, or what tells it apart, and `edited` whether
 // the file says it was exported and was changed since.
 bool MayReplace(const LevelFormat& format, const Level& now, const QString& path, const QString& shown,
@@ -226,7 +226,7 @@ bool MayReplace(const LevelFormat& format, const Level& now, const QString& path
 // file edited since its export unless --force-edited. Every refusal is told before nothing is written.
 OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned, OutputFiles files,
                    const ExportRequest& request, const LevelFormat& format, const std::vector<Level>& levels,
-                   const std::vector<TiledWorld::Map>& maps, QStringList& report)
+                   QStringList& report)
 {
     int refused = 0;
     const auto refuse = [&](const QString& shown, const QString& why, const QString& flag) {
@@ -242,23 +242,22 @@ OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned,
         const QString path = settled.PathOf(plan.file.name);
         const QString shown = settled.Shown(plan.file.name);
         const QString escaped = FormatError::Escaped(shown);
-        const qint64 limit = plan.kind == Kind::World ? TiledWorld::kMaxSize : plan.file.bytes.size();
+        const qint64 limit = plan.kind == Kind::Merged ? plan.wide->mergeLimit : plan.file.bytes.size();
         const Present present = Look(path, std::max<qint64>(limit, format.MaxInputSize()));
         if (!present.exists || !present.regular) {
             settled.Add(plan.file); // a new name, or one the writing refuses as it always did
             continue;
         }
         OutputFile file = plan.file;
-        if (plan.kind == Kind::World && present.unreadable.isEmpty()) {
-            QString why;
-            if (const auto merged = TiledWorld::Merge(present.bytes, maps, why)) {
-                file.bytes = *merged;
-            } else if (!request.force) {
-                refuse(shown, QStringLiteral("is not a world file levels can be added to: ") + why,
-                       QStringLiteral("--force"));
-                continue;
-            } else {
-                report << QStringLiteral("replaced %1 (--force): it was no world file").arg(escaped);
+        if (plan.kind == Kind::Merged && present.unreadable.isEmpty()) {
+            try {
+                file.bytes = plan.wide->merge(present.bytes);
+            } catch (const FormatError& refusal) {
+                if (!request.force) {
+                    refuse(shown, refusal.Message(), QStringLiteral("--force"));
+                    continue;
+                }
+                report << QStringLiteral("replaced %1 (--force): %2").arg(escaped, plan.wide->forcedNote);
                 settled.Add(file, true);
                 continue;
             }
@@ -267,8 +266,8 @@ OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned,
             report << QStringLiteral("left %1: already as this export writes it").arg(escaped);
             continue;
         }
-        if (plan.kind == Kind::World && present.unreadable.isEmpty()) {
-            report << QStringLiteral("replaced %1: the new levels added").arg(escaped);
+        if (plan.kind == Kind::Merged && present.unreadable.isEmpty()) {
+            report << QStringLiteral("replaced %1: %2").arg(escaped, plan.wide->mergedNote);
             settled.Add(file, true);
             continue;
         }
@@ -303,45 +302,64 @@ OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned,
     return settled;
 }
 
-// From the folder of the project file to the folder a relative ROM path starts from (the
-// current one): "..", "." or a longer way; empty for an absolute path.
-QString RomFolderFromProject(const QString& romPath, const QString& projectFolder)
+// The options of the formats export writes, each once, in the order the formats declare them,
+// with the names of the formats that take it.
+struct DeclaredOption {
+    FormatOption option;
+    QStringList formats;
+};
+
+std::vector<DeclaredOption> DeclaredOptions()
 {
-    if (QFileInfo(romPath).isAbsolute())
-        return {};
-    return QDir::cleanPath(
-        QDir(QDir::cleanPath(QFileInfo(projectFolder).absoluteFilePath())).relativeFilePath(QDir::currentPath()));
+    std::vector<DeclaredOption> declared;
+    for (const auto& format : BuiltInFormats().All()) {
+        if (!format->CanWrite())
+            continue;
+        for (const FormatOption& option : format->Options()) {
+            auto same = std::find_if(declared.begin(), declared.end(),
+                                     [&](const DeclaredOption& d) { return d.option.name == option.name; });
+            if (same == declared.end())
+                same = declared.insert(declared.end(), {option, {}});
+            same->formats << format->Name();
+        }
+    }
+    return declared;
+}
+
+// The formats' options given, each refused unless `format` takes it, in the order --help lists them.
+FormatOptionValues GivenFormatOptions(const ExportRequest& request, const LevelFormat& format)
+{
+    FormatOptionValues given;
+    for (const auto& [name, on] : request.formatFlags)
+        if (on)
+            given[name];
+    for (const auto& [name, value] : request.formatValues)
+        if (!value.empty())
+            given[name] = QString::fromStdString(value);
+    const std::vector<FormatOption> own = format.Options();
+    for (const DeclaredOption& declared : DeclaredOptions()) {
+        const bool taken = std::any_of(own.begin(), own.end(),
+                                       [&](const FormatOption& option) { return option.name == declared.option.name; });
+        if (!taken && given.contains(declared.option.name))
+            throw CommandFailure(declared.option.name, declared.option.notTaken.arg(format.Name()));
+    }
+    return given;
 }
 
 void Run(CommandContext& context, const ExportRequest& request)
 {
     const std::vector<int> numbers = LevelsArgument(request.levels);
     const LevelFormat& format = WritableFormat(request.format);
-    if (!format.HasTileset() && request.embedTileset)
-        throw CommandFailure(QStringLiteral("--embed-tileset"), QStringLiteral("%1 has no tileset").arg(format.Name()));
-    if (!format.HasTileset() && !request.encoding.empty())
-        throw CommandFailure(QStringLiteral("--encoding"),
-                             QStringLiteral("%1 has no layer encoding").arg(format.Name()));
-    if (!format.HasTileset() && request.project)
-        throw CommandFailure(QStringLiteral("--project"),
-                             QStringLiteral("is for maps Tiled opens (tmx, tmj), not %1").arg(format.Name()));
-
     ExportOptions options;
+    options.settings = format.Settings(GivenFormatOptions(request, format));
     options.look = LookArgument(request.look, request.symbols);
-    options.embedTileset = request.embedTileset;
-    options.layerEncoding = QString::fromStdString(request.encoding);
     const QString romPath = PathArgument(request.rom);
     const QString output = PathArgument(request.output);
     RefuseStandardStreamsAmong({romPath});
-    if (request.project) {
-        if (output == QLatin1String("-"))
-            throw CommandFailure(QStringLiteral("--project"),
-                                 QStringLiteral("the project file goes beside the maps; give a folder to -o"));
-        if (const QString variable = TiledProject::TiledVariableIn(romPath); !variable.isEmpty())
-            throw CommandFailure(romPath, QStringLiteral("holds %1, which Tiled replaces in a command; the project "
-                                                         "file cannot name it (rename the ROM)")
-                                              .arg(variable));
-    }
+    ExportTarget target;
+    target.romPath = romPath;
+    target.output = output;
+    format.CheckTarget(options, target);
     CommandInputs inputs;
     const std::vector<Level> levels = ReadLevels(romPath, numbers, options, inputs);
 
@@ -354,7 +372,6 @@ void Run(CommandContext& context, const ExportRequest& request)
     OutputFiles files = toOneFile ? OutputFiles::ForFolderOf(output, oneName)
                                   : OutputFiles(output.isEmpty() ? QStringLiteral(".") : output, output);
     std::vector<Planned> planned;
-    std::vector<TiledWorld::Map> maps;
     for (const Level& level : levels) {
         options.fileName = toOneFile ? oneName : LevelBaseName(level.Number()) + QLatin1Char('.') + format.Extension();
         std::vector<OutputFile> produced;
@@ -368,27 +385,22 @@ void Run(CommandContext& context, const ExportRequest& request)
             else if (same->file.bytes != produced[i].bytes)
                 files.Add(produced[i]); // throws: a name twice with different bytes
         }
-        maps.emplace_back(level.Number(), options.fileName);
+        target.levelFiles.emplace_back(level.Number(), options.fileName);
     }
-    // Several maps come with a world file, so Tiled shows them all in one view; a world there
-    // already takes in even one.
-    const QString worldName = QString::fromLatin1(TiledWorld::kFileName);
-    if (format.HasTileset() && !toOneFile && (levels.size() > 1 || QFileInfo(files.PathOf(worldName)).isFile()))
-        planned.push_back({OutputFile{worldName, TiledWorld::Write(maps)}, Kind::World, 0});
-    if (request.project) {
-        const QString folder = toOneFile ? FolderOfLastPart(output) : (output.isEmpty() ? QStringLiteral(".") : output);
-        planned.push_back({OutputFile{QString::fromLatin1(TiledProject::kFileName),
-                                      TiledProject::Write(romPath, RomFolderFromProject(romPath, folder))},
-                           Kind::Project, 0});
-    }
+    target.toOneFile = toOneFile;
+    target.folder = toOneFile ? FolderOfLastPart(output) : (output.isEmpty() ? QStringLiteral(".") : output);
+    target.holds = [&files](const QString& name) { return QFileInfo(files.PathOf(name)).isFile(); };
+    const std::vector<ExportWideFile> wide = format.WideFiles(options, target);
+    for (const ExportWideFile& file : wide)
+        planned.push_back({file.file, file.merge ? Kind::Merged : Kind::Shared, 0, &file});
     QStringList report;
-    const OutputFiles settled = Settle(context, planned, std::move(files), request, format, levels, maps, report);
+    const OutputFiles settled = Settle(context, planned, std::move(files), request, format, levels, report);
     settled.WriteAll(false, inputs);
     for (const QString& line : report)
         Print(context.out, FormatError::Escaped(line) + QLatin1Char('\n')); // a reason may quote a file
 }
 
-// "png, tmx, tmj": the formats export writes that take an option, as --help names them.
+// "txt, png": the formats export writes that take an option, as --help names them.
 std::string WritableFormatsThat(bool (LevelFormat::*takes)() const)
 {
     QStringList names;
@@ -396,6 +408,16 @@ std::string WritableFormatsThat(bool (LevelFormat::*takes)() const)
         if (format->CanWrite() && ((*format).*takes)())
             names << format->Name();
     return names.join(QStringLiteral(", ")).toStdString();
+}
+
+// The export's help after its own: what the formats add to it, each sentence once.
+QStringList FormatNotes(QString (LevelFormat::*note)() const)
+{
+    QStringList notes;
+    for (const auto& format : BuiltInFormats().All())
+        if (const QString text = ((*format).*note)(); format->CanWrite() && !text.isEmpty() && !notes.contains(text))
+            notes << text;
+    return notes;
 }
 
 } // namespace
@@ -420,7 +442,6 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
             + ", or (for one level) does not end in the format's extension (.txt, .png, ...) is the folder of "
               "the level-NNN files; otherwise it is the one level's file. Missing folders on the way are made.");
     const std::string looks = WritableFormatsThat(&LevelFormat::HasLook);
-    const std::string tilesets = WritableFormatsThat(&LevelFormat::HasTileset);
     command
         ->add_option("--look", request->look,
                      looks
@@ -429,31 +450,35 @@ void AddExportCommand(CLI::App& app, CommandContext& context)
                            "hexadecimal digit in a corner, so all 16 codes differ; its tileset is zunk-codes)")
         ->type_name("{plain,symbols,codes}");
     command->add_flag("--symbols", request->symbols, "the same as --look symbols");
-    command->add_flag("--embed-tileset", request->embedTileset, tilesets + ": put the tileset into each map");
-    command->add_option("--encoding", request->encoding,
-                        tilesets
-                            + ": how the layer's cells are stored: csv (the default), base64, zlib, gzip, zstd, or "
-                              "xml (tmx only)");
-    command->add_flag("--project", request->project,
-                      tilesets
-                          + ": also write levels.tiled-project, Tiled's project of the folder, whose commands import "
-                            "the map open in Tiled into the ROM (F5) or show what that would change (Shift+F5)");
+    for (const DeclaredOption& declared : DeclaredOptions()) {
+        const std::string name = declared.option.name.toStdString();
+        const std::string help =
+            (declared.formats.join(QStringLiteral(", ")) + QStringLiteral(": ") + declared.option.help).toStdString();
+        if (declared.option.flag)
+            command->add_flag(name, request->formatFlags[declared.option.name], help);
+        else
+            command->add_option(name, request->formatValues[declared.option.name], help);
+    }
     command->add_flag("--force", request->force,
                       "replace files that differ from what this export writes (otherwise nothing is written when "
                       "one does); a level file edited since its export needs --force-edited");
     command->add_flag("--force-edited", request->forceEdited,
                       "replace also level files whose cells were edited since they were exported");
-    command->footer(
+    QString footer = QStringLiteral(
         "Files are named level-005.txt and so on. Nothing is written when a level lies beyond the end of "
         "the ROM or a file is in the way (nor a folder made). Into a folder that holds an export already: a file "
         "already as this export writes it is left alone, a level file still as it was exported (its cells as its "
         "level-crc32 says) is replaced, one edited since is refused (--force-edited), and any other file that "
-        "differs is refused (--force). Several tmx or tmj maps come with levels.world, Tiled's world file of "
-        "them all, each level at its place, 8 a row: levels exported later join the world there. Examples:\n"
-        "  zunk-cli export game.nes 5 -o -\n"
-        "  zunk-cli export game.nes all -f txt -o levels\n"
-        "  zunk-cli export game.nes 1-16 -f png --look symbols -o pictures\n"
-        "  zunk-cli export game.nes all -f tmx --look codes -o maps --project");
+        "differs is refused (--force).");
+    for (const QString& note : FormatNotes(&LevelFormat::ExportNote))
+        footer += QLatin1Char(' ') + note;
+    footer += QStringLiteral(" Examples:\n"
+                             "  zunk-cli export game.nes 5 -o -\n"
+                             "  zunk-cli export game.nes all -f txt -o levels\n"
+                             "  zunk-cli export game.nes 1-16 -f png --look symbols -o pictures");
+    for (const QString& example : FormatNotes(&LevelFormat::ExportExample))
+        footer += QStringLiteral("\n  ") + example;
+    command->footer(footer.toStdString());
     command->callback([&context, request] { Run(context, *request); });
 }
 

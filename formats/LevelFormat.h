@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -17,14 +21,57 @@
 
 namespace zunk {
 
+// An option of the export command that only some formats take: declared by each format that
+// takes it (the same name in several is one option) and added to the command once, its help
+// after the names of the formats that take it.
+struct FormatOption {
+    QString name;      // "--encoding"
+    bool flag = false; // given alone; otherwise with a value
+    QString help;
+    QString notTaken; // the refusal when the chosen format does not take it: "%1 has no ..."
+};
+
+// The formats' options as given, by name: a flag's value is empty.
+using FormatOptionValues = std::map<QString, QString>;
+
+// What one format made of its options: each format that has any derives its own.
+class FormatSettings {
+public:
+    virtual ~FormatSettings() = default;
+};
+
 // What an export knows besides the level itself.
 struct ExportOptions {
     TileLook look = TileLook::Plain; // --look
-    bool embedTileset = false;       // --embed-tileset, for formats that have a tileset
-    QString layerEncoding;           // --encoding, for Tiled maps (csv, base64, zlib, ...); empty = csv
     QString romName;                 // file name of the source ROM, for a header comment
     std::uint32_t romCrc32 = 0;      // CRC32 of the whole source ROM
     QString fileName;                // the name the level's file gets ("level-005.txt"), or "-"
+    // The format's own options, as its Settings made them; none for a format that has none.
+    std::shared_ptr<const FormatSettings> settings;
+};
+
+// Where an export goes, as far as a format's files of the whole export need to know it.
+struct ExportTarget {
+    QString romPath; // as given
+    QString output;  // -o as given: "-" is standard output
+    bool toOneFile = false;
+    QString folder; // of the files: "." for the current one
+    // Whether the folder holds a regular file of that name already.
+    std::function<bool(const QString& name)> holds;
+    // Each level's number and file name, in order.
+    std::vector<std::pair<int, QString>> levelFiles;
+};
+
+// A file of the export as a whole, beside the levels' files (a list of all the maps).
+struct ExportWideFile {
+    OutputFile file;
+    // What a file of its name there becomes: the file there with this export's part added. Throws
+    // FormatError, its message the reason it cannot be ("is not a ... levels can be added to").
+    // None: a file there is met as any other file is.
+    std::function<QByteArray(const QByteArray& present)> merge;
+    qint64 mergeLimit = 0; // the most bytes of the file there that are read for it
+    QString mergedNote;    // the report's reason once merged
+    QString forcedNote;    // and once --force replaced a file that would not merge
 };
 
 // An input of an import: its bytes, read whole and within the format's limit, and where they came from.
@@ -52,13 +99,22 @@ public:
     virtual QString Name() const = 0;      // "txt"
     virtual QString Extension() const = 0; // without the dot: "txt"
     virtual QString Summary() const = 0;   // one line for --help
+    // What the export command's help adds for this format: a sentence of its own, an example.
+    virtual QString ExportNote() const { return {}; }
+    virtual QString ExportExample() const { return {}; }
 
     virtual bool CanWrite() const { return false; }
     virtual bool CanRead() const { return false; }
     // Several levels can go one after another to standard output (-o - with a level list).
     virtual bool CanStreamSeveral() const { return false; }
-    // --embed-tileset and --encoding mean something to this format.
-    virtual bool HasTileset() const { return false; }
+    // The export command's options that are this format's, and what it makes of those given.
+    virtual std::vector<FormatOption> Options() const { return {}; }
+    virtual std::shared_ptr<const FormatSettings> Settings(const FormatOptionValues&) const { return nullptr; }
+    // Refuses, before anything is read, an export its options cannot make where `target` goes
+    // (only its ROM and output are known then). Throws FormatError.
+    virtual void CheckTarget(const ExportOptions&, const ExportTarget&) const {}
+    // The files of the whole export into a folder, once every level's file is known.
+    virtual std::vector<ExportWideFile> WideFiles(const ExportOptions&, const ExportTarget&) const { return {}; }
     // --look means something to this format: it draws the cells in a look.
     virtual bool HasLook() const { return false; }
     // Inputs larger than this are refused before they are read.

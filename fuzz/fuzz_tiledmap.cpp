@@ -119,12 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto encoding = *zunk::TiledEncodingFromName(encodings[(data[0] >> 1) % encodings.size()]);
     if (json && encoding == zunk::TiledLayerEncoding::Xml)
         encoding = zunk::TiledLayerEncoding::Csv;
-    zunk::ExportOptions options;
-    options.embedTileset = true;
+    const zunk::ExportOptions options;
     const zunk::ZunkTileset tileset(options.look);
     const zunk::ImportSource again{source.path, source.shownName,
-                                   json ? zunk::TmjWriter::Write(level, options, tileset, encoding)
-                                        : zunk::TmxWriter::Write(level, options, tileset, encoding)};
+                                   json ? zunk::TmjWriter::Write(level, options, tileset, encoding, true)
+                                        : zunk::TmxWriter::Write(level, options, tileset, encoding, true)};
     zunk::Level reread = before;
     notes.clear();
     if (!read(again, reread))

@@ -14,6 +14,7 @@ public:
     TmjFormat()
         : TiledFormat({.name = QStringLiteral("tmj"),
                        .summary = QStringLiteral("a Tiled map (JSON), with its tileset and picture"),
+                       .example = {},
                        .tilesetExtension = QStringLiteral("tsj"),
                        .perTileXml = false,
                        .readMap = &TmjReader::Read,

@@ -12,7 +12,7 @@
 namespace zunk {
 
 QByteArray TmjWriter::Write(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
-                            TiledLayerEncoding encoding)
+                            TiledLayerEncoding encoding, bool embedTileset)
 {
     constexpr std::uint32_t kFirstGid = 1;
     QJsonObject layer{
@@ -44,9 +44,9 @@ QByteArray TmjWriter::Write(const Level& level, const ExportOptions& options, co
             TiledJsonProperty::Make(property.name, property.type, QJsonValue::fromVariant(property.value)));
 
     const QJsonObject tilesetEntry =
-        options.embedTileset ? TsjWriter::Object(tileset, kFirstGid)
-                             : QJsonObject{{QStringLiteral("firstgid"), static_cast<qint64>(kFirstGid)},
-                                           {QStringLiteral("source"), tileset.FileName(QStringLiteral("tsj"))}};
+        embedTileset ? TsjWriter::Object(tileset, kFirstGid)
+                     : QJsonObject{{QStringLiteral("firstgid"), static_cast<qint64>(kFirstGid)},
+                                   {QStringLiteral("source"), tileset.FileName(QStringLiteral("tsj"))}};
 
     const QJsonObject map{
         {QStringLiteral("type"), QStringLiteral("map")},

@@ -14,7 +14,7 @@ namespace zunk {
 class TmjWriter {
 public:
     static QByteArray Write(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
-                            TiledLayerEncoding encoding);
+                            TiledLayerEncoding encoding, bool embedTileset);
 };
 
 } // namespace zunk

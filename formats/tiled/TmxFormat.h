@@ -13,6 +13,7 @@ public:
     TmxFormat()
         : TiledFormat({.name = QStringLiteral("tmx"),
                        .summary = QStringLiteral("a Tiled map (XML), with its tileset and picture"),
+                       .example = QStringLiteral("zunk-cli export game.nes all -f tmx --look codes -o maps --project"),
                        .tilesetExtension = QStringLiteral("tsx"),
                        .perTileXml = true,
                        .readMap = &TmxReader::Read,

@@ -10,7 +10,7 @@
 namespace zunk {
 
 QByteArray TmxWriter::Write(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
-                            TiledLayerEncoding encoding)
+                            TiledLayerEncoding encoding, bool embedTileset)
 {
     constexpr std::uint32_t kFirstGid = 1;
     const QString tileSize = QString::number(kCellSize);
@@ -41,7 +41,7 @@ QByteArray TmxWriter::Write(const Level& level, const ExportOptions& options, co
     }
     xml.writeEndElement();
 
-    if (options.embedTileset) {
+    if (embedTileset) {
         TsxWriter::WriteElement(xml, tileset, kFirstGid);
     } else {
         xml.writeEmptyElement(QStringLiteral("tileset"));

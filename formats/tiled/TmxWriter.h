@@ -15,7 +15,7 @@ namespace zunk {
 class TmxWriter {
 public:
     static QByteArray Write(const Level& level, const ExportOptions& options, const ZunkTileset& tileset,
-                            TiledLayerEncoding encoding);
+                            TiledLayerEncoding encoding, bool embedTileset);
 };
 
 } // namespace zunk

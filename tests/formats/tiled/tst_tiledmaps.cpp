@@ -1775,7 +1775,7 @@ private slots:
         QFETCH(QString, encoding);
         QFETCH(QString, message);
         ExportOptions options;
-        options.layerEncoding = encoding;
+        options.settings = BuiltInFormats().ByName(format)->Settings({{QStringLiteral("--encoding"), encoding}});
         options.fileName = QStringLiteral("level-001.") + format;
         std::vector<OutputFile> files;
         QVERIFY_THROWS_EXCEPTION(FormatError,
@@ -1813,8 +1813,10 @@ private slots:
         QFETCH(bool, symbols);
         const Level level = SeededLevel(37, qHash(format + encoding) + embed);
         ExportOptions options;
-        options.layerEncoding = encoding;
-        options.embedTileset = embed;
+        FormatOptionValues given{{QStringLiteral("--encoding"), encoding}};
+        if (embed)
+            given[QStringLiteral("--embed-tileset")];
+        options.settings = BuiltInFormats().ByName(format)->Settings(given);
         options.look = symbols ? TileLook::Symbols : TileLook::Plain;
         options.romCrc32 = 0x1A2B3C4D;
         const QString folder = QStringLiteral("round/%1-%2-%3").arg(format, encoding).arg(embed);
