@@ -8,13 +8,17 @@ A case folder holds
   input/    optional files copied into the case's folder first
   exit      the expected exit status
   stdout    the expected standard output (absent: none); stdout.sha256 for a picture or a big one
-  stderr    the expected standard error (absent: none)
+  stderr    the expected standard error (absent: none); stderr.windows where zunk-cli.exe says
+            it otherwise (read only with --windows)
   changes   what the command did to the folder, one entry a line (absent: nothing); a text file it
             wrote is in files/ under its path, anything else by checksum
 Every entry of the folder the command does not list in changes must be as it was: the same type,
 permission bits, inode and bytes.
 
-Usage: run_cases.py --cli ZUNK_CLI --make-rom MAKE_TEST_ROM FOLDER...  (a group of cases or one)
+Usage: run_cases.py --cli ZUNK_CLI --make-rom MAKE_TEST_ROM [--windows --setup-cli ZUNK_CLI] FOLDER...
+(FOLDER: a group of cases, or one case). --windows runs zunk-cli.exe (a wrapper that starts it
+under Wine) against the same expectations: a case that needs what only POSIX has is skipped, and
+Windows' words for a missing file read as the C library's; --setup-cli makes the inputs.
 With ZUNK_UPDATE_CASES=1 in the environment, the expectations are written from what the commands
 do instead: for a deliberate change, to read in the diff before committing.
 """
@@ -70,10 +74,19 @@ class Skip(Exception):
     """The system does not let this user make an input of the case."""
 
 
+# Setup steps and names a Windows program cannot meet as a POSIX one does (a whole POSIX path
+# starts with a slash, which a Windows program reads as an option).
+POSIX_ONLY = re.compile(r"^(fifo|device|socket|link|hardlink) |@x[0-9a-fA-F]{2}|/proc/|@DIR@", re.M)
+# What Windows (or Wine) says for a missing file, where the C library says "No such file or directory".
+WINDOWS_WORDS = re.compile(rb": (File not found\.?|The system cannot find the (file|path) specified\.|Path not found\.?)$",
+                           re.M)
+
+
 class Case:
-    def __init__(self, folder, cli, make_rom):
+    def __init__(self, folder, cli, make_rom, setup_cli=None):
         self.folder = folder
         self.cli = cli
+        self.setup_cli = setup_cli or cli
         self.make_rom = make_rom
         self.work = None
 
@@ -202,13 +215,13 @@ class Case:
 
     def step_zunk_cli(self, *arguments):
         """zunk-cli ARGUMENTS: a run of the program that must succeed (an export to edit, say)."""
-        run = self.run_cli(arguments)
+        run = self.run_cli(arguments, self.setup_cli)
         if run.returncode != 0:
             raise RuntimeError("setup: zunk-cli %s: exit %d\n%s" % (shlex.join(arguments), run.returncode,
                                                                     run.stderr.decode(errors="replace")))
 
-    def run_cli(self, arguments):
-        return subprocess.run([self.cli] + [name_bytes(a, self.work) for a in arguments], cwd=self.work,
+    def run_cli(self, arguments, cli=None):
+        return subprocess.run([cli or self.cli] + [name_bytes(a, self.work) for a in arguments], cwd=self.work,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
                               env=dict(os.environ, LC_ALL="C.UTF-8"))
 
@@ -336,9 +349,22 @@ def stream_files(data):
     return b"", (checksum(data) + "\n").encode()
 
 
-def run_case(folder, cli, make_rom, update):
+def posix_only(folder):
+    """Whether a case needs what only POSIX has (a FIFO, a link, a name that is no UTF-8...)."""
+    text = ""
+    for name in ("cmd", "setup"):
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as file:
+                text += file.read()
+    return POSIX_ONLY.search(text) is not None
+
+
+def run_case(folder, cli, make_rom, update, windows=False, setup_cli=None):
     """Runs one case; returns the list of what differs from its expectations (empty: it passed)."""
-    case = Case(folder, cli, make_rom)
+    if windows and posix_only(folder):
+        raise Skip("POSIX only")
+    case = Case(folder, cli, make_rom, setup_cli)
     with tempfile.TemporaryDirectory(prefix="zunk-case-") as temporary:
         case.work = os.path.realpath(temporary)
         case.setup()
@@ -349,6 +375,8 @@ def run_case(folder, cli, make_rom, update):
         work = case.work.encode()
         out = run.stdout.replace(work, b"@DIR@")
         err = run.stderr.replace(work, b"@DIR@")
+        if windows:
+            err = WINDOWS_WORDS.sub(b": No such file or directory", err)
         out_text, out_sum = stream_files(out)
         actual = {
             "exit": b"%d\n" % run.returncode,
@@ -371,6 +399,8 @@ def run_case(folder, cli, make_rom, update):
         problems = []
         for name, data in actual.items():
             wanted = expected_bytes(os.path.join(folder, name))
+            if windows and name == "stderr" and os.path.exists(os.path.join(folder, "stderr.windows")):
+                wanted = expected_bytes(os.path.join(folder, "stderr.windows"))
             if data != wanted:
                 problems.append(difference(name, wanted, data))
         kept = set()
@@ -393,19 +423,25 @@ def difference(name, wanted, got):
 
 
 def cases_under(folder):
+    """The case folders in a folder: itself if it is one, else those of its groups, in order."""
     if os.path.exists(os.path.join(folder, "cmd")):
         return [folder]
-    return sorted(os.path.join(folder, name) for name in os.listdir(folder)
-                  if os.path.exists(os.path.join(folder, name, "cmd")))
+    cases = []
+    for name in sorted(os.listdir(folder)):
+        if os.path.isdir(os.path.join(folder, name)):
+            cases += cases_under(os.path.join(folder, name))
+    return cases
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Run zunk-cli's command cases.")
     parser.add_argument("--cli", required=True, help="the zunk-cli to run")
     parser.add_argument("--make-rom", required=True, help="scripts/make-test-rom")
+    parser.add_argument("--windows", action="store_true", help="--cli is zunk-cli.exe under Wine")
+    parser.add_argument("--setup-cli", help="the zunk-cli that makes the inputs (default: --cli)")
     parser.add_argument("folders", nargs="+", help="a group of cases, or one case")
     args = parser.parse_args(argv)
-    update = os.environ.get("ZUNK_UPDATE_CASES") == "1"
+    update = os.environ.get("ZUNK_UPDATE_CASES") == "1" and not args.windows
     os.umask(0o022)
 
     failed = 0
@@ -416,7 +452,8 @@ def main(argv):
             count += 1
             name = os.path.relpath(case, os.path.dirname(os.path.dirname(case)))
             try:
-                problems = run_case(case, os.path.realpath(args.cli), args.make_rom, update)
+                problems = run_case(case, os.path.realpath(args.cli), args.make_rom, update, args.windows,
+                                    args.setup_cli and os.path.realpath(args.setup_cli))
             except Skip as reason:
                 print("skip %s: %s" % (name, reason))
                 skipped += 1

@@ -362,5 +362,23 @@ while IFS=$'\t' read -r name line expected; do
     rm -rf "$wine_work/windows"
 done <<<"$windows_only"
 
+# The command cases of tests/cli/cases, zunk-cli.exe against the same expected output, status and
+# files as the Linux program; their inputs made by the Linux one. A case that needs what only POSIX
+# has (a FIFO, a link, a name that is no UTF-8) is skipped.
+wrapper=$wine_work/zunk-cli-wine
+printf '#!/bin/sh\nexec timeout -k 5 60 "%s" "%s" "$@"\n' "$wine_bin" "$windows_dir/zunk-cli.exe" \
+    | zunk_wine_as tee "$wrapper" >/dev/null
+zunk_wine_as chmod +x "$wrapper"
+count=$((count + 1))
+if TMPDIR=$wine_work zunk_wine_as python3 "$root/tests/cli/run_cases.py" --windows --cli "$wrapper" \
+    --setup-cli "$linux_cli" --make-rom "$root/scripts/make-test-rom" "$root/tests/cli/cases" \
+    >"$wine_work/cases.log" 2>&1; then
+    echo "ok   the command cases: $(tail -1 "$wine_work/cases.log")"
+else
+    failures=$((failures + 1))
+    echo "FAIL the command cases:"
+    grep -v '^ok\|^skip' "$wine_work/cases.log" | head -60 | sed 's/^/     /'
+fi
+
 echo "$((count - failures)) of $count cases the same under Wine as on Linux, after $((SECONDS - wine_start)) s"
 [ "$failures" -eq 0 ]
