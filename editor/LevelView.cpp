@@ -36,9 +36,9 @@ void LevelView::CopyCell(const PictureBox& source, int x, int y)
 {
     const QImage& tile = source.Surface();
     QImage& surface = Surface();
-    // Every copy of a redraw (672 of them) or a paint: a whole cell inside the view from another
-    // box of the same 32-bit format. Its rows go straight across, without the general copy's
-    // clipping and checks, which cost more than the 16 rows.
+    // Every copy of a paint (and of a redraw whose boxes PrepareCodes refused): a whole cell inside the view from
+    // another box of the same 32-bit format. Its rows go straight across, without the general copy's clipping and
+    // checks, which cost more than the 16 rows.
     const bool inside = unsigned(x) <= unsigned(kWidth - kCellSize) && unsigned(y) <= unsigned(kHeight - kCellSize);
     if (inside && &tile != &surface && surface.size() == QSize(kWidth, kHeight)
         && tile.size().expandedTo(QSize(kCellSize, kCellSize)) == tile.size() && tile.format() == surface.format()
@@ -65,6 +65,24 @@ void LevelView::CopyCell(const PictureBox& source, int x, int y)
         m_dirty.setCoords(std::min(m_dirty.left(), left), std::min(m_dirty.top(), top),
                           std::max(m_dirty.right(), right - 1), std::max(m_dirty.bottom(), bottom - 1));
     }
+}
+
+bool LevelView::PrepareCodes(const std::array<PictureBox*, 16>& boxes)
+{
+    QImage& surface = Surface();
+    if (surface.size() != QSize(kWidth, kHeight) || surface.depth() != 32)
+        return false;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const QImage& tile = boxes[k]->Surface();
+        if (&tile == &surface || tile.format() != surface.format()
+            || tile.size().expandedTo(QSize(kCellSize, kCellSize)) != tile.size())
+            return false;
+        m_codeRows[k] = tile.constBits();
+        m_codeStrides[k] = tile.bytesPerLine();
+    }
+    m_bits = surface.bits();
+    m_stride = surface.bytesPerLine();
+    return true;
 }
 
 void LevelView::Show()

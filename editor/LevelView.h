@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 #include <QRect>
 
 #include "editor/PictureBox.h"
@@ -18,6 +22,21 @@ public:
 
     // Copies the 16 x 16 pixels at (0, 0) of source's drawing area to (x, y) of the back buffer.
     void CopyCell(const PictureBox& source, int x, int y);
+    // A redraw's 672 copies come from the 16 palette boxes: their rows, and the back buffer's, are
+    // found once, so that each copy is the rows alone. True when every box is a whole cell of
+    // the buffer's format; CopyCode may then be called until any of the boxes or the buffer
+    // changes otherwise. (CopyCell checks and looks them up for each cell.)
+    bool PrepareCodes(const std::array<PictureBox*, 16>& boxes);
+    // Copies a cell of box `code` of the last PrepareCodes to (x, y), a cell's place in the
+    // view; the changed area is left to the redraw's InvalidateAll.
+    void CopyCode(int code, int x, int y)
+    {
+        uchar* to = m_bits + qsizetype(y) * m_stride + qsizetype(x) * 4;
+        const uchar* from = m_codeRows[std::size_t(code)];
+        const qsizetype fromStride = m_codeStrides[std::size_t(code)];
+        for (int row = 0; row < zunk::kCellSize; ++row, to += m_stride, from += fromStride)
+            std::memcpy(to, from, std::size_t(zunk::kCellSize) * 4);
+    }
     // Repaints, before returning, every part of the screen that differs from the back buffer.
     void Show();
     // Marks the whole back buffer for the next Show().
@@ -33,4 +52,8 @@ protected:
 
 private:
     QRect m_dirty;
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    std::array<const uchar*, 16> m_codeRows{};
+    std::array<qsizetype, 16> m_codeStrides{};
 };

@@ -274,8 +274,13 @@ void frm_LevEdit::Affiche()
     const double t0 = m_clock();
     std::int16_t x = 0;
     std::int16_t y = 0;
+    const bool direct = pic_level->PrepareCodes(pic_tileset);
     for (int i = 0; i < zunk::kCellCount; ++i) {
-        pic_level->CopyCell(*pic_tileset[static_cast<std::size_t>(LevelTiles[static_cast<std::size_t>(i)])], x, y);
+        const int code = LevelTiles[static_cast<std::size_t>(i)];
+        if (direct)
+            pic_level->CopyCode(code, x, y);
+        else
+            pic_level->CopyCell(*pic_tileset[static_cast<std::size_t>(code)], x, y);
         if ((i + 1) % zunk::kColumns == 0) {
             x = 0;
             y = static_cast<std::int16_t>(y + kCellSize);
