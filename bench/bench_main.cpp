@@ -112,6 +112,10 @@ std::vector<Comparison> Comparisons(const Options& options)
             Q::Memory),
         Row("Resident memory at first paint", kStartUpPeer, ResidentSide("zunk"), peer + ", GSK_RENDERER=cairo", "",
             ResidentSide(cairo), Q::Memory),
+        // The like floor through the same Open dialog and Load: the memory the editor keeps beyond
+        // what that dialog leaves in any program that runs it.
+        Row("Resident memory after Open ROM + Load", kScreenClick, kResidentAfterLoad,
+            like + ", after the same Open dialog + Load", kScreenClick, kResidentAfterLoadLike, Q::Memory, 1.1),
         Row("Resident memory after Open ROM + Load", kScreenClick, kResidentAfterLoad, "minimal Qt window, first paint",
             kStartUp, ResidentSide("qtwindow"), Q::Memory),
         Row("Screen: click to cell shown", kScreenClick, "zunk", like, "", "like", Q::Time, 1.1),

@@ -99,8 +99,8 @@ public:
             m_origins[side] = *origin;
         }
         if (MeasureMenuHeight(Zunk, QImage(QString::fromLatin1(zunk::kBlockImage)))
-            && MeasureMenuHeight(Like, CheckedTile()))
-            OpenAndLoad();
+            && MeasureMenuHeight(Like, CheckedTile()) && OpenAndLoad(Zunk))
+            OpenAndLoad(Like);
     }
     ~Session()
     {
@@ -111,7 +111,8 @@ public:
     }
 
     const std::string& Error() const { return m_error; }
-    double ResidentAfterLoad() const { return m_residentAfterLoad; }
+    // Of the editor, and of the like floor after the same steps through the same dialog.
+    double ResidentAfterLoad(int side) const { return m_residentAfterLoad[side]; }
 
     // Seconds from the release of a click on a cell to the cell's new pixels on the screen.
     std::optional<double> Click(int side)
@@ -208,6 +209,10 @@ private:
         // differs from its plain picture, so Show Symbols changes it.
         const qsizetype last = zunk::LevelOffset(1) + zunk::kPackedLevelSize - 1;
         bytes[last] = char((bytes[last] & 0xF0) | 0x02);
+        // The clicked cell (an even one: the high nibble) holds code 3, so that neither of the
+        // like floor's two click tiles is what Load put there.
+        const qsizetype clicked = zunk::LevelOffset(1) + (kClickRow * kColumns + kClickColumn) / 2;
+        bytes[clicked] = char((bytes[clicked] & 0x0F) | 0x30);
         std::ofstream out(m_romPath, std::ios::binary);
         out.write(bytes.constData(), bytes.size());
         if (!out)
@@ -293,47 +298,48 @@ private:
     }
 
     // File / Open ROM, the path typed into the file dialog, level 1, Load: as a user does it.
-    void OpenAndLoad()
+    bool OpenAndLoad(int side)
     {
-        const auto [cx, cy] = Client(Zunk, kViewX + kCell * (kColumns - 1), kViewY + kCell * (kRows - 1));
+        const auto [cx, cy] = Client(side, kViewX + kCell * (kColumns - 1), kViewY + kCell * (kRows - 1));
         const std::vector<std::uint32_t> empty = m_screen.Grab(cx, cy, kCell, kCell);
-        const auto [fx, fy] = Client(Zunk, 20, -m_menuHeights[Zunk] / 2);
+        const auto [fx, fy] = Client(side, 20, -m_menuHeights[side] / 2);
         m_screen.ClickAt(fx, fy);
         unsigned long menu = 0;
         if (!XScreen::WaitUntil([&] { return (menu = m_screen.FindWindow(0, true)) != 0; }, 5s)) {
-            Fail("the File menu did not open");
-            return;
+            Fail(std::string("the File menu of ") + kSideNames[side] + " did not open");
+            return false;
         }
         std::this_thread::sleep_for(100ms);
         const auto origin = m_screen.Origin(menu).value_or(std::make_pair(0, 0));
         const auto size = m_screen.Size(menu);
         m_screen.ClickAt(origin.first + size.first / 2, origin.second + size.second / 8);
-        const pid_t pid = m_processes[Zunk]->Pid();
+        const pid_t pid = m_processes[side]->Pid();
         unsigned long dialog = 0;
-        if (!XScreen::WaitUntil([&] { return (dialog = m_screen.FindWindow(pid, false, m_windows[Zunk])) != 0; },
+        if (!XScreen::WaitUntil([&] { return (dialog = m_screen.FindWindow(pid, false, m_windows[side])) != 0; },
                                 10s)) {
-            Fail("the file dialog did not open");
-            return;
+            Fail(std::string("the file dialog of ") + kSideNames[side] + " did not open");
+            return false;
         }
         std::this_thread::sleep_for(500ms);
         m_screen.Type(m_romPath, true);
         if (!XScreen::WaitUntil([&] { return !m_screen.Viewable(dialog); }, 10s)) {
-            Fail("the file dialog did not close after the path was typed");
-            return;
+            Fail(std::string("the file dialog of ") + kSideNames[side] + " did not close after the path was typed");
+            return false;
         }
         std::this_thread::sleep_for(200ms);
-        const auto [tx, ty] = Client(Zunk, floors::kLevelText[0] + 28, floors::kLevelText[1] + 12);
+        const auto [tx, ty] = Client(side, floors::kLevelText[0] + 28, floors::kLevelText[1] + 12);
         m_screen.ClickAt(tx, ty);
         std::this_thread::sleep_for(100ms);
         m_screen.Type("1", false);
-        const auto [lx, ly] = Client(Zunk, floors::kLoadButton[0] + 28, floors::kLoadButton[1] + 12);
+        const auto [lx, ly] = Client(side, floors::kLoadButton[0] + 28, floors::kLoadButton[1] + 12);
         m_screen.ClickAt(lx, ly);
         if (!XScreen::WaitUntil([&] { return m_screen.Grab(cx, cy, kCell, kCell) != empty; }, 10s)) {
-            Fail("Load drew no level");
-            return;
+            Fail(std::string("Load drew no level in ") + kSideNames[side]);
+            return false;
         }
         std::this_thread::sleep_for(300ms);
-        m_residentAfterLoad = m_processes[Zunk]->ResidentBytes();
+        m_residentAfterLoad[side] = m_processes[side]->ResidentBytes();
+        return true;
     }
 
     // Polls the cell until it differs from `before` (and equals `expected` when given).
@@ -365,7 +371,7 @@ private:
     int m_code = 0;
     std::string m_romFolder;
     std::string m_romPath;
-    double m_residentAfterLoad = 0.0;
+    std::array<double, kSides> m_residentAfterLoad{};
     std::string m_error;
 };
 
@@ -404,17 +410,18 @@ void RegisterScreenBenchmarks(const std::string& display, const ScreenPrograms& 
 {
     const auto add = [&](const char* name, std::optional<double> (Session::*measure)(int), std::vector<int> sides,
                          Budget budget) {
-        benchmark::RegisterBenchmark(name,
-                                     [=](benchmark::State& state) {
-                                         Session& session = Instance(display, programs);
-                                         if (!session.Error().empty()) {
-                                             state.SkipWithError(session.Error().c_str());
-                                             return;
-                                         }
-                                         Samples::Record(kScreenClick, kResidentAfterLoad,
-                                                         {session.ResidentAfterLoad()});
-                                         RunRounds(state, name, session, measure, sides, budget);
-                                     })
+        benchmark::RegisterBenchmark(
+            name,
+            [=](benchmark::State& state) {
+                Session& session = Instance(display, programs);
+                if (!session.Error().empty()) {
+                    state.SkipWithError(session.Error().c_str());
+                    return;
+                }
+                Samples::Record(kScreenClick, kResidentAfterLoad, {session.ResidentAfterLoad(Zunk)});
+                Samples::Record(kScreenClick, kResidentAfterLoadLike, {session.ResidentAfterLoad(Like)});
+                RunRounds(state, name, session, measure, sides, budget);
+            })
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@ inline constexpr const char* kScreenShowSymbolsBare = "Screen/show_symbols_to_la
 inline constexpr const char* kScreenDragBare = "Screen/cpu_per_painting_move_bare";
 // A side of kScreenClick with one sample: the editor's resident bytes after Open ROM and Load.
 inline constexpr const char* kResidentAfterLoad = "zunk/resident_after_load";
+inline constexpr const char* kResidentAfterLoadLike = "like/resident_after_load";
 
 // Paths of the programs the real-screen section runs.
 struct ScreenPrograms {

@@ -6,25 +6,37 @@
 // pointer, every move over the view writes the position into the label, and the check box puts
 // the other look on the palette and redraws every cell of the view from it, by a grid of codes:
 // a program whose grid is edited cannot keep the other look's whole picture ready, so this is
-// the least its switch does. Argument: x,y of the window; without one it is centred, as the
-// editor centres itself.
+// the least its switch does. File / Open ROM opens the file dialog the editor opens on Linux (Qt's
+// own, its icons by name alone) and gives back what the dialog leaves behind as the editor does,
+// so that the memory after it is the least a program that ran that dialog keeps; Load reads the
+// level's 336 bytes from the file chosen and draws the grid of their codes. Argument: x,y of the
+// window; without one it is centred, as the editor centres itself.
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QThreadPool>
 
 #include "bench/floors/FloorBox.h"
 #include "bench/floors/FloorLayout.h"
+#include "editor/NameOnlyIconProvider.h"
+#include "level/LevelLayout.h"
 
 using namespace zunk::floors;
 
@@ -54,7 +66,7 @@ public:
     {
         setWindowTitle(QStringLiteral("Qt like floor"));
         QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-        file->addAction(QStringLiteral("Open ROM"));
+        file->addAction(QStringLiteral("Open ROM"), this, &LikeWindow::Open);
         file->addAction(QStringLiteral("Close ROM"));
         file->addAction(QStringLiteral("Save ROM"));
         file->addAction(QStringLiteral("Exit"), qApp, &QApplication::quit);
@@ -88,11 +100,14 @@ public:
         auto* symbols = new QCheckBox(QStringLiteral("Show Symbols"), client);
         symbols->setGeometry(Place(kShowSymbols));
         connect(symbols, &QCheckBox::toggled, this, [this](bool on) { SwitchLook(on ? 1 : 0); });
-        (new QLineEdit(client))->setGeometry(Place(kLevelText));
+        m_levelText = new QLineEdit(client);
+        m_levelText->setGeometry(Place(kLevelText));
         for (const auto& [caption, at] : {std::pair{"Load", kLoadButton}, std::pair{"Save", kSaveButton}}) {
             auto* button = new QPushButton(QString::fromLatin1(caption), client);
             button->setGeometry(Place(at));
             button->setAutoDefault(false);
+            if (at == kLoadButton)
+                connect(button, &QPushButton::clicked, this, &LikeWindow::Load);
         }
 
         auto* status = new QStatusBar(this);
@@ -103,6 +118,38 @@ public:
     }
 
 private:
+    void Open()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+        NameOnlyIconProvider icons;
+        {
+            QFileDialog dialog(this);
+            dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+            dialog.setIconProvider(&icons);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setNameFilter(QStringLiteral("Nintendo Rom (*.[nN][eE][sS])"));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                m_rom.setFileName(dialog.selectedFiles().constFirst());
+        }
+        QThreadPool::globalInstance()->waitForDone(100);
+        QPixmapCache::clear();
+        malloc_trim(0);
+        if (!m_rom.fileName().isEmpty())
+            m_rom.open(QIODevice::ReadOnly);
+    }
+    // The level's packed bytes, two codes each, into the grid.
+    void Load()
+    {
+        const int level = m_levelText->text().toInt();
+        if (!m_rom.isOpen() || !zunk::IsLevelNumber(level) || !m_rom.seek(zunk::LevelOffset(level)))
+            return;
+        const QByteArray packed = m_rom.read(zunk::kPackedLevelSize);
+        for (int i = 0; i < kGridCells && i / 2 < packed.size(); ++i)
+            m_codes[i] = (i % 2 == 0 ? std::uint8_t(packed[i / 2]) >> 4 : packed[i / 2]) & 0x0F;
+        DrawGrid();
+        m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
+    }
     // Every cell from the palette entry of its code, a row of 16 pixels at a time.
     void DrawGrid()
     {
@@ -162,8 +209,10 @@ private:
     std::array<FloorBox*, kPaletteEntries> m_palette{};
     QLabel* m_position = nullptr;
     const std::array<std::vector<std::uint32_t>, 2> m_tiles = {Tile(0), Tile(1)};
-    // A grid of codes with every code in it; the last cell's is 2.
-    const std::array<int, kGridCells> m_codes = [] {
+    QLineEdit* m_levelText = nullptr;
+    QFile m_rom;
+    // A grid of codes with every code in it, the last cell's 2, until a level is loaded.
+    std::array<int, kGridCells> m_codes = [] {
         std::array<int, kGridCells> codes{};
         for (int i = 0; i < kGridCells; ++i)
             codes[i] = (i * 5 + i / kGridColumns) % kPaletteEntries;
