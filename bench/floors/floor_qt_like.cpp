@@ -6,13 +6,17 @@
 // pointer, every move over the view writes the position into the label, and the check box puts
 // the other look on the palette and redraws every cell of the view from it, by a grid of codes:
 // a program whose grid is edited cannot keep the other look's whole picture ready, so this is
-// the least its switch does. File / Open ROM opens the file dialog the editor opens on Linux (Qt's
+// the least its switch does. Like the editor's, the redraw reads a monotonic clock before the
+// first cell and after each one, for the elapsed time a hidden label below the window's edge
+// shows; the floor makes that text once, from the last reading, as the least that gives the
+// same label. File / Open ROM opens the file dialog the editor opens on Linux (Qt's
 // own, its icons by name alone) and gives back what the dialog leaves behind as the editor does,
 // so that the memory after it is the least a program that ran that dialog keeps; Load reads the
 // level's 336 bytes from the file chosen and draws the grid of their codes. Argument: x,y of the
 // window; without one it is centred, as the editor centres itself.
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -91,6 +95,9 @@ public:
             FillEntry(m_palette[k]->Surface(), k, 0);
         }
 
+        m_time = new QLabel(client);
+        m_time->setGeometry(0, 456, 97, 17);
+        m_time->hide();
         m_position = new QLabel(client);
         m_position->setGeometry(Place(kPositionLabel));
         (new QLabel(QStringLiteral("Selected:"), client))->setGeometry(Place(kSelectedLabel));
@@ -156,6 +163,8 @@ private:
         QImage& surface = m_view->Surface();
         const qsizetype stride = surface.bytesPerLine();
         uchar* const view = surface.bits();
+        const double t0 = Seconds();
+        double elapsed = 0.0;
         for (int i = 0; i < kGridCells; ++i) {
             const QImage& tile = m_palette[m_codes[i]]->Surface();
             const qsizetype tileStride = tile.bytesPerLine();
@@ -163,7 +172,13 @@ private:
             uchar* to = view + (i / kGridColumns * kCell) * stride + i % kGridColumns * kCell * 4;
             for (int row = 0; row < kCell; ++row, from += tileStride, to += stride)
                 std::memcpy(to, from, kCell * 4);
+            elapsed = Seconds() - t0;
         }
+        m_time->setText(QString::number(elapsed, 'f', 10) + QStringLiteral(" secs"));
+    }
+    static double Seconds()
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
     void CopyTile(int t, QPoint at)
     {
@@ -208,6 +223,7 @@ private:
     FloorBox* m_view = nullptr;
     std::array<FloorBox*, kPaletteEntries> m_palette{};
     QLabel* m_position = nullptr;
+    QLabel* m_time = nullptr;
     const std::array<std::vector<std::uint32_t>, 2> m_tiles = {Tile(0), Tile(1)};
     QLineEdit* m_levelText = nullptr;
     QFile m_rom;
