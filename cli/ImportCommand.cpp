@@ -84,20 +84,13 @@ std::vector<ReadLevel> ReadInputs(CommandContext& context, const std::vector<Lev
     for (const LevelInput& input : inputs) {
         std::optional<LevelOrigin> origin;
         ImportSource source{input.path, input.shownName, {}, &beside, &origin};
-        FormatError error;
         Level level(input.level);
         QStringList notes;
         std::optional<FileIdentity> identity;
-        bool read = ReadLevelInput(input, source.bytes, identity, error);
-        if (read) {
-            try {
-                input.format->Read(source, level, notes);
-            } catch (const FormatError& failure) {
-                error = failure;
-                read = false;
-            }
-        }
-        if (!read) {
+        try {
+            source.bytes = ReadLevelInput(input, identity);
+            input.format->Read(source, level, notes);
+        } catch (const FormatError& error) {
             // Each input is told and counted: one bad file does not hide the next one's faults.
             PrintError(context.err, error);
             ++failures;

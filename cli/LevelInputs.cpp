@@ -130,10 +130,8 @@ LevelInput NamedFileInput(const QString& path)
     return FileInput(level, path, QString());
 }
 
-bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
-                    FormatError& error)
+QByteArray ReadLevelInput(const LevelInput& input, std::optional<FileIdentity>& identity)
 {
-    bytes.clear();
     identity.reset();
     // "-" alone is standard input, whatever it is; any other name only as a regular file, looked at
     // before it is opened: a FIFO would block.
@@ -142,22 +140,18 @@ bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<Fi
     if (!(standardInput ? file.OpenStandardInput() : file.Open(input.path))) {
         const NotRegular kind = file.Opening().refused;
         const bool special = kind != NotRegular::No && kind != NotRegular::Folder;
-        error =
-            FormatError(input.shownName, file.Reason()
-                                             + (input.fromFolder && special
-                                                    ? QStringLiteral("; a folder's level files must be regular files")
-                                                    : QString()));
-        return false;
+        throw CommandFailure(input.shownName, file.Reason()
+                                                  + (input.fromFolder && special ? QStringLiteral(
+                                                         "; a folder's level files must be regular files")
+                                                                                 : QString()));
     }
     if (file.Opening().identified)
         identity = file.Opening().identity;
     try {
-        bytes = file.ReadWhole(input.format->MaxInputSize(), input.shownName);
+        return file.ReadWhole(input.format->MaxInputSize(), input.shownName);
     } catch (const FileFailure& failure) {
-        error = FormatError(failure.File(), failure.Message());
-        return false;
+        throw CommandFailure(failure.File(), failure.Message());
     }
-    return true;
 }
 
 } // namespace zunk::cli

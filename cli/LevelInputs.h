@@ -26,9 +26,8 @@ struct LevelInput {
 // The bytes of an input, read whole within its format's limit, and the file they came from. Only
 // "-" (standard input) may be a pipe or the like; any named file must be a regular file and is
 // looked at before it is opened, so a FIFO or device is refused unopened (a FIFO would block
-// forever). Returns false with the error set.
-bool ReadLevelInput(const LevelInput& input, QByteArray& bytes, std::optional<FileIdentity>& identity,
-                    FormatError& error);
+// forever). Throws CommandFailure naming the input.
+QByteArray ReadLevelInput(const LevelInput& input, std::optional<FileIdentity>& identity);
 
 // Finds the inputs of an import. In a folder, the files named level-NNN.EXT with EXT a format that
 // can be read (case-insensitive) are inputs, any other file is left alone; a number outside 1..112

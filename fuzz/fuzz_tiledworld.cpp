@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <QString>
 
+#include "formats/FormatError.h"
 #include "formats/picture/LevelPicture.h"
 #include "formats/tiled/TiledWorld.h"
 
@@ -74,17 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exported.emplace_back(n, QStringLiteral("level-%1.tmx").arg(n, 3, 10, QLatin1Char('0')));
     const QByteArray existing(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
 
-    QString why;
-    const auto merged = TiledWorld::Merge(existing, exported, why);
-    if (!merged) {
-        if (why.isEmpty())
+    std::optional<QByteArray> merged;
+    try {
+        merged = TiledWorld::Merge(existing, exported);
+    } catch (const zunk::FormatError& refusal) {
+        if (refusal.Message().isEmpty())
             Fail("refused without a reason");
         return 0;
     }
-    QString again;
-    const auto twice = TiledWorld::Merge(*merged, exported, again);
-    if (!twice || *twice != *merged)
+    try {
+        if (TiledWorld::Merge(*merged, exported) != *merged)
+            Fail("merged again, the world changed");
+    } catch (const zunk::FormatError&) {
         Fail("merged again, the world changed");
+    }
 
     const QJsonArray before = QJsonDocument::fromJson(existing).object().value(QStringLiteral("maps")).toArray();
     QSet<QString> had;

@@ -86,10 +86,12 @@ std::vector<ExportWideFile> TiledFormat::WideFiles(const ExportOptions& options,
     if (!target.toOneFile && (target.levelFiles.size() > 1 || target.holds(worldName))) {
         const std::vector<TiledWorld::Map>& maps = target.levelFiles;
         const auto merge = [maps](const QByteArray& present) {
-            QString why;
-            if (const auto merged = TiledWorld::Merge(present, maps, why))
-                return *merged;
-            throw FormatError(QString(), QStringLiteral("is not a world file levels can be added to: ") + why);
+            try {
+                return TiledWorld::Merge(present, maps);
+            } catch (const FormatError& failure) {
+                throw FormatError(QString(),
+                                  QStringLiteral("is not a world file levels can be added to: ") + failure.Message());
+            }
         };
         files.push_back({{worldName, TiledWorld::Write(maps)},
                          merge,

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSet>
 
+#include "formats/FormatError.h"
 #include "level/LevelLayout.h"
 
 namespace zunk {
@@ -136,29 +137,28 @@ QPoint TiledWorld::Place(int number)
 
 QByteArray TiledWorld::Write(const std::vector<Map>& maps)
 {
-    QString why;
     const QJsonObject empty{
         {QStringLiteral("maps"), QJsonArray()},
         {QStringLiteral("onlyShowAdjacentMaps"), false},
         {QStringLiteral("type"), QStringLiteral("world")},
     };
-    return *Merge(QJsonDocument(empty).toJson(), maps, why);
+    return Merge(QJsonDocument(empty).toJson(), maps);
 }
 
-std::optional<QByteArray> TiledWorld::Merge(const QByteArray& existing, const std::vector<Map>& maps, QString& why)
+QByteArray TiledWorld::Merge(const QByteArray& existing, const std::vector<Map>& maps)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(existing, &error);
     if (error.error != QJsonParseError::NoError) {
-        why = QStringLiteral("it is not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset);
-        return std::nullopt;
+        throw FormatError(QString(),
+                          QStringLiteral("it is not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
     }
     QJsonObject world = document.object();
     const QJsonValue type = world.value(QStringLiteral("type"));
     if (!document.isObject() || (!type.isUndefined() && type != QJsonValue(QStringLiteral("world")))
         || !world.value(QStringLiteral("maps")).isArray()) {
-        why = QStringLiteral("it is not a Tiled world file (an object of \"type\" \"world\" with \"maps\")");
-        return std::nullopt;
+        throw FormatError(
+            QString(), QStringLiteral("it is not a Tiled world file (an object of \"type\" \"world\" with \"maps\")"));
     }
     std::vector<QJsonObject> placed;
     std::vector<QRect> areas;
@@ -167,8 +167,7 @@ std::optional<QByteArray> TiledWorld::Merge(const QByteArray& existing, const st
         const QJsonObject map = value.toObject();
         if (!value.isObject() || !map.value(QStringLiteral("fileName")).isString()
             || !map.value(QStringLiteral("x")).isDouble() || !map.value(QStringLiteral("y")).isDouble()) {
-            why = QStringLiteral("a map of its \"maps\" has no \"fileName\", \"x\" and \"y\"");
-            return std::nullopt;
+            throw FormatError(QString(), QStringLiteral("a map of its \"maps\" has no \"fileName\", \"x\" and \"y\""));
         }
         placed.push_back(map);
         areas.push_back(Area(map));
@@ -189,8 +188,7 @@ std::optional<QByteArray> TiledWorld::Merge(const QByteArray& existing, const st
             slot = nextSpare = taken.FirstFree(nextSpare);
         const qint64 lastY = slot / kColumns * kSlotHeight + LevelPicture::kHeight;
         if (slot < 0 || lastY > std::numeric_limits<int>::max()) {
-            why = QStringLiteral("its maps leave no free place for another");
-            return std::nullopt;
+            throw FormatError(QString(), QStringLiteral("its maps leave no free place for another"));
         }
         taken.Take(slot);
         names.insert(fileName);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,8 +36,8 @@ public:
     // The world file `existing` with the maps added: a map it names already keeps its place (Tiled
     // lets a designer move maps), a new one goes to its level's place, or, where a map of the world
     // lies there already, to the first free place after the 112 levels'. Every other part of the
-    // file is kept. Nothing, with `why` set, when `existing` is no world file.
-    static std::optional<QByteArray> Merge(const QByteArray& existing, const std::vector<Map>& maps, QString& why);
+    // file is kept. Throws FormatError, without a place, saying why when `existing` is no world file.
+    static QByteArray Merge(const QByteArray& existing, const std::vector<Map>& maps);
 };
 
 } // namespace zunk
