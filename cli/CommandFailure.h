@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "formats/FormatError.h"
+#include "level/Status.h"
 
 namespace zunk::cli {
 
@@ -14,6 +15,17 @@ class CommandFailure : public FormatError {
 public:
     explicit CommandFailure(FormatError error) : FormatError(std::move(error)) {}
     CommandFailure(const QString& place, const QString& message) : FormatError(place, message) {}
+
+    // The level store's failure, said by a command: its reason is a sentence, as the editor shows
+    // it, after `lead` when given ("level 5 was not written: ").
+    static CommandFailure FromStore(const QString& place, const Status& status, const QString& lead = {})
+    {
+        return CommandFailure(place, lead + QString::fromStdString(status.reason()));
+    }
+
+    // The message as the first clause of a longer one: a store's sentence without its full stop,
+    // as no message of the tools has one before more follows.
+    QString Clause() const { return Message().endsWith(QLatin1Char('.')) ? Message().chopped(1) : Message(); }
 
     const FormatError& Error() const { return *this; }
 };

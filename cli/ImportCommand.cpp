@@ -189,10 +189,8 @@ void WriteLevels(RomImage& rom, const std::vector<const Level*>& levels, const s
     // ends the process. Those that come while the levels are put back wait for it.
     const int signal = InterruptionHold::Take();
     const QString place = failure ? failure->Error().File() : rom.ShownName();
-    QString first =
-        failure ? failure->Error().Message() : QStringLiteral("interrupted by %1").arg(InterruptionName(signal));
-    if (first.endsWith(QLatin1Char('.')))
-        first.chop(1);
+    const QString first =
+        failure ? failure->Clause() : QStringLiteral("interrupted by %1").arg(InterruptionName(signal));
     const auto end = [&](const QString& message) {
         if (signal != 0)
             throw Interrupted(signal, FileFailure(place, message));

@@ -22,7 +22,7 @@ RomBlocks::RomBlocks(const QString& path, const QString& shownName) : m_shownNam
                              QString::fromStdString(reason.empty() ? "The file could not be opened." : reason));
     RomFileState state;
     if (const Status st = m_file->State(state); !st.ok())
-        throw CommandFailure(shownName, QString::fromStdString(st.reason()));
+        throw CommandFailure::FromStore(shownName, st);
     m_size = state.length;
 }
 
@@ -30,7 +30,7 @@ void RomBlocks::Read(std::uint64_t offset, std::span<std::uint8_t> out)
 {
     std::size_t got = 0;
     if (const Status st = m_file->ReadAt(offset, out, got); !st.ok())
-        throw CommandFailure(m_shownName, QString::fromStdString(st.reason()));
+        throw CommandFailure::FromStore(m_shownName, st);
     if (got < out.size())
         throw CommandFailure(m_shownName,
                              QStringLiteral("the file became shorter while it was read (it had %1 bytes)").arg(m_size));

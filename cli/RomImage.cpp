@@ -14,15 +14,6 @@
 
 namespace zunk::cli {
 
-namespace {
-
-QString FromStatus(const Status& status)
-{
-    return QString::fromStdString(status.reason());
-}
-
-} // namespace
-
 RomImage::RomImage(const QString& path, const QString& shownName, RomFileAccess access) : m_shownName(shownName)
 {
     // Said here in the command's words; the store looks again as it opens the file.
@@ -31,7 +22,7 @@ RomImage::RomImage(const QString& path, const QString& shownName, RomFileAccess 
     if (!m_file.Open(FsPath(path), access))
         throw CommandFailure(shownName, QString::fromStdString(m_file.LastOpenFailure()));
     if (const Status st = m_file.Length(m_length); !st.ok())
-        throw CommandFailure(shownName, FromStatus(st));
+        throw CommandFailure::FromStore(shownName, st);
 }
 
 RomImage::~RomImage() = default;
@@ -62,7 +53,7 @@ Level RomImage::ReadLevel(int number) const
     RequireLevel(number);
     Level::Packed packed{};
     if (const Status st = m_file.ReadLevel(number, packed); !st.ok())
-        throw CommandFailure(m_shownName, FromStatus(st));
+        throw CommandFailure::FromStore(m_shownName, st);
     return Level::FromPacked(number, packed);
 }
 
@@ -72,7 +63,7 @@ QByteArray RomImage::ReadBytes(std::uint64_t offset, std::uint64_t size) const
     const std::span<std::uint8_t> out(reinterpret_cast<std::uint8_t*>(bytes.data()),
                                       static_cast<std::size_t>(bytes.size()));
     if (const Status st = m_file.ReadBlock(offset, out); !st.ok())
-        throw CommandFailure(m_shownName, FromStatus(st));
+        throw CommandFailure::FromStore(m_shownName, st);
     return bytes;
 }
 
@@ -84,7 +75,7 @@ std::uint32_t RomImage::Crc32From(std::uint64_t offset) const
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), m_length - offset));
         const std::span<std::uint8_t> part(block.data(), size);
         if (const Status st = m_file.ReadBlock(offset, part); !st.ok())
-            throw CommandFailure(m_shownName, FromStatus(st));
+            throw CommandFailure::FromStore(m_shownName, st);
         crc = Crc32(crc, part);
         offset += size;
     }
@@ -96,8 +87,8 @@ void RomImage::WriteLevel(const Level& level)
     RequireLevel(level.Number());
     // The store's block write, as the editor's Save makes it: exactly the level's bytes.
     if (const Status st = m_file.WriteLevel(level.Number(), level.ToPacked()); !st.ok())
-        throw CommandFailure(m_shownName,
-                             QStringLiteral("level %1 was not written: ").arg(level.Number()) + FromStatus(st));
+        throw CommandFailure::FromStore(m_shownName, st,
+                                        QStringLiteral("level %1 was not written: ").arg(level.Number()));
 }
 
 void RomImage::DeferFlushes()
@@ -108,7 +99,7 @@ void RomImage::DeferFlushes()
 void RomImage::Flush()
 {
     if (const Status st = m_file.Flush(); !st.ok())
-        throw CommandFailure(m_shownName, FromStatus(st));
+        throw CommandFailure::FromStore(m_shownName, st);
 }
 
 } // namespace zunk::cli
