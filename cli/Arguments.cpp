@@ -60,11 +60,7 @@ QString PathArgument(const std::string& argument)
 
 std::vector<int> LevelsArgument(const std::string& argument)
 {
-    std::vector<int> levels;
-    std::string error;
-    if (!ParseLevelList(argument, levels, error))
-        throw CommandFailure(QString(), QStringLiteral("levels: ") + QString::fromStdString(error));
-    return levels;
+    return ParseLevelList(argument);
 }
 
 QString LevelBaseName(int level)

@@ -42,13 +42,22 @@ struct ReadLevel {
     bool levelFromName = false; // level-NNN in a folder, or named alone without a level
 };
 
+// Whether a lone argument that names no file is a list of levels, its FILE or FOLDER forgotten.
+bool IsLevelList(const std::string& argument)
+{
+    try {
+        ParseLevelList(argument);
+        return true;
+    } catch (const CommandFailure&) {
+        return false;
+    }
+}
+
 std::vector<LevelInput> FindInputs(const ImportRequest& request)
 {
     if (request.second.empty()) {
         const QString folder = PathArgument(request.first);
-        std::vector<int> levels;
-        std::string error;
-        if (!QFileInfo::exists(folder) && ParseLevelList(request.first, levels, error))
+        if (!QFileInfo::exists(folder) && IsLevelList(request.first))
             throw CommandFailure(QString(),
                                  QStringLiteral("levels %1 need the FILE or FOLDER to import them from").arg(folder));
         if (QFileInfo(folder).isFile()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cli/CommandFailure.h"
 #include "level/LevelLayout.h"
 
 namespace zunk::cli {
@@ -14,77 +15,61 @@ std::string Quoted(std::string_view part)
     return "'" + std::string(part) + "'";
 }
 
+// A fault of the list, placed as "levels: ..." is.
+[[noreturn]] void Refuse(const std::string& message)
+{
+    throw CommandFailure(QStringLiteral("levels"), QString::fromStdString(message));
+}
+
 // A level number made only of digits, 1..112.
-bool ParseNumber(std::string_view part, std::string_view digits, int& number, std::string& error)
+int ParseNumber(std::string_view part, std::string_view digits)
 {
     const bool allDigits =
         !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!allDigits) {
-        error = Quoted(part) + " is not a level number, a range such as 1-16, or all";
-        return false;
-    }
+    if (!allDigits)
+        Refuse(Quoted(part) + " is not a level number, a range such as 1-16, or all");
     unsigned long value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size() || !IsLevelNumber(value)) {
-        error = Quoted(part) + ": " + LevelNumbering();
-        return false;
-    }
-    number = static_cast<int>(value);
-    return true;
+    if (ec != std::errc() || end != digits.data() + digits.size() || !IsLevelNumber(value))
+        Refuse(Quoted(part) + ": " + LevelNumbering());
+    return static_cast<int>(value);
 }
 
-bool ParsePart(std::string_view part, std::vector<int>& levels, std::string& error)
+void ParsePart(std::string_view part, std::vector<int>& levels)
 {
     if (part == "all") {
         for (int n = 1; n <= kLevelCount; ++n)
             levels.push_back(n);
-        return true;
+        return;
     }
     const std::size_t dash = part.find('-');
-    int first = 0;
     if (dash == std::string_view::npos) {
-        if (!ParseNumber(part, part, first, error))
-            return false;
-        levels.push_back(first);
-        return true;
+        levels.push_back(ParseNumber(part, part));
+        return;
     }
-    int last = 0;
-    if (!ParseNumber(part, part.substr(0, dash), first, error)
-        || !ParseNumber(part, part.substr(dash + 1), last, error))
-        return false;
-    if (last < first) {
-        error = Quoted(part) + ": a range goes from the lower number to the higher";
-        return false;
-    }
+    const int first = ParseNumber(part, part.substr(0, dash));
+    const int last = ParseNumber(part, part.substr(dash + 1));
+    if (last < first)
+        Refuse(Quoted(part) + ": a range goes from the lower number to the higher");
     for (int n = first; n <= last; ++n)
         levels.push_back(n);
-    return true;
 }
 
 } // namespace
 
-bool ParseLevelList(std::string_view text, std::vector<int>& levels, std::string& error)
+std::vector<int> ParseLevelList(std::string_view text)
 {
-    levels.clear();
-    error.clear();
-    if (text.empty()) {
-        error = "no level given";
-        return false;
-    }
+    if (text.empty())
+        Refuse("no level given");
+    std::vector<int> levels;
     std::size_t start = 0;
     int index = 1;
     while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string_view part = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
-        if (part.empty()) {
-            error = "part " + std::to_string(index) + " of " + Quoted(text) + " is empty";
-            levels.clear();
-            return false;
-        }
-        if (!ParsePart(part, levels, error)) {
-            levels.clear();
-            return false;
-        }
+        if (part.empty())
+            Refuse("part " + std::to_string(index) + " of " + Quoted(text) + " is empty");
+        ParsePart(part, levels);
         if (comma == std::string_view::npos)
             break;
         start = comma + 1;
@@ -92,7 +77,7 @@ bool ParseLevelList(std::string_view text, std::vector<int>& levels, std::string
     }
     std::sort(levels.begin(), levels.end());
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-    return true;
+    return levels;
 }
 
 } // namespace zunk::cli

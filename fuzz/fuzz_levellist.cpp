@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandFailure.h"
 #include "cli/LevelList.h"
 
 namespace {
@@ -65,19 +66,23 @@ std::optional<std::set<int>> Model(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<int> levels{7};
-    std::string error;
-    const bool read = zunk::cli::ParseLevelList(text, levels, error);
+    std::vector<int> levels;
+    QString error;
+    bool read = true;
+    try {
+        levels = zunk::cli::ParseLevelList(text);
+    } catch (const zunk::cli::CommandFailure& failure) {
+        read = false;
+        error = failure.Message();
+    }
     const auto model = Model(text);
     if (read != model.has_value())
         Fail(read ? "accepted a list the model refuses" : "refused a list the model accepts");
     if (!read) {
-        if (error.empty() || !levels.empty())
-            Fail("a refusal without a message, or with levels left");
+        if (error.isEmpty())
+            Fail("a refusal without a message");
         return 0;
     }
-    if (!error.empty())
-        Fail("an error beside a result");
     if (std::vector<int>(model->begin(), model->end()) != levels)
         Fail("levels other than the model's, or not in ascending order without repeats");
     return 0;

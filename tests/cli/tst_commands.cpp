@@ -504,9 +504,7 @@ void TestCommands::renderPlacesEveryLevel()
     const QImage atlas = QImage(f.Path(QStringLiteral("atlas.png"))).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(atlas.size(), size);
 
-    std::vector<int> numbers;
-    std::string error;
-    QVERIFY(zunk::cli::ParseLevelList(levels.toStdString(), numbers, error));
+    const std::vector<int> numbers = zunk::cli::ParseLevelList(levels.toStdString());
     const zunk::LevelAtlas layout(static_cast<int>(numbers.size()), columns, scale);
     QImage previousLabel;
     for (std::size_t i = 0; i < numbers.size(); i += std::max<std::size_t>(1, numbers.size() / 5)) {
@@ -567,9 +565,7 @@ void TestCommands::renderIsTheLevelPicturesInTheirGrid()
     QCOMPARE(result.code, 0);
     const QImage atlas = QImage::fromData(result.out, "png").convertToFormat(QImage::Format_RGB32);
 
-    std::vector<int> numbers;
-    std::string error;
-    QVERIFY(zunk::cli::ParseLevelList(levels.toStdString(), numbers, error));
+    const std::vector<int> numbers = zunk::cli::ParseLevelList(levels.toStdString());
     const zunk::LevelAtlas layout(static_cast<int>(numbers.size()), columns, scale);
     QImage expected(static_cast<int>(layout.Width()), static_cast<int>(layout.Height()), QImage::Format_RGB32);
     expected.fill(zunk::LevelAtlas::kBackground);

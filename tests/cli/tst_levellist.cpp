@@ -2,6 +2,7 @@
 // naming the bad part for everything else.
 #include <QTest>
 
+#include "cli/CommandFailure.h"
 #include "cli/LevelList.h"
 
 Q_DECLARE_METATYPE(std::vector<int>)
@@ -40,11 +41,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(std::vector<int>, levels);
-        std::vector<int> read{99};
-        std::string error = "stale";
-        QVERIFY(zunk::cli::ParseLevelList(text.toStdString(), read, error));
-        QCOMPARE(read, levels);
-        QCOMPARE(error, std::string());
+        QCOMPARE(zunk::cli::ParseLevelList(text.toStdString()), levels);
     }
 
     void refused_data()
@@ -93,11 +90,13 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, error);
-        std::vector<int> read{99};
-        std::string message;
-        QVERIFY(!zunk::cli::ParseLevelList(text.toStdString(), read, message));
-        QVERIFY(read.empty());
-        QCOMPARE(QString::fromStdString(message), error);
+        try {
+            zunk::cli::ParseLevelList(text.toStdString());
+            QFAIL("accepted");
+        } catch (const zunk::cli::CommandFailure& failure) {
+            QCOMPARE(failure.File(), QStringLiteral("levels"));
+            QCOMPARE(failure.Message(), error);
+        }
     }
 };
 
