@@ -384,7 +384,7 @@ void TestCommands::importThatCannotPutBackSaysWhatChanged()
     const QByteArray original = RomFixture::Read(rom);
     QVERIFY(QDir().mkdir(f.Path(QStringLiteral("in"))));
     for (int level = 1; level <= 4; ++level)
-        f.Write(QStringLiteral("in/level-00%1.txt").arg(level), LevelText(40 + level));
+        f.Write(QStringLiteral("in/level-00%1.txt").arg(level), LevelText(static_cast<std::uint32_t>(40 + level)));
 
     zunk::test::RomFaults faults;
     faults.failWriteNumber = failWrite;

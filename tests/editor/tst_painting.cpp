@@ -187,7 +187,7 @@ private slots:
         QVERIFY(Prepare(e));
         const auto before = LevelTiles;
         const QImage drawn = e.w.pic_level->Surface();
-        const auto held = Qt::MouseButtons::fromInt(buttons);
+        const auto held = Qt::MouseButtons::fromInt(static_cast<Qt::MouseButtons::Int>(buttons));
         for (const QPointF p : {QPointF(37, 21), QPointF(53, 21), QPointF(200, 300)})
             e.MoveOverView(p, held);
         QCOMPARE(LevelTiles, before);
@@ -211,7 +211,7 @@ private slots:
         EditorWindow e;
         QVERIFY(Prepare(e));
         auto expected = LevelTiles;
-        const auto held = Qt::MouseButtons::fromInt(buttons);
+        const auto held = Qt::MouseButtons::fromInt(static_cast<Qt::MouseButtons::Int>(buttons));
         for (const QPointF p : {QPointF(37, 21), QPointF(53, 21)})
             e.MoveOverView(p, held);
         expected[30] = 10;
@@ -271,7 +271,8 @@ private slots:
         QFETCH(int, modifiers);
         EditorWindow e;
         QVERIFY(Prepare(e));
-        e.MoveOverView(QPointF(37, 21), Qt::LeftButton, Qt::KeyboardModifiers::fromInt(modifiers));
+        e.MoveOverView(QPointF(37, 21), Qt::LeftButton,
+                       Qt::KeyboardModifiers::fromInt(static_cast<Qt::KeyboardModifiers::Int>(modifiers)));
         QCOMPARE(int(LevelTiles[30]), 10);
         QCOMPARE(e.Cell(30), e.Tile(10));
         QCOMPARE(e.w.lbl_pos->text(), Readout("32", "16", "37", "21"));

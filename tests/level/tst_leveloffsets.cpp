@@ -27,7 +27,7 @@ private slots:
     {
         QFETCH(int, level);
         QFETCH(int, offset);
-        QCOMPARE(LevelOffsets[level], offset);
+        QCOMPARE(LevelOffsets[static_cast<std::size_t>(level)], offset);
     }
 
     // The table is built by steps; every entry must still agree with the closed form.
@@ -35,20 +35,20 @@ private slots:
     {
         for (int n = 1; n <= zunk::kLevelCount; ++n) {
             const int expected = 16 + 8192 * ((n - 1) / 16) + 336 * ((n - 1) % 16);
-            QVERIFY2(LevelOffsets[n] == expected, qPrintable(QString("level %1").arg(n)));
+            QVERIFY2(LevelOffsets[static_cast<std::size_t>(n)] == expected, qPrintable(QString("level %1").arg(n)));
         }
     }
 
     void levelsNeverOverlapAndStayInTheirStretch()
     {
         for (int n = 1; n <= zunk::kLevelCount; ++n) {
-            const int start = LevelOffsets[n];
+            const int start = LevelOffsets[static_cast<std::size_t>(n)];
             const int last = start + zunk::kPackedLevelSize - 1;
             const int stretch = (start - 16) / 8192;
             QCOMPARE((last - 16) / 8192, stretch);
             QVERIFY((last - 16) % 8192 < 5376);
             if (n > 1)
-                QVERIFY(start >= LevelOffsets[n - 1] + zunk::kPackedLevelSize);
+                QVERIFY(start >= LevelOffsets[static_cast<std::size_t>(n - 1)] + zunk::kPackedLevelSize);
         }
         QCOMPARE(LevelOffsets[112] + zunk::kPackedLevelSize - 1, 54543);
     }

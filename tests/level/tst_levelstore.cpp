@@ -204,10 +204,10 @@ private slots:
         const QByteArray after = RomFixture::Read(b);
         CompareOutside(before, after, OffsetOf(level), zunk::kPackedLevelSize);
         std::array<std::uint8_t, zunk::kPackedLevelSize> expected{};
-        for (int j = 0; j < zunk::kPackedLevelSize; ++j)
+        for (std::size_t j = 0; j < zunk::kPackedLevelSize; ++j)
             expected[j] = static_cast<std::uint8_t>((15 - loaded[2 * j]) * 16 + (15 - loaded[2 * j + 1]));
         for (int j = 0; j < zunk::kPackedLevelSize; ++j)
-            QCOMPARE(std::uint8_t(after[OffsetOf(level) + j]), expected[j]);
+            QCOMPARE(std::uint8_t(after[OffsetOf(level) + j]), expected[static_cast<std::size_t>(j)]);
     }
 
     void shortFileReadsZerosPastItsEnd()
@@ -218,8 +218,8 @@ private slots:
         const QString path = m_fixture.Write("short.nes", bytes);
         OpenAndLoad(path, level);
         for (int j = 0; j < 100; ++j)
-            QCOMPARE(int(LevelBytes[j]), int(std::uint8_t(bytes[OffsetOf(level) + j])));
-        for (int j = 100; j < zunk::kPackedLevelSize; ++j) {
+            QCOMPARE(int(LevelBytes[static_cast<std::size_t>(j)]), int(std::uint8_t(bytes[OffsetOf(level) + j])));
+        for (std::size_t j = 100; j < zunk::kPackedLevelSize; ++j) {
             QCOMPARE(int(LevelBytes[j]), 0);
             QCOMPARE(int(LevelTiles[2 * j]), 0);
         }
@@ -361,7 +361,7 @@ private slots:
         const QString path = m_fixture.Write("odd-header.nes", odd);
         OpenAndLoad(path, 33);
         for (int j = 0; j < zunk::kPackedLevelSize; ++j)
-            QCOMPARE(int(LevelBytes[j]), int(std::uint8_t(normal[OffsetOf(33) + j])));
+            QCOMPARE(int(LevelBytes[static_cast<std::size_t>(j)]), int(std::uint8_t(normal[OffsetOf(33) + j])));
         LevelTiles[0] = static_cast<std::int16_t>((LevelTiles[0] + 1) % 16);
         QVERIFY(SaveLevel().ok());
         const QByteArray after = RomFixture::Read(path);

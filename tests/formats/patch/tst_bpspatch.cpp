@@ -63,7 +63,10 @@ public:
             --value;
         }
     }
-    BpsBytes& Action(Kind kind, std::uint64_t length) { return Number((length - 1) << 2 | kind); }
+    BpsBytes& Action(Kind kind, std::uint64_t length)
+    {
+        return Number((length - 1) << 2 | static_cast<std::uint64_t>(kind));
+    }
     BpsBytes& Read(std::uint64_t length) { return Action(SourceRead, length); }
     BpsBytes& Data(const Bytes& bytes) { return Action(TargetRead, bytes.size()).Raw(bytes); }
     // A copy with its offset moved by `delta` from where the last copy of its kind ended.
@@ -328,7 +331,7 @@ private slots:
                 target[rng() % target.size()] = std::uint8_t(rng());
         } else if (edit == "runs") {
             for (int k = 0; k < 20; ++k)
-                std::fill_n(target.begin() + rng() % (target.size() - 500), 1 + rng() % 499, std::uint8_t(rng()));
+                std::fill_n(target.data() + rng() % (target.size() - 500), 1 + rng() % 499, std::uint8_t(rng()));
         } else if (edit == "moved block") {
             std::rotate(target.begin() + 1000, target.begin() + std::ptrdiff_t(target.size() / 3), target.end() - 1000);
         } else if (edit == "inserted") {

@@ -32,7 +32,8 @@ Pixels Scattered(int width, int height, int colours, std::uint32_t seed)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             // Every colour appears at least once, in the first row(s).
-            const int index = y * width + x < colours ? y * width + x : static_cast<int>(rng() % colours);
+            const int index =
+                y * width + x < colours ? y * width + x : static_cast<int>(rng() % static_cast<unsigned>(colours));
             image.Row(y)[x] = 0xFF000000u | static_cast<zunk::Rgb>(index) * 0x010307u;
         }
     return image;

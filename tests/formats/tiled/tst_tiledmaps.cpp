@@ -1021,8 +1021,8 @@ private slots:
                                    << "\xEF\xBF\xBD";
 
         // Places in maps of one long line, and of lines that end in a lone CR.
-        const auto oneLine = [](QByteArray map) { return map.replace('\n', ' '); };
-        const auto crOnly = [](QByteArray map) { return map.replace('\n', '\r'); };
+        const auto oneLine = [](QByteArray bytes) { return bytes.replace('\n', ' '); };
+        const auto crOnly = [](QByteArray bytes) { return bytes.replace('\n', '\r'); };
         const QByteArray narrow =
             tmx(TmxCsvData(gids)).replace(R"(name="level" width="28")", R"(name="level" width="20")");
         QTest::newRow("one line, layer 20 x 24")

@@ -504,7 +504,8 @@ private slots:
                      placeOf(number));
             const QPoint at = placeOf(number) - box.topLeft();
             for (int y = 0; y < ours.height(); ++y)
-                std::memcpy(expected.scanLine(at.y() + y) + at.x() * 4, ours.constScanLine(y), ours.width() * 4);
+                std::memcpy(expected.scanLine(at.y() + y) + at.x() * 4, ours.constScanLine(y),
+                            static_cast<std::size_t>(ours.width()) * 4);
         }
         for (int y = 0; y < world.height(); ++y)
             for (int x = 0; x < world.width(); ++x)
