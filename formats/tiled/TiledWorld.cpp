@@ -48,7 +48,7 @@ public:
             for (int column = 0; column < TiledWorld::kColumns; ++column) {
                 const qint64 columnLeft = qint64(column) * kSlotWidth;
                 if (left <= columnLeft + LevelPicture::kWidth - 1 && columnLeft <= right && fromRow <= toRow)
-                    m_columns[column].emplace_back(fromRow, toRow);
+                    m_columns[static_cast<std::size_t>(column)].emplace_back(fromRow, toRow);
             }
         }
         for (auto& rows : m_columns) {
@@ -65,7 +65,8 @@ public:
 
     bool IsFree(qint64 slot) const
     {
-        return FirstFreeRow(slot % TiledWorld::kColumns, slot / TiledWorld::kColumns) == slot / TiledWorld::kColumns;
+        return FirstFreeRow(int(slot % TiledWorld::kColumns), slot / TiledWorld::kColumns)
+               == slot / TiledWorld::kColumns;
     }
 
     // The first slot from `slot` on that no map covers.
@@ -84,7 +85,7 @@ public:
     {
         const int column = int(slot % TiledWorld::kColumns);
         const qint64 row = slot / TiledWorld::kColumns;
-        auto& rows = m_columns[column];
+        auto& rows = m_columns[static_cast<std::size_t>(column)];
         rows.insert(std::upper_bound(rows.begin(), rows.end(), Rows(row, row)), Rows(row, row));
     }
 
@@ -98,7 +99,7 @@ private:
     // The first row from `row` on in the column that no span holds.
     qint64 FirstFreeRow(int column, qint64 row) const
     {
-        const auto& rows = m_columns[column];
+        const auto& rows = m_columns[static_cast<std::size_t>(column)];
         // The last span starting at or before the row, and those after it while they join on.
         auto it = std::upper_bound(rows.begin(), rows.end(), Rows(row, std::numeric_limits<qint64>::max()));
         if (it != rows.begin())
