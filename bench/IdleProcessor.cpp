@@ -60,7 +60,7 @@ PinnedProcessor PinToIdleProcessor(double lookSeconds)
     double best = -1.0;
     for (const auto& [cpu, end] : after) {
         const auto start = before.find(cpu);
-        if (start == before.end() || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed))
+        if (start == before.end() || cpu >= CPU_SETSIZE || !CPU_ISSET(static_cast<std::size_t>(cpu), &allowed))
             continue;
         const unsigned long long total = end.total - start->second.total;
         const double share = total == 0 ? 0.0 : double(end.idle - start->second.idle) / double(total);
@@ -76,7 +76,7 @@ PinnedProcessor PinToIdleProcessor(double lookSeconds)
     }
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(result.cpu, &one);
+    CPU_SET(static_cast<std::size_t>(result.cpu), &one);
     if (::sched_setaffinity(0, sizeof one, &one) != 0) {
         result.error = "cannot pin to processor " + std::to_string(result.cpu);
         result.cpu = -1;

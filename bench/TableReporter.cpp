@@ -42,8 +42,8 @@ std::string Pad(const std::string& text, std::size_t width)
 {
     // Counted in characters, not bytes, for the few non-ASCII signs in the table.
     std::size_t length = 0;
-    for (unsigned char c : text)
-        length += (c & 0xC0) != 0x80;
+    for (const char c : text)
+        length += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return length >= width ? text : text + std::string(width - length, ' ');
 }
 

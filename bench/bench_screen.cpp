@@ -60,7 +60,14 @@ constexpr int kDragMoves = 60;
 constexpr auto kDragPace = 4ms;
 
 enum Side { Zunk, Like, Qt, Xlib, kSides };
-constexpr std::array<const char*, kSides> kSideNames = {"zunk", "like", "qt", "xlib"};
+constexpr const char* kSideNames[kSides] = {"zunk", "like", "qt", "xlib"};
+
+// One value per side, indexed by the side as the measures name it.
+template <typename T>
+struct PerSide : std::array<T, kSides> {
+    T& operator[](int side) { return std::array<T, kSides>::operator[](static_cast<std::size_t>(side)); }
+    const T& operator[](int side) const { return std::array<T, kSides>::operator[](static_cast<std::size_t>(side)); }
+};
 
 // The two windows laid out as the editor's, with a menu bar above the client area.
 bool Windowed(int side)
@@ -364,10 +371,10 @@ private:
 
     std::string m_display;
     XScreen m_screen;
-    std::array<std::unique_ptr<Process>, kSides> m_processes;
-    std::array<unsigned long, kSides> m_windows{};
-    std::array<std::pair<int, int>, kSides> m_origins{};
-    std::array<int, kSides> m_menuHeights{};
+    PerSide<std::unique_ptr<Process>> m_processes;
+    PerSide<unsigned long> m_windows{};
+    PerSide<std::pair<int, int>> m_origins{};
+    PerSide<int> m_menuHeights{};
     int m_code = 0;
     std::string m_romFolder;
     std::string m_romPath;
@@ -398,7 +405,7 @@ void RunRounds(benchmark::State& state, const char* name, Session& session,
                 rounds.Fail(session.Error());
                 return;
             }
-            rounds.Add(kSideNames[std::size_t(side)], *value);
+            rounds.Add(kSideNames[side], *value);
         }
         ++round;
     }

@@ -53,6 +53,7 @@ int main(int argc, char** argv)
     const zunk::Level level(1);
     const zunk::Level::Packed packed = level.ToPacked();
     const uLong crc = crc32(0L, packed.data(), static_cast<uInt>(packed.size()));
-    const QByteArray bytes = QByteArray::number(static_cast<qulonglong>(crc) + ZSTD_versionNumber() + read);
+    const QByteArray bytes =
+        QByteArray::number(static_cast<qulonglong>(crc) + ZSTD_versionNumber() + static_cast<qulonglong>(read));
     return bytes.isEmpty() ? 2 : exitCode;
 }

@@ -46,6 +46,13 @@ using namespace zunk::floors;
 
 namespace {
 
+// Entries, cells and codes are counted in int, as the editor counts them; this turns one into a
+// place in an array.
+constexpr std::size_t At(int index)
+{
+    return static_cast<std::size_t>(index);
+}
+
 QRect Place(const int* at)
 {
     return QRect(at[0], at[1], at[2], at[3]);
@@ -90,9 +97,9 @@ public:
         m_view->onMove = [this](QMouseEvent* event, QPoint at) { Moved(event, at); };
         m_view->onRelease = [this](QMouseEvent* event, QPoint at) { Released(event, at); };
         for (int k = 0; k < kPaletteEntries; ++k) {
-            m_palette[k] = new FloorBox(QSize(kCell, kCell), client);
-            m_palette[k]->move(kPaletteAt[0], kPaletteAt[1] + k * kPaletteStep);
-            FillEntry(m_palette[k]->Surface(), k, 0);
+            m_palette[At(k)] = new FloorBox(QSize(kCell, kCell), client);
+            m_palette[At(k)]->move(kPaletteAt[0], kPaletteAt[1] + k * kPaletteStep);
+            FillEntry(m_palette[At(k)]->Surface(), k, 0);
         }
 
         m_time = new QLabel(client);
@@ -166,7 +173,7 @@ private:
         const double t0 = Seconds();
         double elapsed = 0.0;
         for (int i = 0; i < kGridCells; ++i) {
-            const QImage& tile = m_palette[m_codes[i]]->Surface();
+            const QImage& tile = m_palette[At(m_codes[At(i)])]->Surface();
             const qsizetype tileStride = tile.bytesPerLine();
             const uchar* from = tile.constBits();
             uchar* to = view + (i / kGridColumns * kCell) * stride + i % kGridColumns * kCell * 4;
@@ -187,7 +194,7 @@ private:
         if (x + kCell > kViewWidth || y + kCell > kViewHeight)
             return;
         QImage& surface = m_view->Surface();
-        const std::vector<std::uint32_t>& tile = m_tiles[t];
+        const std::vector<std::uint32_t>& tile = m_tiles[At(t)];
         for (int row = 0; row < kCell; ++row)
             std::memcpy(surface.scanLine(y + row) + x * 4, tile.data() + row * kCell, kCell * 4);
         m_view->Show(QRect(x, y, kCell, kCell));
@@ -213,8 +220,8 @@ private:
     void SwitchLook(int look)
     {
         for (int k = 0; k < kPaletteEntries; ++k) {
-            FillEntry(m_palette[k]->Surface(), k, look);
-            m_palette[k]->update();
+            FillEntry(m_palette[At(k)]->Surface(), k, look);
+            m_palette[At(k)]->update();
         }
         DrawGrid();
         m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
@@ -231,7 +238,7 @@ private:
     std::array<int, kGridCells> m_codes = [] {
         std::array<int, kGridCells> codes{};
         for (int i = 0; i < kGridCells; ++i)
-            codes[i] = (i * 5 + i / kGridColumns) % kPaletteEntries;
+            codes[At(i)] = (i * 5 + i / kGridColumns) % kPaletteEntries;
         return codes;
     }();
     int m_toggle = 0;
