@@ -12,7 +12,10 @@ namespace {
 
 std::string Quoted(std::string_view part)
 {
-    return "'" + std::string(part) + "'";
+    // Appended, not "'" + text: g++ 12 at -O3 sees an overlapping copy in the insert that makes.
+    std::string quoted(1, '\'');
+    quoted.append(part).push_back('\'');
+    return quoted;
 }
 
 // A fault of the list, placed as "levels: ..." is.

@@ -243,7 +243,7 @@ private:
     std::unique_ptr<std::uint8_t[]> m_out;
     std::size_t m_outSize = 0;
     // Adler-32 of a row's worth of zero bytes.
-    uLong m_zerosAdler = (m_rowBytes % 65521) << 16 | 1;
+    uLong m_zerosAdler = static_cast<uLong>(m_rowBytes % 65521) << 16 | 1;
     z_stream m_stream{};
     bool m_ready = false;
 };
