@@ -378,7 +378,7 @@ private:
     int m_code = 0;
     std::string m_romFolder;
     std::string m_romPath;
-    std::array<double, kSides> m_residentAfterLoad{};
+    PerSide<double> m_residentAfterLoad{};
     std::string m_error;
 };
 

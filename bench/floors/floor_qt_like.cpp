@@ -160,7 +160,7 @@ private:
             return;
         const QByteArray packed = m_rom.read(zunk::kPackedLevelSize);
         for (int i = 0; i < kGridCells && i / 2 < packed.size(); ++i)
-            m_codes[i] = (i % 2 == 0 ? std::uint8_t(packed[i / 2]) >> 4 : packed[i / 2]) & 0x0F;
+            m_codes[At(i)] = (i % 2 == 0 ? std::uint8_t(packed[i / 2]) >> 4 : packed[i / 2]) & 0x0F;
         DrawGrid();
         m_view->Show(QRect(0, 0, kViewWidth, kViewHeight));
     }
