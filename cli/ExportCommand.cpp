@@ -159,16 +159,18 @@ Present Look(const QString& path, qint64 limit)
 // cells either are those of `now` already, or each cell painted since the export is `now`'s (a map
 // imported beside others' cells), or are still the ones its level-crc32 was taken of (exported
 // from this level and not painted since). Bytes alone are not compared: a map editor rewrites
-// a map it saves, painted or not. `why` says which, or what tells it apart, and `edited` whether
-// the file says it was exported and was changed since.
-bool MayReplace(const LevelFormat& format, const Level& now, const QString& path, const QString& shown,
-                const QByteArray& bytes, QString& why, bool& edited)
+// a map it saves, painted or not.
+struct Replacement {
+    bool may = false;
+    bool edited = false; // the file says it was exported, and was changed since
+    QString why;         // which of them, or what tells it apart
+};
+
+Replacement MayReplace(const LevelFormat& format, const Level& now, const QString& path, const QString& shown,
+                       const QByteArray& bytes)
 {
-    edited = false;
-    if (bytes.size() > format.MaxInputSize()) {
-        why = QStringLiteral("it is larger than a level file");
-        return false;
-    }
+    if (bytes.size() > format.MaxInputSize())
+        return {false, false, QStringLiteral("it is larger than a level file")};
     std::optional<LevelOrigin> origin;
     const ImportSource source{path, shown, bytes, nullptr, &origin};
     Level level(now.Number());
@@ -176,27 +178,17 @@ bool MayReplace(const LevelFormat& format, const Level& now, const QString& path
     try {
         format.Read(source, level, notes);
     } catch (const FormatError& error) {
-        why = QStringLiteral("it cannot be read as a level (%1)").arg(error.ToString());
-        return false;
+        return {false, false, QStringLiteral("it cannot be read as a level (%1)").arg(error.ToString())};
     }
     const bool exported = origin && (origin->level == 0 || origin->level == now.Number());
-    if (!notes.isEmpty()) {
-        edited = exported;
-        why = QStringLiteral("it holds more than the level: ") + notes.first();
-        return false;
-    }
-    if (level.AllCells() == now.AllCells()) {
-        why = QStringLiteral("its cells are the level as the ROM holds it");
-        return true;
-    }
-    if (!origin) {
-        why = QStringLiteral("it does not say what it was exported from");
-        return false;
-    }
-    if (!exported) {
-        why = QStringLiteral("it was exported from level %1").arg(origin->level);
-        return false;
-    }
+    if (!notes.isEmpty())
+        return {false, exported, QStringLiteral("it holds more than the level: ") + notes.first()};
+    if (level.AllCells() == now.AllCells())
+        return {true, false, QStringLiteral("its cells are the level as the ROM holds it")};
+    if (!origin)
+        return {false, false, QStringLiteral("it does not say what it was exported from")};
+    if (!exported)
+        return {false, false, QStringLiteral("it was exported from level %1").arg(origin->level)};
     // Imported beside a teammate's cells: every cell painted since the export is the ROM's now, so
     // the map's edits are all in the level and a fresh base loses nothing.
     if (origin->base) {
@@ -206,24 +198,20 @@ bool MayReplace(const LevelFormat& format, const Level& now, const QString& path
         bool imported = true;
         for (std::size_t i = 0; i < cells.size() && imported; ++i)
             imported = cells[i] == base[i] || cells[i] == rom[i];
-        if (imported && cells != base) {
-            why = QStringLiteral("its edits are all in the level as the ROM holds it (imported)");
-            return true;
-        }
+        if (imported && cells != base)
+            return {true, false, QStringLiteral("its edits are all in the level as the ROM holds it (imported)")};
     }
-    edited = true;
-    if (LevelOrigin::Crc32Of(level) != origin->crc32) {
-        why = QStringLiteral("it was edited since it was exported (its cells differ from its level-crc32)");
-        return false;
-    }
-    why = QStringLiteral("as exported, not edited since");
-    return true;
+    if (LevelOrigin::Crc32Of(level) != origin->crc32)
+        return {false, true,
+                QStringLiteral("it was edited since it was exported (its cells differ from its level-crc32)")};
+    return {true, true, QStringLiteral("as exported, not edited since")};
 }
 
 // The files of the export set against what the folder holds: a file whose bytes are there
-// already is left alone; a level file that loses nothing (see MayReplace) is replaced; the world file
-// is merged with the one there; anything else that differs is refused unless --force, and a level
-// file edited since its export unless --force-edited. Every refusal is told before nothing is written.
+// already is left alone; a level file that loses nothing (see MayReplace) is replaced; a file of
+// the whole export that merges (a list of all the maps) is merged with the one there; anything else that differs is
+// refused unless --force, and a level file edited since its export unless --force-edited. Every refusal is told before
+// nothing is written.
 OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned, OutputFiles files,
                    const ExportRequest& request, const LevelFormat& format, const std::vector<Level>& levels,
                    QStringList& report)
@@ -277,7 +265,10 @@ OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned,
         if (plan.kind == Kind::Level && present.unreadable.isEmpty()) {
             const auto now = std::find_if(levels.begin(), levels.end(),
                                           [&](const Level& level) { return level.Number() == plan.level; });
-            if (MayReplace(format, *now, path, shown, present.bytes, why, edited)) {
+            const Replacement replacement = MayReplace(format, *now, path, shown, present.bytes);
+            why = replacement.why;
+            edited = replacement.edited;
+            if (replacement.may) {
                 report << QStringLiteral("replaced %1: %2").arg(escaped, why);
                 settled.Add(file, true);
                 continue;
