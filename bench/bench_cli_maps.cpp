@@ -233,7 +233,7 @@ QByteArray CrowdedWorld(int count)
 }
 
 // Export all as Tiled maps into folders whose world files are crowded to the most a world may be
-// read at (4 MiB), to a sixteenth of that, and empty, each put back before every run. On a
+// read at (4 MiB), to a quarter of that, and empty, each put back before every run. On a
 // memory file system, so that the flushes cost nothing and the rows weigh the merge.
 CommandRow WorldRow()
 {
@@ -267,12 +267,14 @@ CommandRow WorldRow()
         "zunk-cli export all -f tmx, a world of " + std::to_string(most) + " maps in the way: beyond an empty one";
     row.name = "Cli/ExportCrowdedWorld";
     row.argv = exportInto("most", most);
-    row.floorLabel = "16 x a sixteenth of the maps beyond an empty one";
-    row.floorArgv = exportInto("sixteenth", most / 16);
+    // A quarter: a merge that grew with the square of the maps would take four times as long,
+    // and the difference of two exports is only four times as noisy as one.
+    row.floorLabel = "4 x a quarter of the maps beyond an empty one";
+    row.floorArgv = exportInto("quarter", most / 4);
     row.moreSides = {{"empty", exportInto("empty", 0)}};
     row.derived = [](const std::map<std::string, double>& round) {
         return std::map<std::string, double>{{"beyond-empty", round.at(kFigure) - round.at("empty")},
-                                             {"16x-beyond-empty", 16.0 * (round.at(kFloor) - round.at("empty"))}};
+                                             {"4x-beyond-empty", 4.0 * (round.at(kFloor) - round.at("empty"))}};
     };
     row.rounds = 15;
     return row;
@@ -311,7 +313,7 @@ void RegisterMapImportBenchmarks(std::vector<Comparison>& rows)
     // place against every map took hours on the largest world.
     rows.push_back(AddCommandRow(WorldRow()));
     rows.back().side = "beyond-empty";
-    rows.back().floorSide = "16x-beyond-empty";
+    rows.back().floorSide = "4x-beyond-empty";
     rows.back().maxRatio = 1.2;
 }
 

@@ -216,10 +216,11 @@ private:
         // differs from its plain picture, so Show Symbols changes it.
         const qsizetype last = zunk::LevelOffset(1) + zunk::kPackedLevelSize - 1;
         bytes[last] = char((bytes[last] & 0xF0) | 0x02);
-        // The clicked cell (an even one: the high nibble) holds code 3, so that neither of the
-        // like floor's two click tiles is what Load put there.
+        // The clicked cell (an even one: the high nibble) holds code 0, the block: the editor's
+        // first click paints code 1 over it, whose plain picture (as every other code's) is the
+        // empty one.
         const qsizetype clicked = zunk::LevelOffset(1) + (kClickRow * kColumns + kClickColumn) / 2;
-        bytes[clicked] = char((bytes[clicked] & 0x0F) | 0x30);
+        bytes[clicked] = char(bytes[clicked] & 0x0F);
         std::ofstream out(m_romPath, std::ios::binary);
         out.write(bytes.constData(), bytes.size());
         if (!out)

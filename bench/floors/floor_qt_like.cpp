@@ -2,7 +2,7 @@
 // plain Qt way, with nothing of the editor behind them. A menu bar with the same menus and items,
 // a 448 x 384 picture box, 16 palette boxes, the position label, "Selected:" and its box, the
 // check box, the text box, two buttons and the status bar. A click on the view toggles the cell
-// between two tiles, a move with the left button held copies a tile to the cell under the
+// between two tiles (the one it does not show), a move with the left button held copies a tile to the cell under the
 // pointer, every move over the view writes the position into the label, and the check box puts
 // the other look on the palette and redraws every cell of the view from it, by a grid of codes:
 // a program whose grid is edited cannot keep the other look's whole picture ready, so this is
@@ -199,6 +199,18 @@ private:
             std::memcpy(surface.scanLine(y + row) + x * 4, tile.data() + row * kCell, kCell * 4);
         m_view->Show(QRect(x, y, kCell, kCell));
     }
+    bool Shows(int t, QPoint at)
+    {
+        const int x = Snap(at.x());
+        const int y = Snap(at.y());
+        if (x + kCell > kViewWidth || y + kCell > kViewHeight)
+            return false;
+        const QImage& surface = m_view->Surface();
+        for (int row = 0; row < kCell; ++row)
+            if (std::memcmp(surface.constScanLine(y + row) + x * 4, m_tiles[t].data() + row * kCell, kCell * 4) != 0)
+                return false;
+        return true;
+    }
     void Moved(QMouseEvent* event, QPoint at)
     {
         if (event->buttons() & Qt::LeftButton) {
@@ -212,7 +224,10 @@ private:
     {
         if (event->button() != Qt::LeftButton || m_dragged)
             return;
+        // The other tile than the cell shows: after Load or a switch of look it may show either.
         m_toggle ^= 1;
+        if (Shows(m_toggle, at))
+            m_toggle ^= 1;
         CopyTile(m_toggle, at);
     }
     // The palette first, then the view, as the editor does: the view's repaint then puts the
