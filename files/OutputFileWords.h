@@ -33,6 +33,12 @@ QString TakenBack(std::size_t written, const Stayed& stayed);
 // so on purpose, and replacing it could not be taken back: it stays, --force or not.
 QString ReadOnlyRefusal();
 
+// A path whose folder is a file, or passes through one.
+QString NotAFolder();
+
+// What a folder where an output file is to go is told.
+QString FolderRefusal();
+
 // What a device named as an output is told, as a file of /dev or a Windows device name.
 QString DeviceRefusal();
 

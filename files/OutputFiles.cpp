@@ -55,6 +55,16 @@ QString ReadOnlyRefusal()
                           "--force: make it writable first)");
 }
 
+QString NotAFolder()
+{
+    return QStringLiteral("is not a folder") + kNothingWritten;
+}
+
+QString FolderRefusal()
+{
+    return QStringLiteral("is a folder") + kNothingWritten;
+}
+
 QString DeviceRefusal()
 {
     return QStringLiteral("is a device; nothing was written (zunk-cli replaces only a regular file; -o - writes to "

@@ -119,7 +119,7 @@ Existing Inspect(int folder, const QByteArray& name, const QString& path, const 
         throw FileFailure(shown, QStringLiteral("is a symbolic link; nothing was written (zunk-cli replaces only "
                                                 "a regular file, and never writes through a link)"));
     if (S_ISDIR(st.st_mode))
-        throw FileFailure(shown, QStringLiteral("is a folder") + kNothingWritten);
+        throw FileFailure(shown, FolderRefusal());
     if (!S_ISREG(st.st_mode)) {
         if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
             throw FileFailure(shown, DeviceRefusal());
@@ -150,8 +150,7 @@ Descriptor OpenFolder(const QByteArray& path, const QString& shown)
         return Descriptor(fd);
     if (errno == ENOENT)
         return Descriptor();
-    throw FileFailure(shown, errno == ENOTDIR ? QStringLiteral("is not a folder; nothing was written")
-                                              : ErrnoText(errno) + kNothingWritten);
+    throw FileFailure(shown, errno == ENOTDIR ? NotAFolder() : ErrnoText(errno) + kNothingWritten);
 }
 
 std::string RandomSuffix()

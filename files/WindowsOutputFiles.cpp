@@ -28,6 +28,25 @@ std::optional<FileLook> LookAt(const QString& path)
     return LookAtPath(path);
 }
 
+// Whether the folder, or a folder on the way to it, is something else: the system could then
+// make none of it. A missing part ends the look, as nothing below it exists.
+bool PassesThroughNonFolder(const QString& folder)
+{
+    for (qsizetype end = PathRootLength(folder); end <= folder.size(); ++end) {
+        if (end < folder.size() && !IsPathSeparator(folder[end]))
+            continue;
+        const QString prefix = folder.left(end);
+        if (prefix.isEmpty())
+            continue;
+        const QFileInfo info(prefix);
+        if (!info.exists())
+            return false;
+        if (!info.isDir())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
@@ -40,10 +59,9 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
             throw FileFailure(Shown(file.name), DeviceRefusal());
     }
     const QString folderPath = WithoutTrailingSeparator(m_folder);
-    const QFileInfo folder(m_folder);
-    if (NamesDevice(folderPath.mid(LastPartStart(folderPath))) || (folder.exists() && !folder.isDir()))
-        throw FileFailure(ShownFolder(), QStringLiteral("is not a folder") + kNothingWritten);
-    if (!folder.exists())
+    if (NamesDevice(folderPath.mid(LastPartStart(folderPath))) || PassesThroughNonFolder(m_folder))
+        throw FileFailure(ShownFolder(), NotAFolder());
+    if (!QFileInfo(m_folder).exists())
         return; // a new folder holds nothing yet
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         const OutputFile& file = m_files[i];
@@ -56,6 +74,8 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
                 throw FileFailure(Shown(file.name), SameFile(match));
             RefuseStandardStreamAt(*look, FilePlace{path}, Shown(file.name));
         }
+        if (info.isDir() && !info.isSymLink())
+            throw FileFailure(Shown(file.name), FolderRefusal());
         if (info.isSymLink() || !info.isFile())
             throw FileFailure(Shown(file.name), QStringLiteral("is not a regular file; nothing was written "
                                                                "(zunk-cli replaces only a regular file)"));
