@@ -21,15 +21,14 @@ public:
     RomLock& operator=(const RomLock&) = delete;
 
 private:
+    // Each platform's half: a descriptor or handle of the ROM's own (-1 when none could be had),
+    // one attempt at its lock, and its closing, which lets the lock go.
+    enum class Attempt { Taken, Busy, NoLocks };
+    static std::intptr_t Open(const QString& path);
+    static Attempt TryLock(std::intptr_t handle);
+    static void Close(std::intptr_t handle);
+
     std::intptr_t m_handle = -1; // a descriptor, or a Windows handle; -1 when none is held
 };
-
-// What RomLock throws: another import, or a program taking the same lock, kept the ROM.
-inline QString RomLockRefusal(int seconds)
-{
-    return QStringLiteral("is locked by another import (or another program) that did not finish in %1 seconds; "
-                          "nothing was written (import again)")
-        .arg(seconds);
-}
 
 } // namespace zunk

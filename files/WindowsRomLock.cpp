@@ -1,11 +1,7 @@
 #include "files/RomLock.h"
 
-#include <chrono>
-#include <thread>
-
 #include <windows.h>
 
-#include "files/FileFailure.h"
 #include "files/FsPath.h"
 
 namespace zunk {
@@ -19,38 +15,29 @@ constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
 
 } // namespace
 
-RomLock::RomLock(const QString& path, const QString& shown, int seconds)
+std::intptr_t RomLock::Open(const QString& path)
 {
     const HANDLE handle =
         ::CreateFileW(FsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return; // the store opened it already; without a second handle there is no lock to take
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        OVERLAPPED place{};
-        place.Offset = kLockOffsetLow;
-        place.OffsetHigh = kLockOffsetHigh;
-        if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
-            m_handle = reinterpret_cast<std::intptr_t>(handle);
-            return;
-        }
-        if (::GetLastError() != ERROR_LOCK_VIOLATION && ::GetLastError() != ERROR_IO_PENDING) {
-            ::CloseHandle(handle); // a file system without locks: as before
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::CloseHandle(handle);
-            throw FileFailure(shown, RomLockRefusal(seconds));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
 }
 
-RomLock::~RomLock()
+RomLock::Attempt RomLock::TryLock(std::intptr_t handle)
 {
-    if (m_handle != -1)
-        ::CloseHandle(reinterpret_cast<HANDLE>(m_handle)); // closing the handle releases its lock
+    OVERLAPPED place{};
+    place.Offset = kLockOffsetLow;
+    place.OffsetHigh = kLockOffsetHigh;
+    if (::LockFileEx(reinterpret_cast<HANDLE>(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                     &place))
+        return Attempt::Taken;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Attempt::Busy : Attempt::NoLocks;
+}
+
+void RomLock::Close(std::intptr_t handle)
+{
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle)); // closing the handle releases its lock
 }
 
 } // namespace zunk
