@@ -45,6 +45,9 @@ QString DeviceRefusal();
 // Even with --force: no flag makes the command write over what it reads.
 QString SameFile(const CommandInputs::Match& match);
 
+// A failure's message, with how many of the files had been written before it (none: as it was).
+QString AfterWritten(const QString& message, std::size_t written, std::size_t total);
+
 // Whether name is one part of a path, neither "." nor "..".
 bool IsPlainName(const QString& name);
 

@@ -83,6 +83,13 @@ QString SameFile(const CommandInputs::Match& match)
                      .arg(match.input->shownName);
 }
 
+QString AfterWritten(const QString& message, std::size_t written, std::size_t total)
+{
+    if (written == 0)
+        return message;
+    return message + QStringLiteral(" (%1 of %2 files were written before it)").arg(written).arg(total);
+}
+
 bool IsPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")

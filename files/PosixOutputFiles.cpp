@@ -610,12 +610,7 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
             stopAndTakeBack();
             // Looked at again just before: what the name holds now is what the move replaces.
             const auto fail = [&](const QString& message) {
-                throw FileFailure(p.shown, written == 0
-                                               ? message
-                                               : message
-                                                     + QStringLiteral(" (%1 of %2 files were written before it)")
-                                                           .arg(written)
-                                                           .arg(pending.size()));
+                throw FileFailure(p.shown, AfterWritten(message, written, pending.size()));
             };
             bool exists = false;
             try {

@@ -27,6 +27,33 @@ NotRegular KindOf(mode_t mode)
     return NotRegular::Other;
 }
 
+int Retrying(const auto& call)
+{
+    int rc;
+    do {
+        rc = call();
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// The status of an open descriptor; on an error, the error noted and the descriptor closed.
+bool StatusOf(int fd, struct stat& st, RegularInput& input)
+{
+    if (::fstat(fd, &st) == 0)
+        return true;
+    input.error = errno;
+    ::close(fd);
+    return false;
+}
+
+void Keep(RegularInput& input, int fd, const struct stat& st)
+{
+    input.descriptor = fd;
+    input.identity = IdentityOf(st);
+    input.identified = true;
+    input.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
 } // namespace
 
 NotRegular NotRegularAt(const std::filesystem::path& path)
@@ -47,20 +74,14 @@ RegularInput OpenRegularInput(const std::filesystem::path& path, InputAccess acc
         return input;
     // Without waiting: should a FIFO have taken the name since the look, the open does not block.
     const int mode = (access == InputAccess::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), mode);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = Retrying([&] { return ::open(path.c_str(), mode); });
     if (fd < 0) {
         input.error = errno;
         return input;
     }
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0) {
-        input.error = errno;
-        ::close(fd);
+    if (!StatusOf(fd, opened, input))
         return input;
-    }
     input.refused = KindOf(opened.st_mode);
     input.replaced = input.refused == NotRegular::No && IdentityOf(opened) != IdentityOf(named);
     if (input.refused != NotRegular::No || input.replaced) {
@@ -69,39 +90,27 @@ RegularInput OpenRegularInput(const std::filesystem::path& path, InputAccess acc
     }
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    input.descriptor = fd;
-    input.identity = IdentityOf(opened);
-    input.identified = true;
-    input.size = static_cast<std::uint64_t>(opened.st_size);
+    Keep(input, fd, opened);
     return input;
 }
 
 RegularInput OpenStandardInput()
 {
     RegularInput input;
-    int fd;
-    do {
-        fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = Retrying([] { return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0); });
     if (fd < 0) {
         input.error = errno;
         return input;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        input.error = errno;
-        ::close(fd);
+    if (!StatusOf(fd, st, input))
         return input;
-    }
     input.refused = KindOf(st.st_mode);
     if (input.refused == NotRegular::Folder) {
         ::close(fd);
         return input;
     }
-    input.descriptor = fd;
-    input.identity = IdentityOf(st);
-    input.identified = true;
-    input.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    Keep(input, fd, st);
     return input;
 }
 

@@ -143,12 +143,8 @@ void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const
             const bool replaced = QFileInfo::exists(path);
             QSaveFile out(path);
             if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit()) {
-                QString message = out.errorString() + kNothingWritten;
-                if (!written.empty())
-                    message += QStringLiteral(" (%1 of %2 files were written before it)")
-                                   .arg(written.size())
-                                   .arg(m_files.size());
-                throw FileFailure(Shown(file.name), message);
+                throw FileFailure(Shown(file.name),
+                                  AfterWritten(out.errorString() + kNothingWritten, written.size(), m_files.size()));
             }
             written.push_back({path, Shown(file.name), replaced});
         }

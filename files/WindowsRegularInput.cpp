@@ -35,6 +35,26 @@ NotRegular KindOf(std::filesystem::file_type type)
     }
 }
 
+// Fills info where the descriptor is one of a file on a disk (a console, a pipe or a device is not).
+bool DiskFileInformation(int fd, BY_HANDLE_FILE_INFORMATION& info)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    return ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info);
+}
+
+bool IsFolder(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void Keep(RegularInput& input, int fd, const BY_HANDLE_FILE_INFORMATION& info)
+{
+    input.descriptor = fd;
+    input.identity = IdentityOf(info);
+    input.identified = true;
+    input.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
 } // namespace
 
 NotRegular NotRegularAt(const std::filesystem::path& path)
@@ -56,18 +76,13 @@ RegularInput OpenRegularInput(const std::filesystem::path& path, InputAccess acc
         input.error = errno;
         return input;
     }
-    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)
-        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!DiskFileInformation(fd, info) || IsFolder(info)) {
         input.refused = NotRegular::Other;
         ::_close(fd);
         return input;
     }
-    input.descriptor = fd;
-    input.identity = IdentityOf(info);
-    input.identified = true;
-    input.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    Keep(input, fd, info);
     return input;
 }
 
@@ -81,22 +96,18 @@ RegularInput OpenStandardInput()
         return input;
     }
     (void)::_setmode(fd, _O_BINARY);
-    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
+    if (!DiskFileInformation(fd, info)) {
         input.refused = NotRegular::Other;
         input.descriptor = fd;
         return input;
     }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (IsFolder(info)) {
         input.refused = NotRegular::Folder;
         ::_close(fd);
         return input;
     }
-    input.descriptor = fd;
-    input.identity = IdentityOf(info);
-    input.identified = true;
-    input.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    Keep(input, fd, info);
     return input;
 }
 
