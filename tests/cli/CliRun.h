@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ inline std::string ArgumentBytes(const QString& argument)
     return bytes.toStdString();
 }
 
-// Runs zunk-cli with these arguments (without the program's name), as main would.
-inline CliResult RunCli(const QStringList& arguments)
+// Runs zunk-cli with these arguments (without the program's name), as main would, its results
+// going to out (the result's own out stays empty).
+inline CliResult RunCliTo(const QStringList& arguments, std::ostream& out)
 {
     std::vector<std::string> storage{"zunk-cli"};
     for (const QString& a : arguments)
@@ -41,13 +43,20 @@ inline CliResult RunCli(const QStringList& arguments)
     std::vector<const char*> argv;
     for (const std::string& s : storage)
         argv.push_back(s.c_str());
-    std::ostringstream out;
     std::ostringstream err;
     cli::CommandContext context{out, err};
     CliResult result;
     result.code = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), context);
-    result.out = QByteArray::fromStdString(out.str());
     result.err = QString::fromStdString(err.str());
+    return result;
+}
+
+// Runs zunk-cli with these arguments (without the program's name), as main would.
+inline CliResult RunCli(const QStringList& arguments)
+{
+    std::ostringstream out;
+    CliResult result = RunCliTo(arguments, out);
+    result.out = QByteArray::fromStdString(out.str());
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <zlib.h>
 
+#include "ProcessRun.h"
 #include "RomFixture.h"
 #include "level/mdl_Const.h"
 
@@ -25,15 +26,10 @@ struct Run {
 Run Cli(const QStringList& arguments)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(zunk::test::WithoutDisplay());
     process.start(QStringLiteral(ZUNK_CLI), arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("zunk-cli did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    const zunk::test::ProcessRun run = zunk::test::FinishRun(process);
+    return {run.code, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 // A BPS patch with sizes of its own choosing and sound checksums, for patches no writer makes.

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "ProcessRun.h"
 #include "RomFixture.h"
 
 #include <signal.h>
@@ -19,11 +20,7 @@ using zunk::test::RomFixture;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = zunk::test::ProcessRun;
 
 Run RunProgram(const QStringList& arguments, const QString& program = QStringLiteral(ZUNK_CLI),
                const QString& standardOutput = QString(), const QString& standardInput = QString())
@@ -32,18 +29,11 @@ Run RunProgram(const QStringList& arguments, const QString& program = QStringLit
     if (!standardOutput.isEmpty())
         process.setStandardOutputFile(standardOutput);
     process.setStandardInputFile(standardInput.isEmpty() ? QProcess::nullDevice() : standardInput);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
-        env.remove(QString::fromLatin1(name));
+    QProcessEnvironment env = zunk::test::WithoutDisplay();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     process.setProcessEnvironment(env);
     process.start(program, arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.code = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return zunk::test::FinishRun(process);
 }
 
 } // namespace

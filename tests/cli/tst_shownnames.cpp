@@ -45,20 +45,9 @@ protected:
 
 CliResult RunCliWithBrokenOutput(const QStringList& arguments)
 {
-    std::vector<std::string> storage{"zunk-cli"};
-    for (const QString& a : arguments)
-        storage.push_back(ArgumentBytes(a));
-    std::vector<const char*> argv;
-    for (const std::string& s : storage)
-        argv.push_back(s.c_str());
     RefusingBuffer refusing;
     std::ostream out(&refusing);
-    std::ostringstream err;
-    zunk::cli::CommandContext context{out, err};
-    CliResult result;
-    result.code = zunk::cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), context);
-    result.err = QString::fromStdString(err.str());
-    return result;
+    return zunk::test::RunCliTo(arguments, out);
 }
 
 // The first control character (C0 but the line ends, DEL or C1) in a text, or -1.

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildInFolder.h"
+
 #include "files/Interruptions.h"
 #include "files/TemporaryNames.h"
 
@@ -52,13 +54,7 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        QVERIFY(folder >= 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            if (ignoredBefore)
-                std::signal(signal, SIG_IGN);
+        const int status = zunk::test::RunChildInFolder(dir, signal, ignoredBefore, [&](int folder) {
             ::close(::openat(folder, ".out.tmp", O_CREAT | O_WRONLY, 0600));
             TemporaryNames::Register(folder, ".out.tmp");
             {
@@ -81,11 +77,8 @@ private slots:
                 EndByInterruption(signal);
                 ::_exit(6);
             }
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        ::close(folder);
+        });
+        QVERIFY(status != -1);
         // Neither signal after the first ended the process before it answered.
         QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("answered"))), then == int(Then::Take));
         if (exitCode < 0) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildInFolder.h"
 #include "files/TemporaryNames.h"
 
 using zunk::TemporaryNames;
@@ -42,13 +43,7 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        QVERIFY(folder >= 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            if (ignoredBefore)
-                std::signal(signal, SIG_IGN);
+        const int status = zunk::test::RunChildInFolder(dir, signal, ignoredBefore, [&](int folder) {
             for (const char* name : {".out.nes.tmp", "other"})
                 ::close(::openat(folder, name, O_CREAT | O_WRONLY, 0600));
             const int slot = TemporaryNames::Register(folder, ".out.nes.tmp");
@@ -56,10 +51,8 @@ private slots:
                 TemporaryNames::Release(slot);
             ::raise(signal);
             ::_exit(slot >= 0 ? 7 : 8);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        ::close(folder);
+        });
+        QVERIFY(status != -1);
         if (ends) {
             QVERIFY(WIFSIGNALED(status));
             QCOMPARE(WTERMSIG(status), signal);

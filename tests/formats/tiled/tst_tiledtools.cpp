@@ -25,6 +25,7 @@
 #include <map>
 #include <vector>
 
+#include "ProcessRun.h"
 #include "RomFixture.h"
 #include "level/Level.h"
 #include "level/mdl_Const.h"
@@ -99,10 +100,7 @@ class TiledTools : public QObject {
             environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_fixture.Path(QStringLiteral("config")));
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_fixture.Path(QStringLiteral("runtime")));
         } else {
-            // zunk-cli needs no display at all.
-            environment.remove(QStringLiteral("DISPLAY"));
-            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            environment = zunk::test::WithoutDisplay(environment);
         }
         return environment;
     }
@@ -115,15 +113,8 @@ class TiledTools : public QObject {
 
     static Run Finish(QProcess& process)
     {
-        Run run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput();
-        run.err = process.readAllStandardError();
-        return run;
+        zunk::test::ProcessRun run = zunk::test::FinishRun(process);
+        return {run.code, std::move(run.out), std::move(run.err)};
     }
 
     Run Execute(const QString& program, const QStringList& arguments) const
