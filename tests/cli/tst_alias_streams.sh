@@ -9,14 +9,8 @@ set -uo pipefail
 
 cli=$(realpath "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-alias-streams.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/common/cli_test.sh
+source "$(dirname "$(realpath "$0")")/../common/cli_test.sh"
 
 # The fixture: two synthetic ROMs, the patch between them, level 5 of b.nes as text and a file
 # to replace.
@@ -80,5 +74,5 @@ for row in "${cases[@]}"; do
     fi
 done
 
-[ "$failures" -eq 0 ] || exit 1
+zunk_test_end
 echo "standard streams that are the command's files are refused"

@@ -11,15 +11,9 @@ make_rom=$2
 zunk=$(realpath "$3")
 watch=$(dirname "$(realpath "$0")")/watch_opens.py
 work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-kinds.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/common/cli_test.sh
+source "$(dirname "$(realpath "$0")")/../common/cli_test.sh"
 
 fixture=$work/fixture
 mkdir -p "$fixture/levels" "$fixture/map"
@@ -191,8 +185,5 @@ for user in "${users[@]}"; do
         || fail "${writing_row%%|*} as $user: the watch saw no write: $report"
 done
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures" >&2
-    exit 1
-fi
+zunk_test_end
 echo "every input of every command: no FIFO, device or socket opened; read-only commands read only"

@@ -10,14 +10,8 @@ python=$1
 make_rom=$2
 zunk=$(realpath "$3")
 work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-streams.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/common/cli_test.sh
+source "$(dirname "$(realpath "$0")")/../common/cli_test.sh"
 
 # The fixture: two ROMs that differ, the patch between them, level 6 of a.nes and level 5 of b.nes
 # (not what a.nes holds there: importing it is refused as a file made before the level changed).
@@ -96,8 +90,5 @@ status=0
 [ "$status" = 1 ] || fail "diff with every stream closed: exit status $status, not 1"
 cmp -s "$fixture/a.nes" "$work/all/a.nes" || fail "diff with every stream closed changed a.nes"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures" >&2
-    exit 1
-fi
+zunk_test_end
 echo "every command with each standard stream closed: the same files and exit status"
