@@ -104,3 +104,21 @@ zunk_wine_fonts() {
 zunk_wine_run() {
     timeout -k 5 60 "${wine_as[@]}" env HOME="$wine_work" "$wine_bin" "$@" 2>>"$wine_log"
 }
+
+# zunk_wine_on_x <source root>: zunk_wine_setup on a display of its own (Xvfb with a window
+# manager, 1024x768) with Tahoma, as the installer is seen; both go at the end. Exits 77 when
+# Xvfb, openbox, xprop or xdotool is missing.
+zunk_wine_on_x() {
+    # shellcheck source=scripts/lib/xvfb.sh
+    source "$1/scripts/lib/xvfb.sh"
+    if [ -n "$(zunk_xvfb_missing_tools --wm)" ] || ! command -v xdotool >/dev/null; then
+        echo "skipped: needs Xvfb, openbox, xprop and xdotool"
+        exit 77
+    fi
+    x_work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-wine-x.XXXXXX")
+    trap 'zunk_xvfb_stop_all; rm -rf "$x_work"' EXIT
+    zunk_xvfb_start "$x_work" --wm --size 1024x768x24
+    ZUNK_WINE_DISPLAY=$ZUNK_XVFB_DISPLAY zunk_wine_setup
+    trap 'status=$?; zunk_xvfb_stop_all; rm -rf "$x_work"; (exit $status); zunk_wine_cleanup' EXIT
+    zunk_wine_fonts
+}

@@ -15,19 +15,7 @@ setup=$(realpath "${2:?setup.exe}")
 version=${3:?version}
 # shellcheck source=tests/common/wine.sh
 source "$root/tests/common/wine.sh"
-# shellcheck source=scripts/lib/xvfb.sh
-source "$root/scripts/lib/xvfb.sh"
-if [ -n "$(zunk_xvfb_missing_tools --wm)" ] || ! command -v xdotool >/dev/null; then
-    echo "skipped: needs Xvfb, openbox, xprop and xdotool"
-    exit 77
-fi
-
-x_work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-wine-x.XXXXXX")
-trap 'zunk_xvfb_stop_all; rm -rf "$x_work"' EXIT
-zunk_xvfb_start "$x_work" --wm --size 1024x768x24
-ZUNK_WINE_DISPLAY=$ZUNK_XVFB_DISPLAY zunk_wine_setup
-trap 'status=$?; zunk_xvfb_stop_all; rm -rf "$x_work"; (exit $status); zunk_wine_cleanup' EXIT
-zunk_wine_fonts
+zunk_wine_on_x "$root"
 
 drive=$WINEPREFIX/drive_c
 all_folder="$drive/Program Files/ZUNK"

@@ -17,19 +17,7 @@ version=${3:?version}
 probe=$(realpath "${4:?dialog_probe.exe}")
 # shellcheck source=tests/common/wine.sh
 source "$root/tests/common/wine.sh"
-# shellcheck source=scripts/lib/xvfb.sh
-source "$root/scripts/lib/xvfb.sh"
-if [ -n "$(zunk_xvfb_missing_tools --wm)" ] || ! command -v xdotool >/dev/null; then
-    echo "skipped: needs Xvfb, openbox, xprop and xdotool"
-    exit 77
-fi
-
-x_work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-wine-x.XXXXXX")
-trap 'zunk_xvfb_stop_all; rm -rf "$x_work"' EXIT
-zunk_xvfb_start "$x_work" --wm --size 1024x768x24
-ZUNK_WINE_DISPLAY=$ZUNK_XVFB_DISPLAY zunk_wine_setup
-trap 'status=$?; zunk_xvfb_stop_all; rm -rf "$x_work"; (exit $status); zunk_wine_cleanup' EXIT
-zunk_wine_fonts
+zunk_wine_on_x "$root"
 # Copied by the caller's user: the folder the probe was built in may be closed to the user Wine
 # runs as.
 cp "$probe" "$wine_work/dialog_probe.exe"
