@@ -12,6 +12,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandFailure.h"
+#include "cli/FilesInTheWay.h"
 #include "cli/Messages.h"
 #include "cli/RomImage.h"
 #include "files/CommandInputs.h"
@@ -209,21 +210,19 @@ Replacement MayReplace(const LevelFormat& format, const Level& now, const QStrin
 
 // The files of the export set against what the folder holds: a file whose bytes are there
 // already is left alone; a level file that loses nothing (see MayReplace) is replaced; a file of
-// the whole export that merges (a list of all the maps) is merged with the one there; anything else that differs is
-// refused unless --force, and a level file edited since its export unless --force-edited. Every refusal is told before
-// nothing is written.
-OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned, OutputFiles files,
-                   const ExportRequest& request, const LevelFormat& format, const std::vector<Level>& levels,
-                   QStringList& report)
+// the whole export that merges (a list of all the maps) is merged with the one there; anything
+// else that differs is refused unless --force, and a level file edited since its export unless
+// --force-edited. Every refusal goes to `inTheWay`.
+OutputFiles Settle(const std::vector<Planned>& planned, OutputFiles files, const ExportRequest& request,
+                   const LevelFormat& format, const std::vector<Level>& levels, QStringList& report,
+                   FilesInTheWay& inTheWay)
 {
-    int refused = 0;
     const auto refuse = [&](const QString& shown, const QString& why, const QString& flag) {
         const QString because = why.isEmpty() ? QString() : QStringLiteral(" and ") + why;
-        PrintError(
-            context.err,
+        inTheWay.Add(
             FormatError(shown,
-                        QStringLiteral("already exists%1; nothing was written (%2 replaces it)").arg(because, flag)));
-        ++refused;
+                        QStringLiteral("already exists%1; nothing was written (%2 replaces it)").arg(because, flag)),
+            true);
     };
     OutputFiles settled = std::move(files);
     for (const Planned& plan : planned) {
@@ -286,10 +285,6 @@ OutputFiles Settle(CommandContext& context, const std::vector<Planned>& planned,
                       .arg(escaped, edited ? QStringLiteral("--force-edited") : QStringLiteral("--force"), why);
         settled.Add(file, true);
     }
-    if (refused > 0)
-        throw CommandFailure(
-            QString(), refused == 1 ? QStringLiteral("nothing was written")
-                                    : QStringLiteral("%1 files are in the way; nothing was written").arg(refused));
     return settled;
 }
 
@@ -385,7 +380,14 @@ void Run(CommandContext& context, const ExportRequest& request)
     for (const ExportWideFile& file : wide)
         planned.push_back({file.file, file.merge ? Kind::Merged : Kind::Shared, 0, &file});
     QStringList report;
-    const OutputFiles settled = Settle(context, planned, std::move(files), request, format, levels, report);
+    FilesInTheWay inTheWay;
+    const OutputFiles settled = Settle(planned, std::move(files), request, format, levels, report, inTheWay);
+    // And those the writing would refuse, so that every file in the way is told at once.
+    std::vector<FileFailure> refused;
+    settled.Check(false, inputs, refused);
+    for (const FileFailure& refusal : refused)
+        inTheWay.Add(FormatError(refusal.File(), refusal.Message()));
+    inTheWay.ThrowIfAny();
     settled.WriteAll(false, inputs);
     for (const QString& line : report)
         Print(context.out, FormatError::Escaped(line) + QLatin1Char('\n')); // a reason may quote a file

@@ -100,6 +100,14 @@ bool IsPlainName(const QString& name)
 
 using namespace outputs;
 
+void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
+{
+    std::vector<FileFailure> inTheWay;
+    Check(replace, inputs, inTheWay);
+    if (!inTheWay.empty())
+        throw inTheWay.front();
+}
+
 OutputFiles::OutputFiles(QString folder, QString shownFolder)
     : m_folder(std::move(folder)), m_shownFolder(std::move(shownFolder))
 {}

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "files/CommandInputs.h"
+#include "files/FileFailure.h"
 #include "files/OutputFile.h"
 
 namespace zunk {
@@ -52,6 +53,9 @@ public:
     // socket; a file exists and `replace` is not set, or is read-only whatever `replace` says; a
     // file is one of `inputs`. A folder that does not exist yet passes: it will be made.
     void Check(bool replace, const CommandInputs& inputs) const;
+    // The same, but each file in the way is added to `inTheWay` rather than thrown, so that a
+    // command can name every one; only what is wrong with the folder or a name itself is thrown.
+    void Check(bool replace, const CommandInputs& inputs, std::vector<FileFailure>& inTheWay) const;
 
     // Checks, makes the missing folders of the path, then writes every file whole: each into a
     // temporary file of the folder, all flushed to the disk together, then each moved to its name,

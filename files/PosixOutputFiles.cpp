@@ -544,7 +544,7 @@ std::optional<FileLook> OutputFiles::LookToReplace(const QString& path)
     return std::nullopt;
 }
 
-void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
+void OutputFiles::Check(bool replace, const CommandInputs& inputs, std::vector<FileFailure>& inTheWay) const
 {
     for (const OutputFile& file : m_files)
         if (!IsPlainName(file.name))
@@ -554,8 +554,12 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
         return; // a new folder holds nothing yet
     const mode_t newFileMode = NewFileMode();
     for (std::size_t i = 0; i < m_files.size(); ++i)
-        Inspect(folder.Get(), QFile::encodeName(m_files[i].name), PathOf(m_files[i].name), Shown(m_files[i].name),
-                Replaces(i, replace), inputs, newFileMode);
+        try {
+            Inspect(folder.Get(), QFile::encodeName(m_files[i].name), PathOf(m_files[i].name), Shown(m_files[i].name),
+                    Replaces(i, replace), inputs, newFileMode);
+        } catch (const FileFailure& refusal) {
+            inTheWay.push_back(refusal);
+        }
 }
 
 void OutputFiles::WriteAll(bool replace, const CommandInputs& inputs) const

@@ -47,45 +47,53 @@ bool PassesThroughNonFolder(const QString& folder)
     return false;
 }
 
+// Refuses anything but a missing name or, with `replace`, a regular file that is not an input.
+void Inspect(const QString& path, const QString& shown, bool replace, const CommandInputs& inputs)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (const auto look = LookAt(path)) {
+        if (const CommandInputs::Match match = inputs.FindAlias(*look, FilePlace{path}))
+            throw FileFailure(shown, SameFile(match));
+        RefuseStandardStreamAt(*look, FilePlace{path}, shown);
+    }
+    if (info.isDir() && !info.isSymLink())
+        throw FileFailure(shown, FolderRefusal());
+    if (info.isSymLink() || !info.isFile())
+        throw FileFailure(shown, QStringLiteral("is not a regular file; nothing was written "
+                                                "(zunk-cli replaces only a regular file)"));
+    constexpr auto kWritable =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!(info.permissions() & kWritable))
+        throw FileFailure(shown, ReadOnlyRefusal());
+    if (!replace)
+        throw FileFailure(shown, Refusal());
+}
+
 } // namespace
 
-void OutputFiles::Check(bool replace, const CommandInputs& inputs) const
+void OutputFiles::Check(bool replace, const CommandInputs& inputs, std::vector<FileFailure>& inTheWay) const
 {
-    for (const OutputFile& file : m_files) {
+    for (const OutputFile& file : m_files)
         if (!IsPlainName(file.name))
             throw FileFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
-        // A device name is the device in every folder, whatever the folder holds.
+    // A device name is the device in every folder, whatever the folder holds.
+    for (const OutputFile& file : m_files)
         if (NamesDevice(file.name))
-            throw FileFailure(Shown(file.name), DeviceRefusal());
-    }
+            inTheWay.push_back(FileFailure(Shown(file.name), DeviceRefusal()));
     const QString folderPath = WithoutTrailingSeparator(m_folder);
     if (NamesDevice(folderPath.mid(LastPartStart(folderPath))) || PassesThroughNonFolder(m_folder))
         throw FileFailure(ShownFolder(), NotAFolder());
     if (!QFileInfo(m_folder).exists())
         return; // a new folder holds nothing yet
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        const OutputFile& file = m_files[i];
-        const QString path = PathOf(file.name);
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
-            continue;
-        if (const auto look = LookAt(path)) {
-            if (const CommandInputs::Match match = inputs.FindAlias(*look, FilePlace{path}))
-                throw FileFailure(Shown(file.name), SameFile(match));
-            RefuseStandardStreamAt(*look, FilePlace{path}, Shown(file.name));
-        }
-        if (info.isDir() && !info.isSymLink())
-            throw FileFailure(Shown(file.name), FolderRefusal());
-        if (info.isSymLink() || !info.isFile())
-            throw FileFailure(Shown(file.name), QStringLiteral("is not a regular file; nothing was written "
-                                                               "(zunk-cli replaces only a regular file)"));
-        constexpr auto kWritable =
-            QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (!(info.permissions() & kWritable))
-            throw FileFailure(Shown(file.name), ReadOnlyRefusal());
-        if (!Replaces(i, replace))
-            throw FileFailure(Shown(file.name), Refusal());
-    }
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        if (!NamesDevice(m_files[i].name))
+            try {
+                Inspect(PathOf(m_files[i].name), Shown(m_files[i].name), Replaces(i, replace), inputs);
+            } catch (const FileFailure& refusal) {
+                inTheWay.push_back(refusal);
+            }
 }
 
 std::optional<FileLook> OutputFiles::LookToReplace(const QString& path)
