@@ -75,6 +75,10 @@ unicode='Ürün 字.nes'
     # A read-only file where an export is to go (another ROM's level, so --force would replace it).
     zunk_wine_as "$linux_cli" export far.nes 7 -f bin -o ro/seven.bin
     zunk_wine_as chmod 444 ro/seven.bin
+    # Two files in the way of one export: one made by hand, one read-only.
+    zunk_wine_as "$linux_cli" export far.nes 1-3 -o many/
+    printf 'mine\n' | zunk_wine_as tee many/level-002.txt >/dev/null
+    zunk_wine_as chmod 444 many/level-003.txt
     # A ROM no one may write: import refuses it as root would be refused on Linux.
     zunk_wine_as cp rom.nes rorom.nes
     zunk_wine_as chmod 444 rorom.nes
@@ -154,6 +158,7 @@ bad: level out of range	export rom.nes 1-200 -o out/
 bad: level past the end of the ROM	export short.nes 1-112 -o out/
 bad: an edited file exists	export rom.nes 1 -o taken/
 bad: a file made by hand exists	export rom.nes 2 -o taken/
+bad: two files in the way, each named	export rom.nes 1-3 -o many/
 bad: export over a painted map	export other.nes 5 -f tmx -o wsedit/
 bad: unknown format	export rom.nes 1 -f gif -o out/
 bad: a bad cell in a text level	import rom.nes 5 bad/level-005.txt
