@@ -207,7 +207,8 @@ private:
             return false;
         const QImage& surface = m_view->Surface();
         for (int row = 0; row < kCell; ++row)
-            if (std::memcmp(surface.constScanLine(y + row) + x * 4, m_tiles[t].data() + row * kCell, kCell * 4) != 0)
+            if (std::memcmp(surface.constScanLine(y + row) + x * 4, m_tiles[At(t)].data() + row * kCell, kCell * 4)
+                != 0)
                 return false;
         return true;
     }
