@@ -36,6 +36,32 @@ Run RunProgram(const QStringList& arguments, const QString& program = QStringLit
     return zunk::test::FinishRun(process);
 }
 
+// Two ROMs, and what the writing commands take beside them: the patch p.bps from a to b, and a
+// level-005.bin.
+struct WritingFixture {
+    RomFixture f;
+    QString a = f.WriteRom(QStringLiteral("a.nes"), zunk::test::kTypicalRomSize, 1);
+    QString b = f.WriteRom(QStringLiteral("b.nes"), zunk::test::kTypicalRomSize, 2);
+    QByteArray original = RomFixture::Read(a);
+    QString dir = QDir(f.Path(QString())).path();
+
+    bool MakeInputs()
+    {
+        f.Write(QStringLiteral("level-005.bin"), QByteArray(336, '\x5A'));
+        return RunProgram({"patch", "create", a, b, "-o", f.Path(QStringLiteral("p.bps"))}).code == 0;
+    }
+    // "@a", "@b" and "@dir" in the text as the fixture's paths.
+    QString Filled(QString text) const
+    {
+        return text.replace(QLatin1String("@a"), a).replace(QLatin1String("@b"), b).replace(QLatin1String("@dir"), dir);
+    }
+    void Fill(QStringList& texts) const
+    {
+        for (QString& text : texts)
+            text = Filled(text);
+    }
+};
+
 } // namespace
 
 class TestProgram : public QObject {
@@ -202,25 +228,18 @@ private slots:
         QFETCH(QString, output);
         if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
             QSKIP("prlimit is not installed");
-        RomFixture f;
-        const QString a = f.WriteRom(QStringLiteral("a.nes"), zunk::test::kTypicalRomSize, 1);
-        const QString b = f.WriteRom(QStringLiteral("b.nes"), zunk::test::kTypicalRomSize, 2);
-        const QByteArray original = RomFixture::Read(a);
-        QCOMPARE(RunProgram({"patch", "create", a, b, "-o", f.Path(QStringLiteral("p.bps"))}).code, 0);
-        f.Write(QStringLiteral("level-005.bin"), QByteArray(336, '\x5A'));
-        for (QString& arg : args)
-            arg.replace(QLatin1String("@a"), a)
-                .replace(QLatin1String("@b"), b)
-                .replace(QLatin1String("@dir"), f.Path(QString()));
-        const QStringList before = QDir(f.Path(QString())).entryList(QDir::Files | QDir::Hidden);
+        WritingFixture w;
+        QVERIFY(w.MakeInputs());
+        w.Fill(args);
+        const QStringList before = QDir(w.dir).entryList(QDir::Files | QDir::Hidden);
 
         const Run run = RunProgram(QStringList{"--fsize=300", QStringLiteral(ZUNK_CLI)} + args, "prlimit");
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.startsWith("zunk-cli: ") && run.err.contains("File too large"), run.err.constData());
-        QCOMPARE(QDir(f.Path(QString())).entryList(QDir::Files | QDir::Hidden), before);
-        QCOMPARE(RomFixture::Read(a), original);
+        QCOMPARE(QDir(w.dir).entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(RomFixture::Read(w.a), w.original);
         if (!output.isEmpty())
-            QVERIFY(!QFile::exists(f.Path(output)));
+            QVERIFY(!QFile::exists(w.f.Path(output)));
     }
 
     // Standard output that fails after the write (a full disk behind it) is trouble, and the
@@ -241,23 +260,16 @@ private slots:
         QFETCH(QString, written);
         if (!QFileInfo::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full");
-        RomFixture f;
-        const QString a = f.WriteRom(QStringLiteral("a.nes"), zunk::test::kTypicalRomSize, 1);
-        const QString b = f.WriteRom(QStringLiteral("b.nes"), zunk::test::kTypicalRomSize, 2);
-        const QByteArray original = RomFixture::Read(a);
-        QCOMPARE(RunProgram({"patch", "create", a, b, "-o", f.Path(QStringLiteral("p.bps"))}).code, 0);
-        f.Write(QStringLiteral("level-005.bin"), QByteArray(336, '\x5A'));
-        const QString dir = QDir(f.Path(QString())).path();
-        for (QString* text : {&written})
-            text->replace(QLatin1String("@a"), a).replace(QLatin1String("@dir"), dir);
-        for (QString& arg : args)
-            arg.replace(QLatin1String("@a"), a).replace(QLatin1String("@b"), b).replace(QLatin1String("@dir"), dir);
+        WritingFixture w;
+        QVERIFY(w.MakeInputs());
+        written = w.Filled(written);
+        w.Fill(args);
 
         const Run run = RunProgram(args, QStringLiteral(ZUNK_CLI), QStringLiteral("/dev/full"));
         QCOMPARE(run.code, 2);
         QCOMPARE(QString::fromUtf8(run.err), "zunk-cli: standard output could not be written; " + written + "\n");
         if (args.first() == QLatin1String("import"))
-            QVERIFY(RomFixture::Read(a) != original);
+            QVERIFY(RomFixture::Read(w.a) != w.original);
         else
             QVERIFY(QFile::exists(args.at(args.indexOf(QStringLiteral("-o")) + 1)));
     }
