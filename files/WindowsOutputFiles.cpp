@@ -29,7 +29,8 @@ std::optional<FileLook> LookAt(const QString& path)
 }
 
 // Whether the folder, or a folder on the way to it, is something else: the system could then
-// make none of it. A missing part ends the look, as nothing below it exists.
+// make none of it. Every part is looked at, a missing one too: Windows takes ".." off the path
+// before it looks, so "none/../x" is x whether or not none exists.
 bool PassesThroughNonFolder(const QString& folder)
 {
     for (qsizetype end = PathRootLength(folder); end <= folder.size(); ++end) {
@@ -39,9 +40,7 @@ bool PassesThroughNonFolder(const QString& folder)
         if (prefix.isEmpty())
             continue;
         const QFileInfo info(prefix);
-        if (!info.exists())
-            return false;
-        if (!info.isDir())
+        if (info.exists() && !info.isDir())
             return true;
     }
     return false;
