@@ -80,7 +80,7 @@ zunk_qt_windows() {
         return 0
     fi
     zunk_ensure_deb_src >&2
-    local cache hash prefix work
+    local cache hash prefix
     cache=$(zunk_windows_cache)
     hash=$(zunk_qt_recipe | sha256sum | cut -c1-16)
     prefix=$cache/qt-windows-$hash
@@ -89,22 +89,30 @@ zunk_qt_windows() {
         echo "$prefix"
         return 0
     fi
-    work=$cache/qt-windows-$hash.work
-    mkdir -p "$cache"
-    # One build at a time per recipe: a second caller waits and then finds it complete.
-    exec {lock}>"$cache/qt-windows-$hash.lock"
+    zunk_windows_cached "$prefix" "Qt for Windows" \
+        "building qtbase $ZUNK_QT_VERSION into $prefix (log: $prefix.work/build.log)" zunk_qt_windows_build
+}
+
+# zunk_windows_cached <prefix> <what> <progress> <build command...>: runs the build command with
+# a work folder and the prefix (its output into build.log there) unless the prefix is complete,
+# one build at a time per prefix: a second caller waits and then finds it complete. Prints the
+# prefix; on a failure, the end of the log.
+zunk_windows_cached() {
+    local prefix=$1 what=$2 progress=$3 work=$1.work lock
+    shift 3
+    mkdir -p "$(dirname "$prefix")"
+    exec {lock}>"$prefix.lock"
     flock "$lock"
     if [ ! -f "$prefix/.complete" ]; then
         rm -rf "$work" "$prefix"
         mkdir -p "$work"
-        echo "Qt for Windows: building qtbase $ZUNK_QT_VERSION into $prefix (log: $work/build.log)" >&2
-        if ! zunk_qt_windows_build "$work" "$prefix" >"$work/build.log" 2>&1; then
-            echo "Qt for Windows: the build failed; the end of $work/build.log:" >&2
+        echo "$what: $progress" >&2
+        if ! "$@" "$work" "$prefix" >"$work/build.log" 2>&1; then
+            echo "$what: the build failed; the end of $work/build.log:" >&2
             tail -40 "$work/build.log" >&2
             exec {lock}>&-
             return 1
         fi
-        zunk_qt_recipe >"$prefix/recipe.txt"
         touch "$prefix/.complete"
         rm -rf "$work"
     fi
@@ -120,13 +128,13 @@ zunk_qt_windows_build() {
     cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZUNK_WINDOWS_TOOLCHAIN" \
         -DCMAKE_INSTALL_PREFIX="$prefix" "${ZUNK_QT_CMAKE_OPTIONS[@]}"
     cmake --build "$work/build" --parallel "$ZUNK_JOBS"
-    cmake --install "$work/build"
+    cmake --install "$work/build" && zunk_qt_recipe >"$prefix/recipe.txt"
 }
 
 # zstd for Windows (zunk-cli reads Tiled's zstd layers): Debian's source package, its own CMake
 # build, the shared library only, cached beside Qt. Prints its prefix.
 zunk_zstd_windows() {
-    local cache hash prefix work src version
+    local cache hash prefix version
     cache=$(zunk_windows_cache)
     version=$(apt-cache showsrc libzstd 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
     hash=$( { echo "libzstd $version"; cat "$ZUNK_WINDOWS_TOOLCHAIN"; \
@@ -136,32 +144,20 @@ zunk_zstd_windows() {
         echo "$prefix"
         return 0
     fi
-    work=$cache/zstd-windows-$hash.work
-    mkdir -p "$cache"
-    exec {lock}>"$cache/zstd-windows-$hash.lock"
-    flock "$lock"
-    if [ ! -f "$prefix/.complete" ]; then
-        rm -rf "$work" "$prefix"
-        mkdir -p "$work"
-        echo "zstd for Windows: building libzstd $version into $prefix" >&2
-        if ! ( cd "$work" && apt-get source -q "libzstd=$version" \
-            && src=$(find "$work" -maxdepth 1 -type d -name 'libzstd-*' | head -1) \
-            && cmake -S "$src/build/cmake" -B "$work/build" -G Ninja \
-                -DCMAKE_TOOLCHAIN_FILE="$ZUNK_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-                -DCMAKE_INSTALL_PREFIX="$prefix" -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
-                -DZSTD_BUILD_STATIC=OFF -DZSTD_BUILD_SHARED=ON -DZSTD_MULTITHREAD_SUPPORT=ON \
-            && cmake --build "$work/build" --parallel "$ZUNK_JOBS" \
-            && cmake --install "$work/build" ) >"$work/build.log" 2>&1; then
-            echo "zstd for Windows: the build failed; the end of $work/build.log:" >&2
-            tail -30 "$work/build.log" >&2
-            exec {lock}>&-
-            return 1
-        fi
-        touch "$prefix/.complete"
-        rm -rf "$work"
-    fi
-    exec {lock}>&-
-    echo "$prefix"
+    zunk_windows_cached "$prefix" "zstd for Windows" "building libzstd $version into $prefix" \
+        zunk_zstd_windows_build "$version"
+}
+
+zunk_zstd_windows_build() {
+    local version=$1 work=$2 prefix=$3 src
+    (cd "$work" && apt-get source -q "libzstd=$version") \
+        && src=$(find "$work" -maxdepth 1 -type d -name 'libzstd-*' | head -1) \
+        && cmake -S "$src/build/cmake" -B "$work/build" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$ZUNK_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
+            -DZSTD_BUILD_STATIC=OFF -DZSTD_BUILD_SHARED=ON -DZSTD_MULTITHREAD_SUPPORT=ON \
+        && cmake --build "$work/build" --parallel "$ZUNK_JOBS" \
+        && cmake --install "$work/build"
 }
 
 # zunk_windows_notices <portable folder> <Qt prefix> <zstd source version>: ZUNK's licence and the
