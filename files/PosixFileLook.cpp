@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "files/PosixFileIdentity.h"
+#include "files/PosixRetrying.h"
 
 namespace zunk {
 
@@ -37,9 +38,7 @@ public:
                                                    : QFile::encodeName(place.path).toStdString();
         const int flags =
             O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (place.stream < 0 && !place.followLink ? O_NOFOLLOW : 0);
-        do {
-            m_fd = ::open(path.c_str(), flags);
-        } while (m_fd < 0 && errno == EINTR);
+        m_fd = Retrying([&] { return ::open(path.c_str(), flags); });
     }
     ~Reopened()
     {

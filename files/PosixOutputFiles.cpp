@@ -21,6 +21,7 @@
 #include "files/OutputFileWords.h"
 #include "files/PathSyntax.h"
 #include "files/PosixFileIdentity.h"
+#include "files/PosixRetrying.h"
 #include "files/StreamAliases.h"
 #include "files/TemporaryNames.h"
 
@@ -33,15 +34,6 @@ namespace {
 QString ErrnoText(int error)
 {
     return QString::fromStdString(std::system_category().message(error));
-}
-
-int Retrying(const auto& call)
-{
-    int rc;
-    do {
-        rc = call();
-    } while (rc < 0 && errno == EINTR);
-    return rc;
 }
 
 FileLook LookOf(const struct stat& st)

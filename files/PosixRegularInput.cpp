@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "files/PosixFileIdentity.h"
+#include "files/PosixRetrying.h"
 
 namespace zunk {
 
@@ -25,15 +26,6 @@ NotRegular KindOf(mode_t mode)
     if (S_ISSOCK(mode))
         return NotRegular::Socket;
     return NotRegular::Other;
-}
-
-int Retrying(const auto& call)
-{
-    int rc;
-    do {
-        rc = call();
-    } while (rc < 0 && errno == EINTR);
-    return rc;
 }
 
 // The status of an open descriptor; on an error, the error noted and the descriptor closed.
@@ -116,11 +108,7 @@ RegularInput OpenStandardInput()
 
 long long ReadDescriptor(int descriptor, char* buffer, std::size_t size)
 {
-    ssize_t got;
-    do {
-        got = ::read(descriptor, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
+    return Retrying([&] { return ::read(descriptor, buffer, size); });
 }
 
 void CloseDescriptor(int descriptor)

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "files/PosixRetrying.h"
+
 namespace zunk {
 
 namespace {
@@ -34,11 +36,8 @@ bool OpenClosedStandardStreams()
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (!IsClosed(fd))
             continue;
-        int opened;
-        do {
-            // Not close-on-exec: these are standard streams like any others.
-            opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        } while (opened < 0 && errno == EINTR);
+        // Not close-on-exec: these are standard streams like any others.
+        const int opened = Retrying([fd] { return ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY); });
         if (opened < 0) {
             Complain(errno);
             return false;
