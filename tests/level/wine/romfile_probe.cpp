@@ -197,6 +197,29 @@ void InvertTiles()
         tile = static_cast<std::int16_t>(15 - tile);
 }
 
+// Saves the level and closes the file; a failure is recorded with the store's reason.
+void SaveAndClose(Outcome& out)
+{
+    const zunk::Status save = SaveLevel();
+    CloseRomFile();
+    out.Expect(save.ok(), "save failed: " + save.reason());
+}
+
+// after is before but for the level, each of whose bytes is the complement of source's there
+// (what an inverted grid saves); what starts each failure's text.
+void ExpectInvertedLevel(Outcome& out, const Bytes& before, const Bytes& after, int level, const Bytes& source,
+                         const std::string& what = {})
+{
+    const std::size_t from = OffsetOf(level);
+    const std::string diff = DiffOutside(before, after, from, zunk::kPackedLevelSize);
+    if (!out.Expect(diff.empty(), what + diff))
+        return;
+    for (std::size_t i = from; i < from + zunk::kPackedLevelSize; ++i)
+        if (!out.Expect(after[i] == static_cast<std::uint8_t>(~source[i]),
+                        what + "byte " + Hex(i) + " was not written"))
+            return;
+}
+
 void MissingFile(Outcome& out, const TempFolder& dir)
 {
     const fs::path path = dir.Path(L"missing.nes");
@@ -269,16 +292,8 @@ void ChangedLevelSaved(Outcome& out, const TempFolder& dir)
     if (!out.Expect(WriteWhole(path, before), "cannot write the fixture") || !OpenAndLoad(out, path, kLevel))
         return;
     InvertTiles();
-    const zunk::Status save = SaveLevel();
-    CloseRomFile();
-    out.Expect(save.ok(), "save failed: " + save.reason());
-    const Bytes after = ReadWhole(path);
-    const std::size_t from = OffsetOf(kLevel);
-    const std::string diff = DiffOutside(before, after, from, zunk::kPackedLevelSize);
-    if (!out.Expect(diff.empty(), diff))
-        return;
-    for (std::size_t i = from; i < from + zunk::kPackedLevelSize; ++i)
-        out.Expect(after[i] == static_cast<std::uint8_t>(~before[i]), "byte " + Hex(i) + " was not written");
+    SaveAndClose(out);
+    ExpectInvertedLevel(out, before, ReadWhole(path), kLevel, before);
 }
 
 void FileEndsInsideLevel(Outcome& out, const TempFolder& dir)
@@ -345,14 +360,8 @@ void NonAsciiName(Outcome& out, const TempFolder& dir)
         return;
     out.Expect(Holds(before, kLevel), "the level was read wrong");
     InvertTiles();
-    const zunk::Status save = SaveLevel();
-    CloseRomFile();
-    out.Expect(save.ok(), "save failed: " + save.reason());
-    const Bytes after = ReadWhole(path);
-    const std::size_t from = OffsetOf(kLevel);
-    const std::string diff = DiffOutside(before, after, from, zunk::kPackedLevelSize);
-    if (out.Expect(diff.empty(), diff))
-        out.Expect(after[from] == static_cast<std::uint8_t>(~before[from]), "the level was not written");
+    SaveAndClose(out);
+    ExpectInvertedLevel(out, before, ReadWhole(path), kLevel, before);
 }
 
 // A save before the next load writes the grid left from the first file into the second one,
@@ -371,15 +380,8 @@ void SecondFileBeforeLoad(Outcome& out, const TempFolder& dir)
     CloseRomFile();
     if (!Open(out, second))
         return;
-    const zunk::Status save = SaveLevel();
-    CloseRomFile();
-    out.Expect(save.ok(), "save failed: " + save.reason());
-    const Bytes after = ReadWhole(second);
-    const std::size_t from = OffsetOf(kLevel);
-    const std::string diff = DiffOutside(secondBytes, after, from, zunk::kPackedLevelSize);
-    if (out.Expect(diff.empty(), "second file: " + diff))
-        out.Expect(after[from] == static_cast<std::uint8_t>(~firstBytes[from]),
-                   "the first file's level was not written");
+    SaveAndClose(out);
+    ExpectInvertedLevel(out, secondBytes, ReadWhole(second), kLevel, firstBytes, "second file: ");
     const std::string firstDiff = DiffOutside(firstBytes, ReadWhole(first));
     out.Expect(firstDiff.empty(), "first file: " + firstDiff);
 }
@@ -399,14 +401,8 @@ void SameFileAgainBeforeLoad(Outcome& out, const TempFolder& dir)
     CloseRomFile();
     if (!Open(out, link))
         return;
-    const zunk::Status save = SaveLevel();
-    CloseRomFile();
-    out.Expect(save.ok(), "save failed: " + save.reason());
-    const Bytes after = ReadWhole(path);
-    const std::size_t from = OffsetOf(kLevel);
-    const std::string diff = DiffOutside(before, after, from, zunk::kPackedLevelSize);
-    if (out.Expect(diff.empty(), diff))
-        out.Expect(after[from] == static_cast<std::uint8_t>(~before[from]), "the level was not written");
+    SaveAndClose(out);
+    ExpectInvertedLevel(out, before, ReadWhole(path), kLevel, before);
 }
 
 struct Case {
