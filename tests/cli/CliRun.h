@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "RomFixture.h"
 #include "cli/CommandLine.h"
 
 namespace zunk::test {
@@ -57,6 +58,24 @@ inline CliResult RunCli(const QStringList& arguments)
     std::ostringstream out;
     CliResult result = RunCliTo(arguments, out);
     result.out = QByteArray::fromStdString(out.str());
+    return result;
+}
+
+// "@rom", "@dir" and "@out" in an argument or an expected text stand for the fixture's ROM
+// (game.nes) and its folders in and out: a table of cases names them before the fixture is made.
+inline QString Arg(QString text, const RomFixture& f)
+{
+    text.replace(QLatin1String("@rom"), f.Path(QStringLiteral("game.nes")));
+    text.replace(QLatin1String("@dir"), f.Path(QStringLiteral("in")));
+    text.replace(QLatin1String("@out"), f.Path(QStringLiteral("out")));
+    return text;
+}
+
+inline QStringList Args(const QStringList& arguments, const RomFixture& f)
+{
+    QStringList result;
+    for (const QString& a : arguments)
+        result << Arg(a, f);
     return result;
 }
 

@@ -37,6 +37,7 @@
 #include "formats/picture/LevelLabel.h"
 #include "level/mdl_Const.h"
 
+using zunk::test::Args;
 using zunk::test::CliResult;
 using zunk::test::OffsetOf;
 using zunk::test::RomFixture;
@@ -64,22 +65,6 @@ QByteArray LevelText(std::uint32_t seed, int rows = zunk::kRows, int columns = z
 QStringList Listing(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-QString Arg(QString argument, const RomFixture& f)
-{
-    argument.replace(QLatin1String("@rom"), f.Path(QStringLiteral("game.nes")));
-    argument.replace(QLatin1String("@dir"), f.Path(QStringLiteral("in")));
-    argument.replace(QLatin1String("@out"), f.Path(QStringLiteral("out")));
-    return argument;
-}
-
-QStringList Args(const QStringList& arguments, const RomFixture& f)
-{
-    QStringList result;
-    for (const QString& a : arguments)
-        result << Arg(a, f);
-    return result;
 }
 
 // What a name is, a link not followed: its type, permission bits and inode, or nothing.

@@ -18,28 +18,14 @@
 #include "CliRun.h"
 #include "RomFixture.h"
 
+using zunk::test::Arg;
+using zunk::test::Args;
 using zunk::test::CliResult;
 using zunk::test::OffsetOf;
 using zunk::test::RomFixture;
 using zunk::test::RunCli;
 
 namespace {
-
-// "@out" and "@rom" in an argument or an expected text stand for the fixture's folder and ROM.
-QString Arg(QString text, const RomFixture& f)
-{
-    text.replace(QLatin1String("@rom"), f.Path(QStringLiteral("game.nes")));
-    text.replace(QLatin1String("@out"), f.Path(QStringLiteral("out")));
-    return text;
-}
-
-QStringList Args(const QStringList& arguments, const RomFixture& f)
-{
-    QStringList result;
-    for (const QString& a : arguments)
-        result << Arg(a, f);
-    return result;
-}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
