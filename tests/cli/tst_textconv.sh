@@ -13,9 +13,9 @@ if ! command -v git >/dev/null 2>&1; then
     exit 77
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-textconv.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/common/cli_test.sh
+source "$(dirname "$(realpath "$0")")/../common/cli_test.sh"
 export GIT_CONFIG_NOSYSTEM=1 HOME=$work
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 repo=$work/repo
 git init -q "$repo"
@@ -29,12 +29,6 @@ git config diff.zunk.xfuncname '^# ZUNK level [0-9]+$'
 "$python" "$maketestrom" --seed 9 game.nes >/dev/null
 git add .gitattributes game.nes
 git commit -qm original
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # level row column: one byte changed (both its cells, in one row), from the original each time
 cases=(
@@ -82,5 +76,5 @@ EOF
     esac
 done
 
-[ "$failures" -eq 0 ] || exit 1
+zunk_test_end
 echo "every hunk named after its level"

@@ -9,13 +9,8 @@ python=$1
 script=$2
 program=${3-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zunk-testrom.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/common/cli_test.sh
+source "$(dirname "$(realpath "$0")")/../common/cli_test.sh"
 make_rom() {
     "$python" "$script" "$@"
 }
@@ -69,7 +64,5 @@ if [ -n "$program" ]; then
     fi
 fi
 
-if [ $failures -ne 0 ]; then
-    exit 1
-fi
+zunk_test_end
 echo "PASS"
