@@ -33,6 +33,9 @@ QString TakenBack(std::size_t written, const Stayed& stayed);
 // so on purpose, and replacing it could not be taken back: it stays, --force or not.
 QString ReadOnlyRefusal();
 
+// An output's name that is no plain file name ("", ".", "..", or with a separator).
+QString NamesAFolder();
+
 // A path whose folder is a file, or passes through one.
 QString NotAFolder();
 

@@ -55,6 +55,11 @@ QString ReadOnlyRefusal()
                           "--force: make it writable first)");
 }
 
+QString NamesAFolder()
+{
+    return QStringLiteral("names a folder, not a file") + kNothingWritten;
+}
+
 QString NotAFolder()
 {
     return QStringLiteral("is not a folder") + kNothingWritten;

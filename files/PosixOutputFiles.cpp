@@ -540,7 +540,7 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs, std::vector<F
 {
     for (const OutputFile& file : m_files)
         if (!IsPlainName(file.name))
-            throw FileFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
+            throw FileFailure(Shown(file.name), NamesAFolder());
     const Descriptor folder = OpenFolder(QFile::encodeName(m_folder), ShownFolder());
     if (!folder.IsOpen())
         return; // a new folder holds nothing yet

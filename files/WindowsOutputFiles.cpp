@@ -76,7 +76,7 @@ void OutputFiles::Check(bool replace, const CommandInputs& inputs, std::vector<F
 {
     for (const OutputFile& file : m_files)
         if (!IsPlainName(file.name))
-            throw FileFailure(Shown(file.name), QStringLiteral("names a folder, not a file") + kNothingWritten);
+            throw FileFailure(Shown(file.name), NamesAFolder());
     // A device name is the device in every folder, whatever the folder holds.
     for (const OutputFile& file : m_files)
         if (NamesDevice(file.name))
