@@ -206,6 +206,7 @@ patch apply into a new folder	patch apply rom.nes fix.ips -o roms/out.nes	patch 
 import a map written with backslashes	import rom.nes 5 intmx/level-005.tmx --as-level	import rom.nes 5 'intmx\level-005.tmx' --as-level
 bad: patch apply to a name ending in a backslash	patch apply rom.nes fix.ips -o new/	patch apply rom.nes fix.ips -o 'new\'
 bad: a file exists, its folder with a backslash	export rom.nes 1 -o taken/	export rom.nes 1 -o 'taken\'
+bad: the ROM as the folder, through a missing folder and ..	export rom.nes 5 -o none/../rom.nes --force	export rom.nes 5 -o 'none\..\rom.nes' --force
 bad: render to a folder with a backslash	render rom.nes 1 -o taken/	render rom.nes 1 -o 'taken\'
 bad: a read-only file in a folder, --force	export rom.nes 7 -f bin -o ro/seven.bin --force	export rom.nes 7 -f bin -o 'ro\seven.bin' --force
 bad: patch onto the ROM, through .\	patch apply rom.nes fix.ips -o ./rom.nes --force	patch apply rom.nes fix.ips -o '.\rom.nes' --force
