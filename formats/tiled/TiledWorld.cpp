@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSet>
 
+#include "files/BoundedFile.h"
 #include "formats/FormatError.h"
 #include "level/LevelLayout.h"
 
@@ -148,6 +149,9 @@ QByteArray TiledWorld::Write(const std::vector<Map>& maps)
 
 QByteArray TiledWorld::Merge(const QByteArray& existing, const std::vector<Map>& maps)
 {
+    // Read only this far: what lies beyond would be taken for a JSON fault at the cut.
+    if (existing.size() > kMaxSize)
+        throw FormatError(QString(), QStringLiteral("it has ") + MoreThanLimitText(kMaxSize));
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(existing, &error);
     if (error.error != QJsonParseError::NoError) {
