@@ -76,11 +76,18 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
         while (i < text.size() && isBlank(text[i]))
             advance();
     };
-    // Values that are no tile number: read on as gid 0, so that every one of them is told.
+    // Values that are no tile number: read on as gid 0, so that every cell of them is told. Kept
+    // up to a level's worth, as a hostile layer may hold half a million; of a layer that turns
+    // out not to be the cells' (a count off, a fault that stops the reading) only the first is told.
     std::vector<Fault> values;
-    const auto fail = [&](const QString& reason, Place where) {
+    const auto onlyTheFirstValue = [&] {
+        if (values.size() > 1)
+            values.resize(1);
         for (Fault& value : values)
             value.cell = -1;
+    };
+    const auto fail = [&](const QString& reason, Place where) {
+        onlyTheFirstValue();
         faults = std::move(values);
         faults.push_back({reason, where});
         return false;
@@ -112,8 +119,9 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
             number = number * 10 + (c.unicode() - u'0');
         }
         if (!digits || number > 0xFFFFFFFFull) {
-            values.push_back({QStringLiteral("'%1' is not a tile number").arg(value.left(20)), start,
-                              count < wanted ? static_cast<int>(count) : -1});
+            if (values.size() < static_cast<std::size_t>(kCellCount))
+                values.push_back({QStringLiteral("'%1' is not a tile number").arg(value.left(20)), start,
+                                  count < wanted ? static_cast<int>(count) : -1});
             number = 0;
         }
         if (count < wanted) {
@@ -139,8 +147,7 @@ bool TiledCsvData::Parse(QStringView text, std::vector<std::uint32_t>& gids, std
         faults = std::move(values);
         return faults.empty();
     }
-    for (Fault& value : values)
-        value.cell = -1; // a cell's place is not known when the count is off
+    onlyTheFirstValue(); // a cell's place is not known when the count is off
 
     // Written a row a line, as Tiled writes it (most lines a row long): each line of another
     // length is the row at fault, told at that line rather than at the end of the data.

@@ -34,9 +34,10 @@ public:
     // Reads exactly width x height unsigned 32-bit gids (a level's 28 x 24 unless told)
     // separated by commas; blanks and line breaks around the values are allowed, and so is one
     // comma after the last. On failure, `faults` says what is wrong, in the order of the text:
-    // every value that is no tile number (as gid 0, its cell named when the count is right, so
-    // that it can be told among the other bad cells), then what stopped the reading, or when the
-    // count is off in a layer written a row a line, each row of another length at its own line.
+    // when the count is right, every value that is no tile number (read as gid 0, its cell named,
+    // so that it can be told among the other bad cells; a level's worth of them at most); else
+    // the first such value, then what stopped the reading, or when the count is off in a layer
+    // written a row a line, each row of another length at its own line.
     static bool Parse(QStringView text, std::vector<std::uint32_t>& gids, std::vector<Place>& places,
                       std::vector<Fault>& faults, int width = kColumns, int height = kRows);
 };

@@ -1567,6 +1567,11 @@ private slots:
         QTest::newRow("csv a value no number and a short row")
             << tmx(text(rows(with({{3 * 28 + 1, kX}}), {{11, 27}}), {{kX, "x"}}))
             << QStringList{"^a.tmx:9:\\d+: 'x' is not a tile number$", "^a.tmx:17:1: row 11 has 27 values"};
+        QTest::newRow("csv values no number and a count off: the first told")
+            << tmx(QStringLiteral("<data encoding=\"csv\">\n") + QStringLiteral("x,").repeated(1000)
+                   + QStringLiteral("x\n</data>"))
+            << QStringList{"^a.tmx:6:1: 'x' is not a tile number$",
+                           "^a.tmx:6:\\d+: the layer has more than 672 cells$"};
         QTest::newRow("csv a value no number before a missing comma")
             << tmx(text(rows(with({{28, kX}, {5 * 28 + 2, kAbc}})), {{kX, "x"}, {kAbc, "1 1"}}))
             << QStringList{"^a.tmx:7:1: 'x' is not a tile number$", "^a.tmx:11:\\d+: a comma is missing after '1'$"};
