@@ -135,6 +135,10 @@ std::vector<CommandRow> CommandRows(const CliFixture& f)
                        {startRead, f.Path("rom.nes")}, 2.5));
     rows.push_back(Row("zunk-cli export 5 -o -", "Cli/ExportC", {cli, "export", f.Path("rom.nes"), level, "-o", "-"},
                        startReadLabel, {startRead, f.Path("rom.nes")}, 2.5));
+    // A few milliseconds a round, all of it loading: a burst of the neighbours' work on the
+    // caches moved one whole row by a tenth, so their rounds are spread over the run.
+    for (std::size_t k = rows.size() - 3; k < rows.size(); ++k)
+        rows[k].blocks = 3;
     rows.push_back(Row("zunk-cli info", "Cli/Info", {cli, "info", f.Path("rom.nes")}, floorLabel, {floor}, 1.5));
     // To standard output, as git's textconv runs it; to a file, the file and its folder are
     // flushed to the disk, which costs what the disk makes it cost, so that row has no target.
