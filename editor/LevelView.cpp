@@ -40,15 +40,10 @@ void LevelView::CopyCell(const PictureBox& source, int x, int y)
     // another box of the same 32-bit format. Its rows go straight across, without the general copy's clipping and
     // checks, which cost more than the 16 rows.
     const bool inside = unsigned(x) <= unsigned(kWidth - kCellSize) && unsigned(y) <= unsigned(kHeight - kCellSize);
-    if (inside && &tile != &surface && surface.size() == QSize(kWidth, kHeight)
-        && tile.size().expandedTo(QSize(kCellSize, kCellSize)) == tile.size() && tile.format() == surface.format()
-        && surface.depth() == 32) {
+    if (inside && TakesRowsOf(tile)) {
         const qsizetype stride = surface.bytesPerLine();
-        const qsizetype tileStride = tile.bytesPerLine();
-        uchar* to = surface.bits() + qsizetype(y) * stride + qsizetype(x) * 4;
-        const uchar* from = tile.constBits();
-        for (int row = 0; row < kCellSize; ++row, to += stride, from += tileStride)
-            std::memcpy(to, from, std::size_t(kCellSize) * 4);
+        CopyRows(surface.bits() + qsizetype(y) * stride + qsizetype(x) * 4, stride, tile.constBits(),
+                 tile.bytesPerLine());
     } else {
         BitBlt(surface, x, y, kCellSize, kCellSize, tile, 0, 0, SRCCOPY);
     }
@@ -67,15 +62,19 @@ void LevelView::CopyCell(const PictureBox& source, int x, int y)
     }
 }
 
+bool LevelView::TakesRowsOf(const QImage& tile) const
+{
+    const QImage& surface = Surface();
+    return &tile != &surface && surface.size() == QSize(kWidth, kHeight) && surface.depth() == 32
+           && tile.format() == surface.format() && tile.size().expandedTo(QSize(kCellSize, kCellSize)) == tile.size();
+}
+
 bool LevelView::PrepareCodes(const std::array<PictureBox*, 16>& boxes)
 {
     QImage& surface = Surface();
-    if (surface.size() != QSize(kWidth, kHeight) || surface.depth() != 32)
-        return false;
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         const QImage& tile = boxes[k]->Surface();
-        if (&tile == &surface || tile.format() != surface.format()
-            || tile.size().expandedTo(QSize(kCellSize, kCellSize)) != tile.size())
+        if (!TakesRowsOf(tile))
             return false;
         m_codeRows[k] = tile.constBits();
         m_codeStrides[k] = tile.bytesPerLine();

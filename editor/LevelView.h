@@ -31,11 +31,8 @@ public:
     // view; the changed area is left to the redraw's InvalidateAll.
     void CopyCode(int code, int x, int y)
     {
-        uchar* to = m_bits + qsizetype(y) * m_stride + qsizetype(x) * 4;
-        const uchar* from = m_codeRows[std::size_t(code)];
-        const qsizetype fromStride = m_codeStrides[std::size_t(code)];
-        for (int row = 0; row < zunk::kCellSize; ++row, to += m_stride, from += fromStride)
-            std::memcpy(to, from, std::size_t(zunk::kCellSize) * 4);
+        CopyRows(m_bits + qsizetype(y) * m_stride + qsizetype(x) * 4, m_stride, m_codeRows[std::size_t(code)],
+                 m_codeStrides[std::size_t(code)]);
     }
     // Repaints, before returning, every part of the screen that differs from the back buffer.
     void Show();
@@ -51,6 +48,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Whether tile's rows may go straight into the back buffer: a whole cell of another image of
+    // the buffer's 32-bit format, the buffer at its full size.
+    bool TakesRowsOf(const QImage& tile) const;
+    // A cell's 16 rows of 32-bit pixels, from one image's rows into another's.
+    static void CopyRows(uchar* to, qsizetype stride, const uchar* from, qsizetype fromStride)
+    {
+        for (int row = 0; row < zunk::kCellSize; ++row, to += stride, from += fromStride)
+            std::memcpy(to, from, std::size_t(zunk::kCellSize) * 4);
+    }
+
     QRect m_dirty;
     uchar* m_bits = nullptr;
     qsizetype m_stride = 0;
