@@ -138,4 +138,13 @@ bool CheckCommandRows()
     return all;
 }
 
+void AddBesideLast(std::vector<Comparison>& rows, std::string floorLabel, std::string floorSide)
+{
+    Comparison beside = rows.back();
+    beside.floorLabel = std::move(floorLabel);
+    beside.floorSide = std::move(floorSide);
+    beside.maxRatio.reset();
+    rows.push_back(std::move(beside));
+}
+
 } // namespace zunk::bench

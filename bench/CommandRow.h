@@ -46,6 +46,9 @@ CommandRow Row(std::string figure, std::string name, std::vector<std::string> ar
 
 // Registers the row's benchmark and returns its line of the table.
 Comparison AddCommandRow(const CommandRow& row);
+// The last row of `rows` once more, its figure beside another of its row's sides, with no target:
+// a second floor printed for the record.
+void AddBesideLast(std::vector<Comparison>& rows, std::string floorLabel, std::string floorSide);
 
 // Seconds from the spawn of argv to its exit (with `env` as a row's); nothing, with the reason in
 // `error`, when it does not start, runs over 60 s or exits with another status than expected.

@@ -233,14 +233,11 @@ std::vector<Comparison> RegisterCliBenchmarks()
     std::vector<Comparison> rows;
     for (const CommandRow& row : CommandRows(fixture)) {
         rows.push_back(AddCommandRow(row));
-        if (row.name == "Cli/ExportTmx" || row.name == "Cli/ImportTmx") {
-            Comparison start = rows.back();
-            start.floorLabel =
-                row.name == "Cli/ImportTmx" ? "floor: start and exit, after the same copy" : "floor: start and exit";
-            start.floorSide = "start";
-            start.maxRatio.reset();
-            rows.push_back(start);
-        }
+        if (row.name == "Cli/ExportTmx" || row.name == "Cli/ImportTmx")
+            AddBesideLast(rows,
+                          row.name == "Cli/ImportTmx" ? "floor: start and exit, after the same copy"
+                                                      : "floor: start and exit",
+                          "start");
     }
 
     // How much of render is making and encoding its atlas, measured alone in this process.

@@ -208,11 +208,7 @@ void AddMapRow(std::vector<Comparison>& rows, const CommandRow& row)
     rows.push_back(AddCommandRow(row));
     if (row.moreSides.empty())
         return;
-    Comparison read = rows.back();
-    read.floorLabel = "floor reading the same files";
-    read.floorSide = "read";
-    read.maxRatio.reset();
-    rows.push_back(read);
+    AddBesideLast(rows, "floor reading the same files", "read");
 }
 
 // A world file Tiled could have saved, of `count` maps not exported by ZUNK, side by side from the

@@ -262,11 +262,7 @@ void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows)
     diff.moreSides = {
         {"compare", Launched("compare", {ZUNK_COMPARE_FLOOR, f.Path("diff-a.nes"), f.Path("diff-b.nes")})}};
     rows.push_back(AddCommandRow(diff));
-    Comparison diffCompare = rows.back();
-    diffCompare.floorLabel = "C compare printing the same lines, to a file";
-    diffCompare.floorSide = "compare";
-    diffCompare.maxRatio.reset();
-    rows.push_back(diffCompare);
+    AddBesideLast(rows, "C compare printing the same lines, to a file", "compare");
     // Here cmp -l prints 8 million lines and diff counts and 1000 ranges: the floor is the
     // compare that prints diff's lines, cmp beside it for the record.
     CommandRow every =
@@ -278,10 +274,7 @@ void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows)
     every.expectedExit = 1;
     every.moreSides = {{"cmp", Launched("cmp-every", {"cmp", "-l", f.Path("every16-a.nes"), f.Path("every16-b.nes")})}};
     rows.push_back(AddCommandRow(every));
-    Comparison everyCmp = rows.back();
-    everyCmp.floorLabel = "cmp -l, to a file (other lines)";
-    everyCmp.floorSide = "cmp";
-    rows.push_back(everyCmp);
+    AddBesideLast(rows, "cmp -l, to a file (other lines)", "cmp");
 
     // Ten times a plain read of both files, on data with nothing to copy, with copies
     // everywhere, and with one level changed.
@@ -295,11 +288,7 @@ void RegisterWholeFileBenchmarks(std::vector<Comparison>& rows)
                              ReadBoth(pair), 10.0, 10);
         row.moreSides = {{"read", ReadPure(pair)}};
         rows.push_back(AddCommandRow(row));
-        Comparison pure = rows.back();
-        pure.floorLabel = "pure read of both files";
-        pure.floorSide = "read";
-        pure.maxRatio.reset();
-        rows.push_back(pure);
+        AddBesideLast(rows, "pure read of both files", "read");
     }
     // 1, 16 and 64 MiB of each kind in one round, and zunk-cli's start and exit: the cost of a
     // MiB, beyond the start, at 64 MiB against that at 1 MiB.
